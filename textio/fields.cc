@@ -1,0 +1,123 @@
+// Integer, text, fixed-point and exponent fields.
+#include "textio/fields.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "textio/real_digits.h"
+
+namespace vrl {
+
+namespace {
+
+std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
+
+std::string right_align(int w, const std::string& chars) {
+  if (static_cast<int>(chars.size()) > w) return stars(w);
+  return std::string(static_cast<std::size_t>(w) - chars.size(), ' ') + chars;
+}
+
+// "Inf", "-NaN" and the like, at the left end of the field.
+std::string non_finite(int w, float value) {
+  std::string chars = std::signbit(value) ? "-" : "";
+  chars += std::isinf(value) ? "Inf" : "NaN";
+  if (static_cast<int>(chars.size()) > w) return stars(w);
+  return chars + std::string(static_cast<std::size_t>(w) - chars.size(), ' ');
+}
+
+// Adds one unit in the last place of a digit string; returns false when the
+// carry runs off the front (all nines), leaving all zeros.
+bool increment(std::string& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return true;
+    }
+    digits[i] = '0';
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string int_field(int w, int value) { return right_align(w, std::to_string(value)); }
+
+std::string text_field(int w, std::string_view value) {
+  if (static_cast<int>(value.size()) >= w) return std::string(value.substr(0, static_cast<std::size_t>(w)));
+  return std::string(static_cast<std::size_t>(w) - value.size(), ' ') + std::string(value);
+}
+
+std::string fix_field(int w, int d, float value) {
+  if (!std::isfinite(value)) return non_finite(w, value);
+  NineDigits nd = nine_digits(value);
+  // scaled = the digits of |value| x 10^d, rounded to a whole number.
+  std::string scaled;
+  if (value != 0.0f) {
+    int keep = nd.exp10 + d;  // significant digits up to the d-th decimal
+    if (keep >= 9) {
+      scaled.assign(nd.d, 9);
+      scaled.append(static_cast<std::size_t>(keep - 9), '0');
+    } else if (keep >= 0) {
+      scaled.assign(nd.d, static_cast<std::size_t>(keep));
+      if (nd.d[keep] >= '5' && !increment(scaled)) scaled.insert(0, 1, '1');
+    }
+  }
+  std::size_t first = scaled.find_first_not_of('0');
+  bool is_zero = first == std::string::npos;
+  scaled = is_zero ? std::string() : scaled.substr(first);
+  if (scaled.size() < static_cast<std::size_t>(d)) scaled.insert(0, static_cast<std::size_t>(d) - scaled.size(), '0');
+  std::string int_part = scaled.substr(0, scaled.size() - static_cast<std::size_t>(d));
+  std::string chars = (std::signbit(value) && !is_zero) ? "-" : "";
+  std::string body = "." + scaled.substr(int_part.size());
+  if (int_part.empty()) {
+    int needed = static_cast<int>(chars.size() + body.size());
+    if (needed < w) body.insert(0, 1, '0');
+  } else {
+    body.insert(0, int_part);
+  }
+  return right_align(w, chars + body);
+}
+
+std::string exp_field(int w, int d, float value) {
+  if (!std::isfinite(value)) return non_finite(w, value);
+  std::string mantissa;
+  int exponent = 0;
+  if (value == 0.0f) {
+    mantissa.assign(static_cast<std::size_t>(d), '0');
+  } else {
+    NineDigits nd = nine_digits(value);
+    exponent = nd.exp10;
+    if (d >= 9) {
+      mantissa.assign(nd.d, 9);
+      mantissa.append(static_cast<std::size_t>(d - 9), '0');
+    } else {
+      mantissa.assign(nd.d, static_cast<std::size_t>(d));
+      if (nd.d[d] >= '5' && !increment(mantissa)) {
+        mantissa.insert(0, 1, '1');
+        mantissa.pop_back();
+        ++exponent;
+      }
+    }
+  }
+  std::string exp_text;
+  int magnitude = std::abs(exponent);
+  std::string sign = exponent < 0 ? "-" : "+";
+  if (magnitude <= 99) {
+    exp_text = "E" + sign + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+  } else if (magnitude <= 999) {
+    exp_text = sign + std::to_string(magnitude);
+  } else {
+    return stars(w);
+  }
+  std::string chars = (std::signbit(value) && value != 0.0f) ? "-" : "";
+  std::string body = "." + mantissa + exp_text;
+  if (static_cast<int>(chars.size() + body.size()) < w) body.insert(0, 1, '0');
+  return right_align(w, chars + body);
+}
+
+void write_line(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.put('\n');
+}
+
+}  // namespace vrl
