@@ -1,0 +1,23 @@
+// The evaluation of one note: fingering, hole and embouchure corrections,
+// the 100-point frequency sweep of the reactance, the zero crossings, the
+// playing mode and its deviation, and the console summary line.
+#ifndef VRL_DRIVER_NOTE_H_
+#define VRL_DRIVER_NOTE_H_
+
+#include <ostream>
+
+#include "driver/run.h"
+
+namespace vrl {
+
+// Once per run, before the first note: SCOL from DCOL (with 3.14159/4, not
+// pi/4), and NPTS. Returns 1/SCOL, which the notes use.
+double prepare_sweep(Run& run);
+
+// Evaluates note run.NDEG, leaving OREF, OTUBE, CENTS, SJUS and DLEMB in run
+// for its result block. inv_scol is the value prepare_sweep returned.
+void evaluate_note(Run& run, double inv_scol, std::ostream& con);
+
+}  // namespace vrl
+
+#endif  // VRL_DRIVER_NOTE_H_
