@@ -39,6 +39,8 @@ void spit(const fs::path& path, const std::string& text) {
 
 struct Outcome {
   std::string report, console, errors, status;
+  bool description_exists;  // vrl.dat is there after the run
+  std::string description;  // and holds this
 };
 
 // Runs vrl in a fresh directory holding the case's vrl.dat.
@@ -64,6 +66,7 @@ Outcome run_case(const fs::path& dir) {
   out.console = slurp(work / "console.txt");
   out.errors = slurp(work / "stderr.txt");
   out.status = slurp(work / "status.txt");
+  out.description = slurp(work / "vrl.dat", &out.description_exists);
   fs::remove_all(work);
   return out;
 }
@@ -97,6 +100,11 @@ void check_cases(const fs::path& root) {
     EXPECT_EQ(got.errors, slurp(dir / "stderr.txt"));
     EXPECT_EQ(got.report, slurp(dir / "vrl.out"));
     EXPECT_EQ(got.console, slurp(dir / "console.txt"));
+    // A missing description is created empty; a given one is left as it was.
+    EXPECT_TRUE(got.description_exists);
+    if (!fs::exists(dir / "vrl.dat") && !fs::exists(dir / "description.txt")) {
+      EXPECT_EQ(got.description, "");
+    }
   }
 }
 
