@@ -1,0 +1,35 @@
+// The excitation oscillator: mass and stiffness of the air jet (or of a
+// solid reed) at the driving frequency.
+#ifndef VRL_ACOUSTICS_ANCHE_H_
+#define VRL_ACOUSTICS_ANCHE_H_
+
+namespace vrl {
+
+// With the effective jet speed U = VJET + DVJET (OMEGA/OMEGA0 - 1), where
+// OMEGA0 = KJET VJET / LJET is the jet's natural angular frequency:
+//
+//   air jet (IANCHE != 1):  MA = RHO HJET BJET LJET
+//                           KA = (KJET U / LJET)^2 MA   (MA as rounded)
+//   solid reed (IANCHE 1):  KA = 2 KJET^2 U BJET HJET^3 / LJET^3
+//                           MA = 250 BJET LJET HJET     (RHO unused)
+//
+//   OMEGA  driving angular frequency, rad/s
+//   BJET   width of the jet or reed
+//   LJET   length of the jet (flue to edge) or of the reed
+//   KJET   dimensionless ratio fixing the natural frequency
+//   HJET   thickness of the jet or reed
+//   VJET   jet speed at the natural frequency
+//   DVJET  change of the jet speed per unit of relative detuning
+//   IANCHE excitation selector
+//   RHO    air density
+//   MA, KA mass and stiffness of the oscillator (out, rounded to float)
+//
+// U stays double. Nothing is validated: a zero VJET, KJET or LJET gives
+// non-finite values.
+void anche(float OMEGA, float BJET, float LJET, float KJET, float HJET,
+           float VJET, float DVJET, int IANCHE, float RHO, float& MA,
+           float& KA);
+
+}  // namespace vrl
+
+#endif  // VRL_ACOUSTICS_ANCHE_H_

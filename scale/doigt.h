@@ -1,0 +1,28 @@
+// Fingering selection: the hole states of one scale degree.
+#ifndef VRL_SCALE_DOIGT_H_
+#define VRL_SCALE_DOIGT_H_
+
+#include <array>
+#include <span>
+
+#include "driver/capacities.h"
+
+namespace vrl {
+
+// The fingering table DOIGTE: one row per degree (row NDEG-1 holds degree
+// NDEG), one integer code per hole in a row (0 open, 1 closed).
+using FingeringRow = std::array<int, kMaxHoles>;
+using FingeringTable = std::array<FingeringRow, kMaxDegrees>;
+
+// Copies the codes of degree NDEG for holes 1..NTROU into the hole states
+// CP[0..NTROU-1], each converted to float. Codes are not validated: 2 or -1
+// become 2.0 or -1.0. Entries beyond NTROU are not touched; a NTROU of zero
+// or less writes nothing.
+//
+// REQUIRES: 1 <= NDEG <= kMaxDegrees; NTROU <= kMaxHoles and CP.size().
+void doigt(int NDEG, const FingeringTable& DOIGTE, int NTROU,
+           std::span<float> CP);
+
+}  // namespace vrl
+
+#endif  // VRL_SCALE_DOIGT_H_
