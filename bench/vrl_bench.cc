@@ -77,12 +77,8 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-void BM_WholeRunLargestExample(benchmark::State& state) {
-  const std::string description = read_file(VRL_SOURCE_DIR "/examples/transverse12/vrl.dat");
-  if (description.empty()) {
-    state.SkipWithError("examples/transverse12/vrl.dat not found");
-    return;
-  }
+// A whole run in memory: reading, the answer 0, every note, the report.
+void whole_run(benchmark::State& state, const std::string& description) {
   NullBuffer sink;
   std::ostream con(&sink);
   int notes = 0;
@@ -97,7 +93,33 @@ void BM_WholeRunLargestExample(benchmark::State& state) {
   }
   state.counters["notes"] = notes;
 }
+
+void BM_WholeRunLargestExample(benchmark::State& state) {
+  const std::string description = read_file(VRL_SOURCE_DIR "/examples/transverse12/vrl.dat");
+  if (description.empty()) {
+    state.SkipWithError("examples/transverse12/vrl.dat not found");
+    return;
+  }
+  whole_run(state, description);
+}
 BENCHMARK(BM_WholeRunLargestExample)->Unit(benchmark::kMicrosecond);
+
+// 15 holes and 50 degrees, the fingering opening one more hole per degree
+// and starting again every 16 degrees.
+std::string fifty_note_description() {
+  std::string d = "50 notes\n c\n1.2 1.4 101325. 0 0 0 0\n c\n2.0E-4\n c\n15\n c\n";
+  for (int i = 0; i < 15; ++i) d += std::to_string(0.003 + 0.0003 * i) + " ";
+  d += "\n c\n15*0.004\n c\n15*1\n c\n15*0.004\n c\n440.\n c\n50 0\n c\n";
+  for (int deg = 0; deg < 50; ++deg) {
+    for (int i = 0; i < 15; ++i) d += i >= deg % 16 ? "1 " : "0 ";
+    d += "\n";
+  }
+  d += " c\n0.008 0.004 0.0 6.0E-5\n c\n c\n0 1.0 0.0 0.01 0.005 0.3 0.001 20. 0. 0.1 0.0\n";
+  return d;
+}
+
+void BM_WholeRun50Notes(benchmark::State& state) { whole_run(state, fifty_note_description()); }
+BENCHMARK(BM_WholeRun50Notes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "textio/real_digits.h"
 
@@ -49,33 +50,58 @@ std::string text_field(int w, std::string_view value) {
 
 std::string fix_field(int w, int d, float value) {
   if (!std::isfinite(value)) return non_finite(w, value);
-  NineDigits nd = nine_digits(value);
-  // scaled = the digits of |value| x 10^d, rounded to a whole number.
-  std::string scaled;
+  // scaled: the digits of |value| x 10^d rounded to a whole number, in
+  // scaled[0..n). Past the ninth significant digit every digit is 0.
+  char scaled[64];
+  int n = 0;
   if (value != 0.0f) {
+    NineDigits nd = nine_digits(value);
     int keep = nd.exp10 + d;  // significant digits up to the d-th decimal
+    // keep digits and the point need more than w columns
+    if (keep >= w || keep >= static_cast<int>(sizeof scaled)) return stars(w);
     if (keep >= 9) {
-      scaled.assign(nd.d, 9);
-      scaled.append(static_cast<std::size_t>(keep - 9), '0');
+      std::memcpy(scaled, nd.d, 9);
+      std::memset(scaled + 9, '0', static_cast<std::size_t>(keep - 9));
+      n = keep;
     } else if (keep >= 0) {
-      scaled.assign(nd.d, static_cast<std::size_t>(keep));
-      if (nd.d[keep] >= '5' && !increment(scaled)) scaled.insert(0, 1, '1');
+      std::memcpy(scaled, nd.d, static_cast<std::size_t>(keep));
+      n = keep;
+      if (nd.d[keep] >= '5') {
+        int i = n - 1;
+        while (i >= 0 && scaled[i] == '9') scaled[i--] = '0';
+        if (i >= 0) {
+          ++scaled[i];
+        } else {
+          std::memmove(scaled + 1, scaled, static_cast<std::size_t>(n));
+          scaled[0] = '1';
+          ++n;
+        }
+      }
     }
   }
-  std::size_t first = scaled.find_first_not_of('0');
-  bool is_zero = first == std::string::npos;
-  scaled = is_zero ? std::string() : scaled.substr(first);
-  if (scaled.size() < static_cast<std::size_t>(d)) scaled.insert(0, static_cast<std::size_t>(d) - scaled.size(), '0');
-  std::string int_part = scaled.substr(0, scaled.size() - static_cast<std::size_t>(d));
-  std::string chars = (std::signbit(value) && !is_zero) ? "-" : "";
-  std::string body = "." + scaled.substr(int_part.size());
-  if (int_part.empty()) {
-    int needed = static_cast<int>(chars.size() + body.size());
-    if (needed < w) body.insert(0, 1, '0');
-  } else {
-    body.insert(0, int_part);
+  int first = 0;
+  while (first < n && scaled[first] == '0') ++first;
+  const bool is_zero = first == n;
+  const int digits = n - first;  // significant digits of the scaled value
+  const int int_digits = digits > d ? digits - d : 0;
+  const bool negative = std::signbit(value) && !is_zero;
+  // sign, integer digits (or a lone 0 when there is room), point, d decimals
+  int width = (negative ? 1 : 0) + int_digits + 1 + d;
+  const bool lead_zero = int_digits == 0 && width < w;
+  if (lead_zero) ++width;
+  if (width > w) return stars(w);
+  std::string out(static_cast<std::size_t>(w), ' ');
+  std::size_t pos = static_cast<std::size_t>(w - width);
+  if (negative) out[pos++] = '-';
+  if (lead_zero) out[pos++] = '0';
+  for (int i = 0; i < int_digits; ++i) out[pos++] = scaled[first + i];
+  out[pos++] = '.';
+  // the d decimals: the last d digits of the scaled value, zero-padded
+  for (int i = d; i > 0; --i) {
+    int from = n - i;
+    out[pos++] = (from >= first) ? scaled[from] : '0';
   }
-  return right_align(w, chars + body);
+  return out;
 }
 
 std::string exp_field(int w, int d, float value) {

@@ -22,7 +22,9 @@ std::string int_field(int w, int value);
 // fix(w,d): fixed point, d decimals, rounded half up from the value's 9
 // significant digits (positions past the ninth print 0). A "0" stands before
 // the point of a magnitude below 1 when there is room; a value that rounds to
-// zero has no sign. Inf and NaN stand at the left of the field.
+// zero has no sign. Inf and NaN stand at the left of the field. A value that
+// needs more than 63 digits shows asterisks whatever the width (the
+// program's fields are at most 15 wide).
 std::string fix_field(int w, int d, float value);
 
 // exp(w,d): 0.<d digits>E+nn, the digits rounded half up; the leading "0"
