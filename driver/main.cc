@@ -121,6 +121,9 @@ int main() {
   // A report that reaches the file-size limit fails with EFBIG and is
   // reported, instead of the process being killed by the signal.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Likewise a console piped into a program that has ended: the write fails
+  // with EPIPE and is reported, and the report keeps what it holds.
+  std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   vrl::setup_arithmetic();
 

@@ -16,6 +16,7 @@ std::string_view fault_name(Fault kind) {
     case Fault::kCapacity: return "too large";
     case Fault::kBadDegree: return "degree out of range";
     case Fault::kFile: return "file error";
+    case Fault::kBadLine: return "bad line";
   }
   return "error";
 }

@@ -21,6 +21,7 @@ enum class Fault {
   kCapacity,   // a count of the description beyond what the program holds
   kBadDegree,  // a degree typed at the console outside the scale
   kFile,       // a file that cannot be opened, read or written
+  kBadLine,    // a line the reader does not take: too long, or a carriage return inside it
 };
 
 // What a fault is called in its message ("bad real", "end of file", ...).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "textio/errors.h"
@@ -59,9 +60,44 @@ constexpr std::size_t kKeptDigits = 200;
 }  // namespace
 
 bool LineReader::next(std::string* line) {
-  if (!std::getline(in_, *line)) return false;
+  // The line is taken in chunks so that its length can be bounded: a stream
+  // without line ends (a device, a binary file) must not fill the memory.
+  line->clear();
+  const int number = line_number_ < INT_MAX ? line_number_ + 1 : INT_MAX;
+  char chunk[1 << 14];
+  bool any = false;
+  bool ended = false;
+  while (!ended) {
+    errno = 0;
+    in_.getline(chunk, sizeof chunk);
+    const int error = errno;
+    auto got = static_cast<std::size_t>(in_.gcount());
+    if (in_.bad()) {
+      throw RunError(Fault::kFile, name_, number,
+                     std::string("cannot be read (") + (error != 0 ? std::strerror(error) : "read error") + ")");
+    }
+    if (in_.eof()) {  // the last line has no line end, or there is no line at all
+      if (!any && got == 0) return false;
+      ended = true;
+    } else if (in_.fail()) {  // the chunk is full and the line goes on
+      in_.clear();
+    } else {  // the line end was taken, and counted in got
+      --got;
+      ended = true;
+    }
+    any = true;
+    line->append(chunk, got);
+    if (line->size() > kMaxLineLength) {
+      throw RunError(Fault::kBadLine, name_, number,
+                     "bad line (longer than " + std::to_string(kMaxLineLength) + " characters)");
+    }
+  }
+  line_number_ = number;
   if (!line->empty() && line->back() == '\r') line->pop_back();
-  if (line_number_ < INT_MAX) ++line_number_;
+  if (line->find('\r') != std::string::npos) {
+    throw RunError(Fault::kBadLine, name_, number,
+                   "bad line (carriage return inside the line; lines must end with LF or CRLF)");
+  }
   return true;
 }
 

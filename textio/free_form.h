@@ -11,6 +11,7 @@
 #ifndef VRL_TEXTIO_FREE_FORM_H_
 #define VRL_TEXTIO_FREE_FORM_H_
 
+#include <cstddef>
 #include <istream>
 #include <span>
 #include <string>
@@ -24,9 +25,14 @@ namespace vrl {
 // before it is not part of the line.
 class LineReader {
  public:
+  // The longest line taken; a longer one is a fault.
+  static constexpr std::size_t kMaxLineLength = std::size_t{1} << 24;
+
   LineReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
 
-  // Reads the next line into *line; false at the end of the stream.
+  // Reads the next line into *line; false at the end of the stream. A read
+  // error of the stream, a line longer than kMaxLineLength and a CR left
+  // inside the line (a file whose lines end with CR alone) throw RunError.
   bool next(std::string* line);
 
   // The number of the line last read (0 before the first).
