@@ -29,22 +29,14 @@
 #include <vector>
 
 #include "driver/description.h"
+#include "driver/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void spit(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using vrl::slurp;
+using vrl::spit;
 
 // The lines of a text, each without its line end; a final line end gives no
 // empty last line.

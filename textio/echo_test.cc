@@ -14,16 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "textio/float_bits.h"
+
 namespace vrl {
 namespace {
-
-std::string hex_bits(float x) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(x)));
-  return buf;
-}
-
-float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 TEST(EchoTest, RealForms) {
   const float inf = std::numeric_limits<float>::infinity();

@@ -16,15 +16,10 @@
 #include <vector>
 
 #include "textio/errors.h"
+#include "textio/float_bits.h"
 
 namespace vrl {
 namespace {
-
-std::string hex_bits(float x) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(x)));
-  return buf;
-}
 
 // What a target holds before a read; a target left unchanged keeps it.
 constexpr float kUnset = -7.0f;

@@ -13,16 +13,10 @@
 #include <limits>
 #include <string>
 
+#include "textio/float_bits.h"
+
 namespace vrl {
 namespace {
-
-std::string hex_bits(float x) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(std::bit_cast<std::uint32_t>(x)));
-  return buf;
-}
-
-float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 std::string digits_of(const NineDigits& nd) { return std::string(nd.d, 9); }
 
