@@ -11,7 +11,7 @@ namespace vrl {
 void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
           std::span<const float> DTROU, int NTROU, std::span<const int> KTROU,
           std::span<const float> RREF, std::span<float> LCORRIGE,
-          std::ostream& con) {
+          std::ostream* con) {
   const double c07 = static_cast<double>(0.7f);
   const double c09 = static_cast<double>(0.9f);
   const double c065 = static_cast<double>(0.65f);
@@ -39,6 +39,7 @@ void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
         ((static_cast<double>(LBRUTE[i]) + open * (c07 * a)) + c09 * a) +
         (T1 + T2));
 
+    if (con == nullptr) continue;
     Record()
         .text(" TROU N0")
         .integer(6, n + 1)
@@ -48,7 +49,7 @@ void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
         .fix(12, 5, LBRUTE[i])
         .text(" LCORRIGE=")
         .fix(12, 5, LCORRIGE[i])
-        .write(con);
+        .write(*con);
   }
 }
 

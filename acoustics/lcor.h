@@ -26,7 +26,8 @@ namespace vrl {
 //
 // All lengths in the description's one unit. The constants are floats
 // (0.7f, 0.9f, 0.65f, 0.39f); a/RREF, its power p and LCORRIGE are rounded
-// to float, everything else is double. Writes one line per hole to con:
+// to float, everything else is double. Writes one line per hole to the trace con
+// (a null con: no trace, nothing formatted):
 //   " TROU N0"  i  " OUVERT?="  CP  " LBRUTE="  LBRUTE  " LCORRIGE="  LCORRIGE
 //
 // Nothing is validated: a non-zero class with RREF <= 0 or a negative
@@ -35,7 +36,7 @@ namespace vrl {
 void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
           std::span<const float> DTROU, int NTROU, std::span<const int> KTROU,
           std::span<const float> RREF, std::span<float> LCORRIGE,
-          std::ostream& con);
+          std::ostream* con);
 
 }  // namespace vrl
 

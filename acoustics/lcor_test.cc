@@ -31,7 +31,7 @@ struct Holes {
 std::vector<float> run(const Holes& h, std::string* console = nullptr) {
   std::vector<float> out(static_cast<std::size_t>(h.count()) + 1, -1.0f);
   std::ostringstream con;
-  lcor(h.LBRUTE, h.CP, h.DTROU, h.count(), h.KTROU, h.RREF, out, con);
+  lcor(h.LBRUTE, h.CP, h.DTROU, h.count(), h.KTROU, h.RREF, out, &con);
   if (console) *console = con.str();
   return out;
 }
@@ -133,7 +133,7 @@ TEST(Lcor, NoHoleIsSilent) {
     h.add(3.5f, 0.0f, 0.8f, 1, 1.2f);
     std::vector<float> out = {-1.0f, -1.0f};
     std::ostringstream con;
-    lcor(h.LBRUTE, h.CP, h.DTROU, ntrou, h.KTROU, h.RREF, out, con);
+    lcor(h.LBRUTE, h.CP, h.DTROU, ntrou, h.KTROU, h.RREF, out, &con);
     EXPECT_EQ(out[0], -1.0f) << "NTROU=" << ntrou;
     EXPECT_EQ(con.str(), "") << "NTROU=" << ntrou;
   }

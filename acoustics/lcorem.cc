@@ -8,7 +8,7 @@
 namespace vrl {
 
 void lcorem(int NDEG, int NTESS, int IANCHE, float SEMB, float DLEMB0,
-            float LEVRES, float PAREMB, float& DLEMB, std::ostream& con) {
+            float LEVRES, float PAREMB, float& DLEMB, std::ostream* con) {
   const double P =
       (static_cast<double>(NDEG) - 0.5 * static_cast<double>(NTESS)) *
           static_cast<double>(LEVRES) +
@@ -19,6 +19,7 @@ void lcorem(int NDEG, int NTESS, int IANCHE, float SEMB, float DLEMB0,
        static_cast<double>(DLEMB0)) *
       (1.0 - static_cast<double>(IANCHE)));
 
+  if (con == nullptr) return;
   Record()
       .text(" LEVRES=")
       .fix(10, 5, LEVRES)
@@ -26,7 +27,7 @@ void lcorem(int NDEG, int NTESS, int IANCHE, float SEMB, float DLEMB0,
       .fix(10, 5, PAREMB)
       .text(" DLEMB=")
       .fix(10, 5, DLEMB)
-      .write(con);
+      .write(*con);
 }
 
 }  // namespace vrl

@@ -17,7 +17,7 @@ float run(int ndeg, int ntess, int ianche, float semb, float levres,
           std::string* console = nullptr) {
   float dlemb = -99.0f;
   std::ostringstream con;
-  lcorem(ndeg, ntess, ianche, semb, 0.05f, levres, 0.3f, dlemb, con);
+  lcorem(ndeg, ntess, ianche, semb, 0.05f, levres, 0.3f, dlemb, &con);
   if (console) *console = con.str();
   return dlemb;
 }

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstddef>
 
-#include "driver/capacities.h"
+#include "textio/capacities.h"
 
 namespace vrl {
 
-void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
-            std::span<const float> DTROU, std::span<const float> LCORRIGE,
-            float OMEGA, std::span<const float> CP, float LEMB, float SEMB,
-            float MA, float KA, float GAIN, float PHASE, float& REACT) {
+LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
+                       std::span<const float> LCORRIGE,
+                       std::span<const float> CP, float GAIN, float PHASE) {
   const double pi = std::acos(-1.0);
 
   // Hole areas, rounded to float; refilled for holes 1..NTROU on every call.
@@ -24,13 +23,23 @@ void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
   }
 
   // Conductance of the open holes, summed in hole order.
-  double G = 0.0;
+  LvorelNote note{};
   for (int n = 0; n < NTROU; ++n) {
     const std::size_t k = static_cast<std::size_t>(n);
-    G += (1.0 - static_cast<double>(CP[k])) *
-         (static_cast<double>(STROU[k]) / static_cast<double>(LCORRIGE[k]));
+    note.G += (1.0 - static_cast<double>(CP[k])) *
+              (static_cast<double>(STROU[k]) / static_cast<double>(LCORRIGE[k]));
   }
 
+  const double gain = static_cast<double>(GAIN);
+  const double phase = static_cast<double>(PHASE);
+  note.J_re = gain * std::cos(phase);
+  note.J_im = gain * std::sin(phase);
+  return note;
+}
+
+void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
+                  float VINT, float OMEGA, float LEMB, float SEMB, float MA,
+                  float KA, float GAIN, float& REACT) {
   const double omega = static_cast<double>(OMEGA);
   const double rho = static_cast<double>(RHO);
   const double lemb = static_cast<double>(LEMB);
@@ -39,7 +48,7 @@ void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
 
   const double GPR =
       (static_cast<double>(GAMMA) * static_cast<double>(PATM)) / rho;
-  const double X = (G * GPR) / vint - omega * omega;
+  const double X = (note.G * GPR) / vint - omega * omega;
   const double Y = (GPR * semb) / (vint * lemb);
 
   // ZA is i times a real quantity. Its real part is kept as that quantity
@@ -60,14 +69,21 @@ void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
       (omega * static_cast<double>(MA) - static_cast<double>(KA) / omega) *
       (1.0 / (semb * semb)));
 
-  const double gain = static_cast<double>(GAIN);
-  const double phase = static_cast<double>(PHASE);
-  const double J_re = gain * std::cos(phase);
-  const double J_im = gain * std::sin(phase);
+  const double J_re = note.J_re;
+  const double J_im = note.J_im;
   const double D = J_re * J_re + J_im * J_im;
   REACT = static_cast<float>(((J_re / D) * static_cast<double>(ZA_im) -
                               (J_im / D) * static_cast<double>(ZA_re)) +
                              static_cast<double>(ZT_im));
+}
+
+void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
+            std::span<const float> DTROU, std::span<const float> LCORRIGE,
+            float OMEGA, std::span<const float> CP, float LEMB, float SEMB,
+            float MA, float KA, float GAIN, float PHASE, float& REACT) {
+  const LvorelNote note = lvorel_note(NTROU, DTROU, LCORRIGE, CP, GAIN, PHASE);
+  lvorel_point(note, PATM, GAMMA, RHO, VINT, OMEGA, LEMB, SEMB, MA, KA, GAIN,
+               REACT);
 }
 
 }  // namespace vrl

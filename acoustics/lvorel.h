@@ -44,6 +44,20 @@ void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
             float OMEGA, std::span<const float> CP, float LEMB, float SEMB,
             float MA, float KA, float GAIN, float PHASE, float& REACT);
 
+// lvorel in two steps, for a sweep: what does not depend on OMEGA (the hole
+// conductance G and the coupling J) is formed once per note, then each point
+// costs a few operations. The two steps give lvorel's REACT to the bit.
+struct LvorelNote {
+  double G;           // sum of (1 - CP) STROU / LCORRIGE
+  double J_re, J_im;  // GAIN cos PHASE, GAIN sin PHASE
+};
+LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
+                       std::span<const float> LCORRIGE,
+                       std::span<const float> CP, float GAIN, float PHASE);
+void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
+                  float VINT, float OMEGA, float LEMB, float SEMB, float MA,
+                  float KA, float GAIN, float& REACT);
+
 }  // namespace vrl
 
 #endif  // VRL_ACOUSTICS_LVOREL_H_

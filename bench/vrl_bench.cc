@@ -64,7 +64,7 @@ void BM_OneNote15Holes(benchmark::State& state) {
   const double inv_scol = vrl::prepare_sweep(*run);
   run->NDEG = 7;
   for (auto _ : state) {
-    vrl::evaluate_note(*run, inv_scol, con);
+    vrl::evaluate_note(*run, inv_scol, &con);
     benchmark::DoNotOptimize(run->OTUBE);
   }
 }

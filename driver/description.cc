@@ -1,5 +1,5 @@
-// Comment records, value records with their echo, and fingering rows echoed
-// 20 values to a line.
+// Comment records, value records with their echo and the lines they span,
+// and fingering rows echoed 20 values to a line.
 #include "driver/description.h"
 
 #include <span>
@@ -13,102 +13,142 @@ namespace vrl {
 
 namespace {
 
-void comment(LineReader& dat, std::ostream& report, Run& run) {
-  run.LIGNE = read_text80(dat);
-  write_line(report, run.LIGNE);
-}
+class Reader {
+ public:
+  Reader(LineReader& dat, std::ostream* echo, Description& d) : dat_(dat), echo_(echo), d_(d) {}
 
-// Reads one value record and writes its echo.
-void values(LineReader& dat, std::ostream& report, const std::vector<Target>& targets) {
-  read_values(dat, targets);
-  std::vector<EchoValue> echo;
-  echo.reserve(targets.size());
-  for (const Target& t : targets) {
-    if (int* const* ip = std::get_if<int*>(&t)) {
-      echo.emplace_back(**ip);
-    } else {
-      echo.emplace_back(*std::get<float*>(t));
+  void line(std::string_view text) {
+    if (echo_ != nullptr) write_line(*echo_, text);
+  }
+
+  void comment() {
+    d_.LIGNE = read_text80(dat_);
+    line(d_.LIGNE);
+  }
+
+  // Reads one value record, notes its lines and writes its echo.
+  void values(ValueRecord record, std::span<const Target> targets) {
+    read_span(record, targets);
+    if (echo_ == nullptr) return;
+    std::vector<EchoValue> echo;
+    echo.reserve(targets.size());
+    for (const Target& t : targets) {
+      if (int* const* ip = std::get_if<int*>(&t)) {
+        echo.emplace_back(**ip);
+      } else {
+        echo.emplace_back(*std::get<float*>(t));
+      }
+    }
+    echo_write(*echo_, echo);
+  }
+  void values(ValueRecord record, std::initializer_list<Target> targets) {
+    values(record, std::span<const Target>(targets.begin(), targets.size()));
+  }
+
+  // Reads one fingering row (part of the fingering record) and echoes it.
+  void fingering_row(std::span<const Target> targets, std::span<const int> row) {
+    read_span(ValueRecord::kFingering, targets);
+    if (echo_ != nullptr) echo_fingering_row(row);
+  }
+
+  void check_capacity(const char* what, const char* name, int value, int capacity) const {
+    if (value > capacity) {
+      throw RunError(Fault::kCapacity, dat_.name(), dat_.line_number(),
+                     std::string("too many ") + what + ": " + name + " = " + std::to_string(value) +
+                         " (at most " + std::to_string(capacity) + ")");
     }
   }
-  echo_write(report, echo);
-}
+
+ private:
+  // Reads values into targets; the record's span grows to every line read.
+  void read_span(ValueRecord record, std::span<const Target> targets) {
+    LineSpan& span = d_.spans[static_cast<std::size_t>(record)];
+    const int first = dat_.line_number() + 1;
+    read_values(dat_, targets);
+    if (span.first == 0) span.first = first;
+    span.last = dat_.line_number();
+  }
+
+  // One fingering row: the values right-aligned in 2 columns, 20 to a line.
+  void echo_fingering_row(std::span<const int> row) {
+    Record line;
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      line.integer(2, row[j]);
+      if ((j + 1) % 20 == 0 && j + 1 < row.size()) {
+        line.write(*echo_);
+        line = Record();
+      }
+    }
+    line.write(*echo_);
+  }
+
+  LineReader& dat_;
+  std::ostream* echo_;
+  Description& d_;
+};
 
 // A count read from the file: the value when positive, otherwise zero.
-int count_of(int value) { return value > 0 ? value : 0; }
-
-void check_capacity(const LineReader& dat, const char* what, const char* name, int value, int capacity) {
-  if (value > capacity) {
-    throw RunError(Fault::kCapacity, dat.name(), dat.line_number(),
-                   std::string("too many ") + what + ": " + name + " = " + std::to_string(value) +
-                       " (at most " + std::to_string(capacity) + ")");
-  }
-}
-
-// One fingering row: the values right-aligned in 2 columns, 20 to a line.
-void echo_fingering_row(std::ostream& report, std::span<const int> row) {
-  Record line;
-  for (std::size_t j = 0; j < row.size(); ++j) {
-    line.integer(2, row[j]);
-    if ((j + 1) % 20 == 0 && j + 1 < row.size()) {
-      line.write(report);
-      line = Record();
-    }
-  }
-  line.write(report);
-}
+std::size_t count_of(int value) { return value > 0 ? static_cast<std::size_t>(value) : 0; }
 
 }  // namespace
 
-void read_description(LineReader& dat, std::ostream& report, Run& run) {
-  write_line(report, kDottedLine);
-  comment(dat, report, run);  // 1: title
-  write_line(report, kDottedLine);
+void read_description(LineReader& dat, std::ostream* echo, Description& d) {
+  Reader r(dat, echo, d);
+  r.line(kDottedLine);
+  r.comment();  // 1: title
+  d.title = d.LIGNE;
+  r.line(kDottedLine);
 
-  comment(dat, report, run);  // 2
-  values(dat, report,
-         {&run.RHO, &run.GAMMA, &run.PATM, &run.RESERVE[0], &run.RESERVE[1], &run.RESERVE[2], &run.RESERVE[3]});
-  comment(dat, report, run);  // 4
-  values(dat, report, {&run.VINT});
-  comment(dat, report, run);  // 6
-  values(dat, report, {&run.NTROU});
-  check_capacity(dat, "holes", "NTROU", run.NTROU, kMaxHoles);
-  const auto holes = static_cast<std::size_t>(count_of(run.NTROU));
+  r.comment();  // 2
+  r.values(ValueRecord::kAir,
+           {&d.RHO, &d.GAMMA, &d.PATM, &d.RESERVE[0], &d.RESERVE[1], &d.RESERVE[2], &d.RESERVE[3]});
+  r.comment();  // 4
+  r.values(ValueRecord::kVolume, {&d.VINT});
+  r.comment();  // 6
+  r.values(ValueRecord::kHoleCount, {&d.NTROU});
+  r.check_capacity("holes", "NTROU", d.NTROU, kMaxHoles);
+  const std::size_t holes = count_of(d.NTROU);
 
   std::vector<Target> targets;
-  auto hole_record = [&](auto& list) {
-    comment(dat, report, run);
+  auto hole_record = [&](ValueRecord record, auto& list) {
+    r.comment();
     targets.clear();
     add_targets(targets, std::span(list).first(holes));
-    values(dat, report, targets);
+    r.values(record, targets);
   };
-  hole_record(run.DTROU);   // 8, 9
-  hole_record(run.LBRUTE);  // 10, 11
-  hole_record(run.KTROU);   // 12, 13
-  hole_record(run.RREF);    // 14, 15
+  hole_record(ValueRecord::kDiameters, d.DTROU);   // 8, 9
+  hole_record(ValueRecord::kLengths, d.LBRUTE);    // 10, 11
+  hole_record(ValueRecord::kClasses, d.KTROU);     // 12, 13
+  hole_record(ValueRecord::kReferences, d.RREF);   // 14, 15
 
-  comment(dat, report, run);  // 16
-  values(dat, report, {&run.DIAPAS});
-  comment(dat, report, run);  // 18
-  values(dat, report, {&run.NTESS, &run.IDECAL});
-  check_capacity(dat, "degrees", "NTESS", run.NTESS, kMaxDegrees);
-  const auto degrees = static_cast<std::size_t>(count_of(run.NTESS));
+  r.comment();  // 16
+  r.values(ValueRecord::kPitch, {&d.DIAPAS});
+  r.comment();  // 18
+  r.values(ValueRecord::kDegrees, {&d.NTESS, &d.IDECAL});
+  r.check_capacity("degrees", "NTESS", d.NTESS, kMaxDegrees);
+  const std::size_t degrees = count_of(d.NTESS);
 
-  comment(dat, report, run);  // 20
+  r.comment();  // 20
   for (std::size_t i = 0; i < degrees; ++i) {  // 21
-    std::span<int> row = std::span(run.DOIGTE[i]).first(holes);
+    std::span<int> row = std::span(d.DOIGTE[i]).first(holes);
     targets.clear();
     add_targets(targets, row);
-    read_values(dat, targets);
-    echo_fingering_row(report, row);
+    r.fingering_row(targets, row);
   }
 
-  comment(dat, report, run);  // 22
-  values(dat, report, {&run.DCOL, &run.LCOL, &run.DLEMB0, &run.SEMB});
-  comment(dat, report, run);  // 24
-  comment(dat, report, run);  // 25
-  values(dat, report,
-         {&run.IANCHE, &run.GAIN, &run.PHASE, &run.BJET, &run.LJET, &run.KJET, &run.HJET, &run.VJET, &run.DVJET,
-          &run.LEVRES, &run.PAREMB});
+  r.comment();  // 22
+  r.values(ValueRecord::kEmbouchure, {&d.DCOL, &d.LCOL, &d.DLEMB0, &d.SEMB});
+  r.comment();  // 24
+  r.comment();  // 25
+  r.values(ValueRecord::kExcitation, {&d.IANCHE, &d.GAIN, &d.PHASE, &d.BJET, &d.LJET, &d.KJET, &d.HJET, &d.VJET,
+                                      &d.DVJET, &d.LEVRES, &d.PAREMB});
+}
+
+Description load_description(std::istream& in, const std::string& name) {
+  LineReader reader(in, name);
+  Description d{};
+  read_description(reader, nullptr, d);
+  return d;
 }
 
 }  // namespace vrl

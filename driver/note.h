@@ -15,8 +15,10 @@ namespace vrl {
 double prepare_sweep(Run& run);
 
 // Evaluates note run.NDEG, leaving OREF, OTUBE, CENTS, SJUS and DLEMB in run
-// for its result block. inv_scol is the value prepare_sweep returned.
-void evaluate_note(Run& run, double inv_scol, std::ostream& con);
+// for its result block. inv_scol is the value prepare_sweep returned. The
+// note's diagnostic lines go to the trace con; with a null con nothing is
+// formatted, and every value comes out the same to the bit.
+void evaluate_note(Run& run, double inv_scol, std::ostream* con);
 
 }  // namespace vrl
 

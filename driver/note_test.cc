@@ -37,7 +37,7 @@ std::unique_ptr<Run> plain_vessel(float target) {
 TEST(NoteEvaluation, SweepAbscissaeForTarget1000) {
   auto run = plain_vessel(1000.0f);
   std::ostringstream con;
-  evaluate_note(*run, prepare_sweep(*run), con);
+  evaluate_note(*run, prepare_sweep(*run), &con);
   for (int k = 1; k <= 100; ++k) {
     float expected = 700.0f + 6.0f * static_cast<float>(k);
     // The stated arithmetic lands just below two of the integers.
@@ -65,7 +65,7 @@ TEST(NoteEvaluation, ZeroNeckDiameterRunsOn) {
   std::ostringstream con;
   double inv = prepare_sweep(*run);
   EXPECT_TRUE(std::isinf(inv));
-  evaluate_note(*run, inv, con);
+  evaluate_note(*run, inv, &con);
   EXPECT_FALSE(std::isfinite(run->LEMB));
   // The note still ends with its summary line.
   const std::string text = con.str();

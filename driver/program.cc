@@ -5,10 +5,8 @@
 #include <string>
 
 #include "driver/description.h"
-#include "driver/note.h"
 #include "driver/razo.h"
 #include "driver/report.h"
-#include "scale/gamme.h"
 #include "textio/errors.h"
 #include "textio/fields.h"
 #include "textio/free_form.h"
@@ -19,17 +17,6 @@ void setup_arithmetic() {
   std::fesetround(FE_TONEAREST);
   std::fenv_t saved;
   std::feholdexcept(&saved);  // clears the flags and masks every exception
-}
-
-NoteSelection select_degrees(int IDEG, int& NTESS, int console_line) {
-  if (IDEG <= 0) return {1, NTESS};
-  if (IDEG > NTESS) {
-    std::string range = NTESS > 0 ? "the scale has degrees 1 to " + std::to_string(NTESS) : "the scale has no degree";
-    throw RunError(Fault::kBadDegree, "console", console_line,
-                   "degree " + std::to_string(IDEG) + " out of range (" + range + "; 0 evaluates every degree)");
-  }
-  NTESS = IDEG;
-  return {IDEG, 1};
 }
 
 namespace {
@@ -48,38 +35,56 @@ void clear_lists(Run& run) {
   for (FingeringRow& row : run.DOIGTE) razoi(kMaxHoles, row);
 }
 
-}  // namespace
-
-void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, std::ostream& con,
-             bool wait_for_enter) {
-  clear_lists(run);
-  LineReader description(dat, "vrl.dat");
-  read_description(description, report, run);
-  gamme(run.DIAPAS, run.NTESS, run.IDECAL, run.OGAM, run.NOMNOT);
-  write_header(report);
-
+// The degree dialogue: the prompt, then one free-form record of the console
+// holding the degree. Returns the selection.
+NoteSelection ask_degree(Run& run, std::istream& console_in, const RunSettings& settings) {
+  if (settings.degree) {
+    run.IDEG = *settings.degree;
+    return select_degrees(run.IDEG, run.NTESS, "--degree", 0);
+  }
   LineReader console(console_in, "console");
-  write_line(con, " donner le degre de la gamme");
-  con.flush();
+  if (settings.prompt != nullptr) {
+    write_line(*settings.prompt, " donner le degre de la gamme");
+    settings.prompt->flush();
+  }
   std::vector<Target> answer{&run.IDEG};
   read_values(console, answer);
-  NoteSelection notes = select_degrees(run.IDEG, run.NTESS, console.line_number());
+  return select_degrees(run.IDEG, run.NTESS, "console", console.line_number());
+}
 
-  const double inv_scol = prepare_sweep(run);
-  run.NDEG = notes.first;
-  for (int n = 0; n < notes.count; ++n, ++run.NDEG) {
-    Record().text(" degre ndeg = ").integer(6, run.NDEG).text("ntess = ").integer(6, run.NTESS).write(con);
-    evaluate_note(run, inv_scol, con);
-    write_result_block(run, report);
+}  // namespace
+
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in,
+             const RunSettings& settings) {
+  clear_lists(run);
+  LineReader description(dat, settings.input_name);
+  read_description(description, &report, run);
+  build_scale(run);
+  write_header(report);
+
+  const NoteSelection notes = ask_degree(run, console_in, settings);
+  evaluate_notes(run, notes, {settings.trace, settings.keep_sweep}, [&](const Run& r) {
+    write_result_block(r, report);
+    if (settings.results != nullptr) settings.results->push_back(note_result(r, settings.keep_sweep));
+  });
+
+  if (settings.closing != nullptr) {
+    write_line(*settings.closing, "");
+    write_line(*settings.closing, "Press Enter to Continue.");
+    settings.closing->flush();
   }
-
-  write_line(con, "");
-  write_line(con, "Press Enter to Continue.");
-  con.flush();
-  if (wait_for_enter) {
+  if (settings.wait_for_enter) {
     std::string line;
     std::getline(console_in, line);
   }
+}
+
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, std::ostream& con,
+             bool wait_for_enter) {
+  RunSettings settings;
+  settings.trace = settings.prompt = settings.closing = &con;
+  settings.wait_for_enter = wait_for_enter;
+  run_vrl(run, dat, report, console_in, settings);
 }
 
 }  // namespace vrl

@@ -4,8 +4,12 @@
 #define VRL_DRIVER_PROGRAM_H_
 
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "driver/evaluation.h"
 #include "driver/run.h"
 
 namespace vrl {
@@ -14,20 +18,29 @@ namespace vrl {
 // zero yields an infinity and the run goes on).
 void setup_arithmetic();
 
-// The first degree and the number of notes for the degree typed at the
-// console. Zero or negative: degrees 1 to NTESS. Positive and at most NTESS:
-// that degree alone, and NTESS takes its value. Above NTESS: RunError
-// (stream "console", the given line).
-struct NoteSelection {
-  int first;
-  int count;
+// How a run meets its console. The plain program: the description is
+// "vrl.dat", the trace, the prompt and the closing lines all go to the
+// console output, the degree is read from the console input.
+struct RunSettings {
+  std::string input_name = "vrl.dat";  // the description's name in messages
+  std::ostream* trace = nullptr;       // the diagnostic lines; null: none
+  std::ostream* prompt = nullptr;      // the degree prompt; null: none
+  std::ostream* closing = nullptr;     // the empty line and "Press Enter to Continue."; null: none
+  bool wait_for_enter = false;         // then read one line from the console input
+  std::optional<int> degree;           // given: the console input is not read
+  bool keep_sweep = false;             // results keep each note's sweep
+  std::vector<NoteResult>* results = nullptr;  // when not null, receives one result per note
 };
-NoteSelection select_degrees(int IDEG, int& NTESS, int console_line);
 
 // One whole run over open streams, with the data zeroed in run. dat is the
-// description, report receives "vrl.out", console_in and con are the
-// console. When wait_for_enter is set, one line is read from console_in at
-// the end. Faults throw RunError; what was written stays written.
+// description, report receives the report, console_in gives the degree
+// (unless settings.degree does). Faults throw RunError; what was written
+// stays written.
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in,
+             const RunSettings& settings);
+
+// The plain run: every console line to con, the degree read from
+// console_in, and when wait_for_enter is set one more line read at the end.
 void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, std::ostream& con,
              bool wait_for_enter);
 

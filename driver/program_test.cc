@@ -27,7 +27,7 @@ TEST(SelectDegrees, Table) {
   };
   for (const Case& c : cases) {
     int ntess = c.ntess;
-    NoteSelection s = select_degrees(c.ideg, ntess, 1);
+    NoteSelection s = select_degrees(c.ideg, ntess, "console", 1);
     EXPECT_EQ(s.first, c.first) << c.ideg << " " << c.ntess;
     EXPECT_EQ(s.count, c.count) << c.ideg << " " << c.ntess;
     EXPECT_EQ(ntess, c.ntess_after) << c.ideg << " " << c.ntess;
@@ -46,7 +46,7 @@ TEST(SelectDegrees, RefusesDegreeAboveScale) {
   for (const Case& c : cases) {
     int ntess = c.ntess;
     try {
-      select_degrees(c.ideg, ntess, c.line);
+      select_degrees(c.ideg, ntess, "console", c.line);
       ADD_FAILURE() << "degree " << c.ideg << " accepted";
     } catch (const RunError& e) {
       EXPECT_EQ(e.kind(), Fault::kBadDegree);

@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "driver/capacities.h"
+#include "textio/capacities.h"
 
 namespace vrl {
 

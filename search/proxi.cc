@@ -10,7 +10,7 @@
 namespace vrl {
 
 void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
-           float& SJUS, float& OTUBE, std::ostream& con) {
+           float& SJUS, float& OTUBE, std::ostream* con) {
   const double oref = static_cast<double>(OREF);
 
   int IMODE = 0;
@@ -23,8 +23,10 @@ void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
       above = true;
       if (I == 1) {
         IMODE = 1;
-        write_line(con, " ATTENTION, LA FREQUENCE THEORIQUE EST EN DECA DE");
-        write_line(con, " LA FREQUENCE DU PREMIER MODE TROUVE");
+        if (con != nullptr) {
+          write_line(*con, " ATTENTION, LA FREQUENCE THEORIQUE EST EN DECA DE");
+          write_line(*con, " LA FREQUENCE DU PREMIER MODE TROUVE");
+        }
       } else {
         IMODE = (D + static_cast<double>(DPREC) <= 0.0) ? I : I - 1;
       }
@@ -34,8 +36,10 @@ void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
   }
   if (!above) {
     IMODE = NZ;
-    write_line(con, " ATTENTION, LA FREQUENCE THEORIQUE EST AU DELA DE");
-    write_line(con, " LA FREQUENCE DU DERNIER MODE TROUVE");
+    if (con != nullptr) {
+      write_line(*con, " ATTENTION, LA FREQUENCE THEORIQUE EST AU DELA DE");
+      write_line(*con, " LA FREQUENCE DU DERNIER MODE TROUVE");
+    }
   }
 
   if (IMODE <= 0) {
@@ -53,6 +57,19 @@ void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
   CENTS = static_cast<float>((1200.0 * static_cast<double>(log_ratio)) /
                              static_cast<double>(ln2));
   SJUS = static_cast<float>(std::fabs(otube - oref) / oref);
+}
+
+ModeWarning mode_warning(float OREF, std::span<const float> ZPOS, int NZ) {
+  if (NZ <= 0) return ModeWarning::kNoMode;
+  const double oref = static_cast<double>(OREF);
+  // The same comparisons as proxi's walk: the first zero strictly above the
+  // target decides.
+  for (int I = 1; I <= NZ; ++I) {
+    if (static_cast<double>(ZPOS[static_cast<std::size_t>(I - 1)]) - oref > 0.0) {
+      return I == 1 ? ModeWarning::kBelowFirstMode : ModeWarning::kNone;
+    }
+  }
+  return ModeWarning::kAboveLastMode;
 }
 
 }  // namespace vrl

@@ -27,10 +27,21 @@ namespace vrl {
 // With no zero at all (NZ <= 0) the second pair is written and the three
 // outputs become a quiet NaN with its sign bit clear.
 //
+// The warnings go to the trace con; a null con writes nothing.
+//
 // CENTS = 1200 ln(OTUBE/OREF) / ln 2, the two logarithms rounded to float.
 // REQUIRES: ZPOS holds NZ entries.
 void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
-           float& SJUS, float& OTUBE, std::ostream& con);
+           float& SJUS, float& OTUBE, std::ostream* con);
+
+// Which warning proxi gives for these zeros, for callers that keep no trace.
+enum class ModeWarning {
+  kNone,
+  kBelowFirstMode,  // the target lies below the first zero
+  kAboveLastMode,   // no zero lies above the target
+  kNoMode,          // NZ <= 0: the warning pair of kAboveLastMode, and NaNs
+};
+ModeWarning mode_warning(float OREF, std::span<const float> ZPOS, int NZ);
 
 }  // namespace vrl
 

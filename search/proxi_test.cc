@@ -57,13 +57,27 @@ TEST(Proxi, SelectsTheNearestBracketingZero) {
     float cents = -1, sjus = -1, otube = -1;
     std::ostringstream con;
     proxi(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size()), cents, sjus, otube,
-          con);
+          &con);
     EXPECT_EQ(otube, c.OTUBE);
     EXPECT_EQ(bits(cents), c.CENTS)
         << "CENTS " << cents << std::hex << " (0x" << bits(cents) << ")";
     EXPECT_EQ(bits(sjus), c.SJUS)
         << "SJUS " << sjus << std::hex << " (0x" << bits(sjus) << ")";
     EXPECT_EQ(con.str(), c.console);
+
+    // Without a trace: the same bits, and the warning the trace showed.
+    float quiet_cents = -1, quiet_sjus = -1, quiet_otube = -1;
+    proxi(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size()), quiet_cents,
+          quiet_sjus, quiet_otube, nullptr);
+    EXPECT_EQ(bits(quiet_otube), bits(otube));
+    EXPECT_EQ(bits(quiet_cents), bits(cents));
+    EXPECT_EQ(bits(quiet_sjus), bits(sjus));
+    const std::string shown = c.console;
+    const ModeWarning expected = shown == kBelow   ? ModeWarning::kBelowFirstMode
+                                 : shown == kAbove ? ModeWarning::kAboveLastMode
+                                                   : ModeWarning::kNone;
+    EXPECT_EQ(mode_warning(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size())),
+              expected);
   }
 }
 
@@ -71,7 +85,7 @@ TEST(Proxi, DeviationsInClosedForm) {
   float cents, sjus, otube;
   std::ostringstream con;
   const std::vector<float> zpos = {900, 1000, 1100};
-  proxi(1040, zpos, 3, cents, sjus, otube, con);
+  proxi(1040, zpos, 3, cents, sjus, otube, &con);
   EXPECT_NEAR(cents, 1200 * std::log2(1000.0 / 1040.0), 1e-4);
   EXPECT_NEAR(sjus, 40.0 / 1040.0, 1e-8);
 }
@@ -80,8 +94,9 @@ TEST(Proxi, NoZeroGivesPositiveNaN) {
   for (int nz : {0, -1}) {
     float cents = 1, sjus = 1, otube = 1;
     std::ostringstream con;
-    proxi(1000, {}, nz, cents, sjus, otube, con);
+    proxi(1000, {}, nz, cents, sjus, otube, &con);
     EXPECT_EQ(con.str(), kAbove) << "NZ=" << nz;
+    EXPECT_EQ(mode_warning(1000, {}, nz), ModeWarning::kNoMode);
     for (float v : {otube, cents, sjus}) {
       EXPECT_TRUE(std::isnan(v)) << "NZ=" << nz;
       EXPECT_FALSE(std::signbit(v))

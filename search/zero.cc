@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "driver/capacities.h"
+#include "textio/capacities.h"
 #include "textio/fields.h"
 
 namespace vrl {
@@ -22,7 +22,7 @@ int sign_of(float value, int running) {
 }  // namespace
 
 void zero(int N, std::span<const float> AB, std::span<const float> ORD,
-          int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream& con) {
+          int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream* con) {
   std::array<int, kMaxZeros> IPAS{};   // 1-based index before each change
   std::array<float, kMaxZeros> ZOB{};  // product of its two samples
   std::array<int, kMaxZeros> IRET{};   // the changes that pass
@@ -81,6 +81,7 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD,
     const double y1 = static_cast<double>(ORD[lo + 1]);
     ZPOS[static_cast<std::size_t>(k)] =
         static_cast<float>((x0 * y1 - x1 * y0) / (y1 - y0));
+    if (con == nullptr) continue;
     Record()
         .text(" I=")
         .integer(6, i)
@@ -91,7 +92,7 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD,
         .text("ORS")
         .fix(10, 5, ORD[lo])
         .fix(10, 5, ORD[lo + 1])
-        .write(con);
+        .write(*con);
   }
 }
 

@@ -33,13 +33,13 @@ namespace vrl {
 // them, an odd last one left out): the small products of zeros pass, the
 // large ones of poles fail, a NaN product fails.
 //
-// Writes one line to con per crossing returned, i being the 1-based index
+// Writes one line to the trace con (null: none) per crossing returned, i being the 1-based index
 // of the sample just before it:
 //   " I="  i  "AB(I)"  AB(i)  "AB(I+1)"  AB(i+1)  "ORS"  ORD(i)  ORD(i+1)
 //
 // REQUIRES: AB and ORD hold N entries; ZPOS holds kMaxZeros entries.
 void zero(int N, std::span<const float> AB, std::span<const float> ORD,
-          int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream& con);
+          int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream* con);
 
 }  // namespace vrl
 

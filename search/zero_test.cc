@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/capacities.h"
+#include "textio/capacities.h"
 
 namespace vrl {
 namespace {
@@ -33,7 +33,7 @@ Result run(const std::vector<float>& AB, const std::vector<float>& ORD,
   r.ISIGNE = isigne;
   r.ZPOS.fill(99.0f);
   std::ostringstream con;
-  zero(static_cast<int>(ORD.size()), AB, ORD, r.ISIGNE, r.NZ, r.ZPOS, con);
+  zero(static_cast<int>(ORD.size()), AB, ORD, r.ISIGNE, r.NZ, r.ZPOS, &con);
   r.console = con.str();
   return r;
 }
@@ -140,15 +140,15 @@ TEST(Zero, RunningSignCarriesAcrossCalls) {
   const std::vector<float> ab = {5, 6, 7};
   const std::vector<float> ends_low = {1, -1, 0};
   const std::vector<float> starts_zero = {0, -2, -3};
-  zero(3, ab, ends_low, isigne, nz, zpos, con);
+  zero(3, ab, ends_low, isigne, nz, zpos, &con);
   EXPECT_EQ(nz, 1);
   EXPECT_EQ(isigne, -1);
-  zero(3, ab, starts_zero, isigne, nz, zpos, con);
+  zero(3, ab, starts_zero, isigne, nz, zpos, &con);
   EXPECT_EQ(nz, 0);  // still below zero: no crossing at the start
   const std::vector<float> ends_high = {-1, 1, 0};
-  zero(3, ab, ends_high, isigne, nz, zpos, con);
+  zero(3, ab, ends_high, isigne, nz, zpos, &con);
   EXPECT_EQ(isigne, 1);
-  zero(3, ab, starts_zero, isigne, nz, zpos, con);
+  zero(3, ab, starts_zero, isigne, nz, zpos, &con);
   ASSERT_EQ(nz, 1);  // from above: a crossing placed exactly at AB(1)
   EXPECT_EQ(zpos[0], 5.0f);
   EXPECT_EQ(isigne, -1);

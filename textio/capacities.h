@@ -1,9 +1,10 @@
-// Capacities of the run's stores. The per-hole lists, the fingering table's
+// Capacities of the run's stores, shared by every layer (the text layer is
+// the one they all build on). The per-hole lists, the fingering table's
 // columns and the resonator's hole-area table share kMaxHoles; the scale
 // lists and the fingering table's rows share kMaxDegrees. A description that
 // asks for more is refused when it is read.
-#ifndef VRL_DRIVER_CAPACITIES_H_
-#define VRL_DRIVER_CAPACITIES_H_
+#ifndef VRL_TEXTIO_CAPACITIES_H_
+#define VRL_TEXTIO_CAPACITIES_H_
 
 namespace vrl {
 
@@ -15,4 +16,4 @@ constexpr int kMaxZeros = 20;         // entries of ZPOS
 
 }  // namespace vrl
 
-#endif  // VRL_DRIVER_CAPACITIES_H_
+#endif  // VRL_TEXTIO_CAPACITIES_H_
