@@ -1,7 +1,11 @@
-// The vrl program: opens "vrl.dat" and "vrl.out" in the current directory,
-// runs, and turns any fault into one line on standard error and exit
-// status 1. A run that ends with status 0 has written its whole report and
-// its whole console output.
+// The vrl program. With no argument: opens "vrl.dat" and "vrl.out" in the
+// current directory, asks for the degree at the console, runs, and turns
+// any fault into one line on standard error and exit status 1. With options
+// (vrl --help lists them) the files are named, the degree can be given, the
+// console trace can be turned off and the results written as JSON or CSV;
+// a bad command line is one line on standard error and exit status 2, with
+// no file created or truncated. A run that ends with status 0 has written
+// its whole report, its whole console output and every results file.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,13 +20,20 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "driver/program.h"
+#include "driver/results.h"
 #include "driver/run.h"
 #include "textio/errors.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown reason"; }
 
@@ -45,53 +56,59 @@ void hold_closed_standard_streams() {
   }
 }
 
-// Opens the description for reading. A missing one is created empty, but
-// only once the report has been opened (see main), so that nothing is left
-// behind when the report cannot be created.
-std::optional<vrl::RunError> open_description(std::ifstream& dat, bool* missing) {
+// Two names of one file: the same text, or the same file on disk.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path ca = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::weakly_canonical(b, ec);
+  return !ec && ca == cb;
+}
+
+// Opens the description for reading. A missing one is reported in
+// *missing when create_missing is set (the plain run creates it empty, but
+// only once the report has been opened, so that nothing is left behind when
+// the report cannot be created); otherwise it cannot be opened.
+std::optional<vrl::RunError> open_description(std::ifstream& dat, const std::string& name, bool create_missing,
+                                              bool* missing) {
   std::error_code ec;
   *missing = false;
-  if (std::filesystem::is_directory("vrl.dat", ec)) return file_fault("vrl.dat", "cannot open", EISDIR);
-  if (!std::filesystem::exists("vrl.dat", ec)) {
+  if (fs::is_directory(name, ec)) return file_fault(name, "cannot open", EISDIR);
+  if (create_missing && !fs::exists(name, ec)) {
     *missing = true;
     return std::nullopt;
   }
   errno = 0;
-  dat.open("vrl.dat", std::ios::in | std::ios::binary);
-  if (!dat) return file_fault("vrl.dat", "cannot open", errno);
+  dat.open(name, std::ios::in | std::ios::binary);
+  if (!dat) return file_fault(name, "cannot open", errno);
   return std::nullopt;
 }
 
-std::optional<vrl::RunError> open_report(std::ofstream& report) {
+std::optional<vrl::RunError> open_report(std::ofstream& report, const std::string& name,
+                                         const std::string& description) {
   std::error_code ec;
   // Truncating a report that is the description itself (a link) would
   // destroy the description before it is read.
-  if (std::filesystem::equivalent("vrl.out", "vrl.dat", ec)) {
-    return vrl::RunError(vrl::Fault::kFile, "vrl.out", 0, "cannot create (it is the same file as vrl.dat)");
+  if (fs::equivalent(name, description, ec)) {
+    return vrl::RunError(vrl::Fault::kFile, name, 0, "cannot create (it is the same file as " + description + ")");
   }
   errno = 0;
-  report.open("vrl.out", std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!report) return file_fault("vrl.out", "cannot create", errno);
+  report.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!report) return file_fault(name, "cannot create", errno);
   return std::nullopt;
 }
 
-std::optional<vrl::RunError> create_description(std::ifstream& dat) {
+std::optional<vrl::RunError> create_description(std::ifstream& dat, const std::string& name) {
   errno = 0;
-  std::ofstream create("vrl.dat", std::ios::app);
-  if (!create) return file_fault("vrl.dat", "cannot create", errno);
+  std::ofstream create(name, std::ios::app);
+  if (!create) return file_fault(name, "cannot create", errno);
   create.close();
   errno = 0;
-  dat.open("vrl.dat", std::ios::in | std::ios::binary);
-  if (!dat) return file_fault("vrl.dat", "cannot open", errno);
+  dat.open(name, std::ios::in | std::ios::binary);
+  if (!dat) return file_fault(name, "cannot open", errno);
   return std::nullopt;
-}
-
-// The report and the console output throw std::ios_base::failure as soon as
-// a write fails: the run stops there instead of going on without them.
-// Which of the two failed is read from their states.
-vrl::RunError write_fault(const std::ofstream& report, int error) {
-  if (report.bad()) return file_fault("vrl.out", "cannot be written completely", error);
-  return file_fault("console", "cannot be written completely", error);
 }
 
 // Pushes out what the report holds and closes it; true when every byte of it
@@ -114,9 +131,240 @@ bool close_report(std::ofstream& report, int* error) {
   return true;
 }
 
+// A results file written whole or not at all: into a temporary file beside
+// it, renamed over it once every byte is written.
+std::optional<vrl::RunError> write_file_whole(const std::string& name, const std::string& bytes) {
+  const fs::path target(name);
+  fs::path temporary = target;
+  temporary += ".tmp" + std::to_string(::getpid());
+  {
+    errno = 0;
+    std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out) return file_fault(name, "cannot create", errno);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    const int error = errno;
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      return file_fault(name, "cannot be written completely", error);
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return file_fault(name, "cannot create", ec.value());
+  }
+  return std::nullopt;
+}
+
+// The fault a run ended with, or nothing; and what the results files say
+// of the description.
+struct Ending {
+  std::optional<vrl::RunError> fault;
+  std::optional<std::string> internal;  // a fault outside the run's own kinds
+  std::string title;
+  float DIAPAS = 0.0f;
+};
+
+// Runs with the files named, turning every fault into an Ending. The report
+// keeps what was written to it whatever ended the run; a report that could
+// not be written completely is the fault that counts.
+Ending run_with_files(const std::string& input, const std::string& report_name, bool create_missing,
+                      const vrl::RunSettings& settings) {
+  std::ifstream dat;
+  std::ofstream report;
+  Ending end;
+  int report_error = 0;
+  try {
+    bool missing = false;
+    end.fault = open_description(dat, input, create_missing, &missing);
+    if (!end.fault) end.fault = open_report(report, report_name, input);
+    if (!end.fault && missing) end.fault = create_description(dat, input);
+    if (!end.fault) {
+      report.exceptions(std::ios::badbit);
+      std::cout.exceptions(std::ios::badbit);
+      auto run = std::make_unique<vrl::Run>();
+      vrl::run_vrl(*run, dat, report, std::cin, settings);
+      std::cout.flush();
+      end.title = run->title;
+      end.DIAPAS = run->DIAPAS;
+    }
+  } catch (const vrl::RunError& error) {
+    end.fault = error;
+  } catch (const std::ios_base::failure&) {
+    report_error = errno;
+    end.fault = file_fault(report.bad() ? report_name : "console", "cannot be written completely", report_error);
+  } catch (const std::bad_alloc&) {
+    end.internal = "out of memory";
+  } catch (const std::exception& error) {
+    end.internal = std::string("internal error (") + error.what() + ")";
+  }
+  std::cout.exceptions(std::ios::goodbit);
+  if (report.is_open() && !close_report(report, &report_error)) {
+    end.fault = file_fault(report_name, "cannot be written completely", report_error);
+    end.internal.reset();
+  }
+  return end;
+}
+
+// Flushes the console and gives the exit status of a run that ended so.
+int finish(Ending end) {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout && !end.fault && !end.internal) {
+    end.fault = file_fault("console", "cannot be written completely", errno);
+  }
+  if (end.fault || end.internal) {
+    std::cerr << "vrl: " << (end.fault ? std::string(end.fault->what()) : *end.internal) << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int plain_run() {
+  vrl::RunSettings settings;
+  settings.trace = settings.prompt = settings.closing = &std::cout;
+  settings.wait_for_enter = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  return finish(run_with_files("vrl.dat", "vrl.out", true, settings));
+}
+
+struct Options {
+  std::string input = "vrl.dat";
+  std::string report = "vrl.out";
+  std::optional<int> degree;
+  std::string json, csv;  // empty: not written; "-": standard output
+  bool sweep = false;
+  bool quiet = false;
+};
+
+// A command line that is not taken: one line, exit status 2.
+int usage_error(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  std::cerr << "vrl: " << message << " (vrl --help lists the options)\n";
+  return 2;
+}
+
+// The checks of the file names that CLI11 does not make. Empty when the
+// names can be used.
+std::string check_names(const Options& o) {
+  struct Named {
+    const char* option;
+    const std::string& name;
+  };
+  const std::vector<Named> outputs = {{"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}};
+  if (o.input.empty()) return "--input: the file name is empty";
+  int to_stdout = 0;
+  for (const Named& out : outputs) {
+    if (out.name == "-" && std::string(out.option) != "--report") ++to_stdout;
+  }
+  if (to_stdout > 1) return "only one of --json and --csv can go to standard output (-)";
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Named& a = outputs[i];
+    if (a.name.empty()) {
+      if (std::string(a.option) == "--report") return "--report: the file name is empty";
+      continue;
+    }
+    if (a.name == "-" && std::string(a.option) != "--report") continue;
+    if (same_file(a.name, o.input)) return std::string(a.option) + " " + a.name + ": it is the input file";
+    for (std::size_t j = 0; j < i; ++j) {
+      const Named& b = outputs[j];
+      if (!b.name.empty() && b.name != "-" && same_file(a.name, b.name)) {
+        return std::string(a.option) + " " + a.name + ": " + b.option + " writes the same file";
+      }
+    }
+  }
+  return "";
+}
+
+int option_run(const Options& o) {
+  const bool stdout_taken = o.json == "-" || o.csv == "-";
+  const bool trace = !o.quiet && !stdout_taken;
+  vrl::RunSettings settings;
+  settings.input_name = o.input;
+  settings.degree = o.degree;
+  settings.keep_sweep = o.sweep;
+  std::vector<vrl::NoteResult> results;
+  settings.results = &results;
+  if (trace) settings.trace = &std::cout;
+  if (!o.degree) {
+    // The degree is still asked at the console. Without the trace the
+    // prompt goes to standard error, and only for a person at a terminal.
+    if (trace) {
+      settings.prompt = settings.closing = &std::cout;
+      settings.wait_for_enter = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    } else if (isatty(STDIN_FILENO)) {
+      settings.prompt = &std::cerr;
+    }
+  }
+
+  // The results files are written once the run has ended well.
+  Ending end = run_with_files(o.input, o.report, false, settings);
+  if (end.fault || end.internal) return finish(end);
+
+  std::ostringstream text;
+  auto emit = [&](const std::string& name) -> bool {
+    if (name == "-") {
+      std::cout << text.str();
+    } else if (auto fault = write_file_whole(name, text.str())) {
+      end.fault = fault;
+      return false;
+    }
+    text.str("");
+    return true;
+  };
+  if (!o.json.empty()) {
+    vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS}, results, o.sweep);
+    if (!emit(o.json)) return finish(end);
+  }
+  if (!o.csv.empty()) {
+    vrl::write_csv(text, results);
+    if (!emit(o.csv)) return finish(end);
+  }
+  return finish(end);
+}
+
+int command_line_run(int argc, char** argv) {
+  Options o;
+  CLI::App app{"vrl: the frequency each fingering of a vessel flute sounds, against its tempered target.", "vrl"};
+  app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
+  app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
+  int degree = 0;
+  CLI::Option* degree_option =
+      app.add_option("--degree", degree, "degree to evaluate, 0 or negative: every degree (the console is not asked)")
+          ->type_name("N");
+  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
+  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
+  app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
+  app.add_flag("--quiet", o.quiet, "no console trace");
+  app.set_version_flag("--version", "vrl " VRL_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "vrl " VRL_VERSION "\n";
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+  if (degree_option->count() > 0) o.degree = degree;
+  if (std::string problem = check_names(o); !problem.empty()) return usage_error(problem);
+  return option_run(o);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   hold_closed_standard_streams();
   // A report that reaches the file-size limit fails with EFBIG and is
   // reported, instead of the process being killed by the signal.
@@ -126,51 +374,11 @@ int main() {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   vrl::setup_arithmetic();
-
-  std::ifstream dat;
-  std::ofstream report;
-  std::optional<vrl::RunError> fault;
-  std::optional<std::string> internal;  // a fault outside the run's own kinds
-  int report_error = 0;
+  if (argc <= 1) return plain_run();
   try {
-    bool missing = false;
-    fault = open_description(dat, &missing);
-    if (!fault) fault = open_report(report);
-    if (!fault && missing) fault = create_description(dat);
-    if (!fault) {
-      report.exceptions(std::ios::badbit);
-      std::cout.exceptions(std::ios::badbit);
-      auto run = std::make_unique<vrl::Run>();
-      bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-      vrl::run_vrl(*run, dat, report, std::cin, std::cout, interactive);
-      std::cout.flush();
-    }
-  } catch (const vrl::RunError& error) {
-    fault = error;
-  } catch (const std::ios_base::failure&) {
-    report_error = errno;
-    fault = write_fault(report, report_error);
+    return command_line_run(argc, argv);
   } catch (const std::bad_alloc&) {
-    internal = "out of memory";
-  } catch (const std::exception& error) {
-    internal = std::string("internal error (") + error.what() + ")";
-  }
-
-  // Whatever ended the run, the report keeps what was written to it. A
-  // report that could not be written completely is the fault that counts:
-  // its content is not what the other message would let one believe.
-  if (report.is_open() && !close_report(report, &report_error)) {
-    fault = file_fault("vrl.out", "cannot be written completely", report_error);
-    internal.reset();
-  }
-  std::cout.exceptions(std::ios::goodbit);
-  errno = 0;
-  std::cout.flush();
-  if (!std::cout && !fault && !internal) fault = file_fault("console", "cannot be written completely", errno);
-
-  if (fault || internal) {
-    std::cerr << "vrl: " << (fault ? std::string(fault->what()) : *internal) << '\n';
+    std::cerr << "vrl: out of memory\n";
     return 1;
   }
-  return 0;
 }

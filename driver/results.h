@@ -1,0 +1,54 @@
+// Machine-readable results of a run: JSON (every stored real as the shortest
+// decimal that reads back to the same float, a non-finite one as null) and
+// CSV (one row per note).
+#ifndef VRL_DRIVER_RESULTS_H_
+#define VRL_DRIVER_RESULTS_H_
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "driver/evaluation.h"
+
+namespace vrl {
+
+// A JSON value whose reals are single precision, so that a float is written
+// with the digits of that float (440, 0.1) and parsed back with strtof.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+// A float as JSON: the number, or null when it is not finite.
+Json json_real(float value);
+
+// What a results file says about the run besides its notes.
+struct ResultsHeader {
+  std::string version;  // "1.1.0"
+  std::string input;    // the description's path as given
+  std::string title;    // the title line
+  float DIAPAS;
+};
+
+// {"program", "version", "input", "title", "diapas", "notes": [...]}; each
+// note holds degree, name, oref, otube, target_hz, sounding_hz, cents,
+// sjus, dlemb, lemb, zeros, warning, open, lcorrige, and sweep when
+// with_sweep is set. The title is trimmed of blanks at both ends.
+Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
+
+// The JSON text, indented, with a final line end.
+void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
+                bool with_sweep);
+
+// degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
+// note; a non-finite value and no warning are empty fields.
+void write_csv(std::ostream& out, const std::vector<NoteResult>& notes);
+
+// A text without the blanks at both of its ends.
+std::string trim_blanks(const std::string& text);
+
+}  // namespace vrl
+
+#endif  // VRL_DRIVER_RESULTS_H_
