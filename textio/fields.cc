@@ -1,8 +1,11 @@
-// Integer, text, fixed-point and exponent fields.
+// Integer, text, fixed-point and exponent fields. Each is written in place
+// into the columns given to it, so that a record is built without
+// intermediate strings.
 #include "textio/fields.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "textio/real_digits.h"
@@ -11,137 +14,256 @@ namespace vrl {
 
 namespace {
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
+std::size_t columns(int w) { return w > 0 ? static_cast<std::size_t>(w) : 0; }
 
-std::string right_align(int w, const std::string& chars) {
-  if (static_cast<int>(chars.size()) > w) return stars(w);
-  return std::string(static_cast<std::size_t>(w) - chars.size(), ' ') + chars;
+void stars(char* out, int w) { std::memset(out, '*', columns(w)); }
+
+// n characters right-aligned in w columns, or asterisks when they do not
+// fit.
+void right_align(char* out, int w, const char* chars, std::size_t n) {
+  if (static_cast<int>(n) > w) return stars(out, w);
+  const std::size_t pad = columns(w) - n;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, chars, n);
 }
 
 // "Inf", "-NaN" and the like, at the left end of the field.
-std::string non_finite(int w, float value) {
-  std::string chars = std::signbit(value) ? "-" : "";
-  chars += std::isinf(value) ? "Inf" : "NaN";
-  if (static_cast<int>(chars.size()) > w) return stars(w);
-  return chars + std::string(static_cast<std::size_t>(w) - chars.size(), ' ');
+void non_finite(char* out, int w, float value) {
+  char chars[4];
+  std::size_t n = 0;
+  if (std::signbit(value)) chars[n++] = '-';
+  std::memcpy(chars + n, std::isinf(value) ? "Inf" : "NaN", 3);
+  n += 3;
+  if (static_cast<int>(n) > w) return stars(out, w);
+  std::memcpy(out, chars, n);
+  std::memset(out + n, ' ', columns(w) - n);
 }
 
-// Adds one unit in the last place of a digit string; returns false when the
-// carry runs off the front (all nines), leaving all zeros.
-bool increment(std::string& digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return true;
-    }
-    digits[i] = '0';
+void put_int(char* out, int w, int value) {
+  char chars[16];
+  const std::to_chars_result r = std::to_chars(chars, chars + sizeof chars, value);
+  right_align(out, w, chars, static_cast<std::size_t>(r.ptr - chars));
+}
+
+// The length of text(w) of a value of `size` characters.
+std::size_t text_length(int w, std::size_t size) {
+  if (static_cast<int>(size) >= w) return size < static_cast<std::size_t>(w) ? size : static_cast<std::size_t>(w);
+  return static_cast<std::size_t>(w);
+}
+
+void put_text(char* out, int w, std::string_view value) {
+  if (static_cast<int>(value.size()) >= w) {
+    std::memcpy(out, value.data(), text_length(w, value.size()));
+    return;
   }
-  return false;
+  const std::size_t pad = static_cast<std::size_t>(w) - value.size();
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, value.data(), value.size());
 }
 
-}  // namespace
+constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                      100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-std::string int_field(int w, int value) { return right_align(w, std::to_string(value)); }
-
-std::string text_field(int w, std::string_view value) {
-  if (static_cast<int>(value.size()) >= w) return std::string(value.substr(0, static_cast<std::size_t>(w)));
-  return std::string(static_cast<std::size_t>(w) - value.size(), ' ') + std::string(value);
-}
-
-std::string fix_field(int w, int d, float value) {
-  if (!std::isfinite(value)) return non_finite(w, value);
-  // scaled: the digits of |value| x 10^d rounded to a whole number, in
-  // scaled[0..n). Past the ninth significant digit every digit is 0.
-  char scaled[64];
-  int n = 0;
+void put_fix(char* out, int w, int d, float value) {
+  if (!std::isfinite(value)) return non_finite(out, w, value);
+  // |value| x 10^d rounded to a whole number from the 9 digits is
+  // scaled x 10^zeros: past the ninth significant digit every digit is 0.
+  std::uint32_t scaled = 0;
+  int zeros = 0;
+  int digits = 0;  // of the whole number
   if (value != 0.0f) {
-    NineDigits nd = nine_digits(value);
-    int keep = nd.exp10 + d;  // significant digits up to the d-th decimal
+    const NineDigitNumber nd = nine_digit_number(value);
+    const int keep = nd.exp10 + d;  // significant digits up to the d-th decimal
     // keep digits and the point need more than w columns
-    if (keep >= w || keep >= static_cast<int>(sizeof scaled)) return stars(w);
+    if (keep >= w || keep >= 64) return stars(out, w);
     if (keep >= 9) {
-      std::memcpy(scaled, nd.d, 9);
-      std::memset(scaled + 9, '0', static_cast<std::size_t>(keep - 9));
-      n = keep;
+      scaled = nd.digits;
+      zeros = keep - 9;
+      digits = keep;
     } else if (keep >= 0) {
-      std::memcpy(scaled, nd.d, static_cast<std::size_t>(keep));
-      n = keep;
-      if (nd.d[keep] >= '5') {
-        int i = n - 1;
-        while (i >= 0 && scaled[i] == '9') scaled[i--] = '0';
-        if (i >= 0) {
-          ++scaled[i];
-        } else {
-          std::memmove(scaled + 1, scaled, static_cast<std::size_t>(n));
-          scaled[0] = '1';
-          ++n;
-        }
-      }
+      // Half up on the digit after the keep-th; a carry can add a digit.
+      const std::uint32_t unit = kPow10[9 - keep];
+      scaled = (nd.digits + unit / 2) / unit;
+      digits = scaled == kPow10[keep] ? keep + 1 : keep;
     }
   }
-  int first = 0;
-  while (first < n && scaled[first] == '0') ++first;
-  const bool is_zero = first == n;
-  const int digits = n - first;  // significant digits of the scaled value
   const int int_digits = digits > d ? digits - d : 0;
-  const bool negative = std::signbit(value) && !is_zero;
+  const bool negative = std::signbit(value) && scaled != 0;
   // sign, integer digits (or a lone 0 when there is room), point, d decimals
   int width = (negative ? 1 : 0) + int_digits + 1 + d;
   const bool lead_zero = int_digits == 0 && width < w;
   if (lead_zero) ++width;
-  if (width > w) return stars(w);
-  std::string out(static_cast<std::size_t>(w), ' ');
-  std::size_t pos = static_cast<std::size_t>(w - width);
-  if (negative) out[pos++] = '-';
-  if (lead_zero) out[pos++] = '0';
-  for (int i = 0; i < int_digits; ++i) out[pos++] = scaled[first + i];
-  out[pos++] = '.';
-  // the d decimals: the last d digits of the scaled value, zero-padded
-  for (int i = d; i > 0; --i) {
-    int from = n - i;
-    out[pos++] = (from >= first) ? scaled[from] : '0';
-  }
-  return out;
+  if (width > w) return stars(out, w);
+  // Right to left: the d decimals, the point, the integer digits.
+  char* p = out + w;
+  auto next_digit = [&scaled, &zeros]() {
+    if (zeros > 0) {
+      --zeros;
+      return '0';
+    }
+    const char c = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+    return c;
+  };
+  for (int i = 0; i < d; ++i) *--p = next_digit();
+  *--p = '.';
+  for (int i = 0; i < int_digits; ++i) *--p = next_digit();
+  if (lead_zero) *--p = '0';
+  if (negative) *--p = '-';
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
 }
 
-std::string exp_field(int w, int d, float value) {
-  if (!std::isfinite(value)) return non_finite(w, value);
-  std::string mantissa;
+void put_exp(char* out, int w, int d, float value) {
+  if (!std::isfinite(value)) return non_finite(out, w, value);
+  // The mantissa is lead[0..sig) followed by d - sig zeros.
+  const int sig = d < 9 ? d : 9;
+  char lead[9];
   int exponent = 0;
   if (value == 0.0f) {
-    mantissa.assign(static_cast<std::size_t>(d), '0');
+    std::memset(lead, '0', sizeof lead);
   } else {
     NineDigits nd = nine_digits(value);
     exponent = nd.exp10;
-    if (d >= 9) {
-      mantissa.assign(nd.d, 9);
-      mantissa.append(static_cast<std::size_t>(d - 9), '0');
-    } else {
-      mantissa.assign(nd.d, static_cast<std::size_t>(d));
-      if (nd.d[d] >= '5' && !increment(mantissa)) {
-        mantissa.insert(0, 1, '1');
-        mantissa.pop_back();
+    std::memcpy(lead, nd.d, sizeof lead);
+    if (d < 9 && nd.d[d] >= '5') {
+      int i = d - 1;
+      while (i >= 0 && lead[i] == '9') lead[i--] = '0';
+      if (i >= 0) {
+        ++lead[i];
+      } else {  // all nines: 0.99E+02 becomes 0.10E+03
+        if (d > 0) lead[0] = '1';
         ++exponent;
       }
     }
   }
-  std::string exp_text;
-  int magnitude = std::abs(exponent);
-  std::string sign = exponent < 0 ? "-" : "+";
+  // E+nn, or +nnn from 100 up
+  char exp_text[4];
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const char sign = exponent < 0 ? '-' : '+';
   if (magnitude <= 99) {
-    exp_text = "E" + sign + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+    exp_text[0] = 'E';
+    exp_text[1] = sign;
+    exp_text[2] = static_cast<char>('0' + magnitude / 10);
+    exp_text[3] = static_cast<char>('0' + magnitude % 10);
   } else if (magnitude <= 999) {
-    exp_text = sign + std::to_string(magnitude);
+    exp_text[0] = sign;
+    exp_text[1] = static_cast<char>('0' + magnitude / 100);
+    exp_text[2] = static_cast<char>('0' + magnitude / 10 % 10);
+    exp_text[3] = static_cast<char>('0' + magnitude % 10);
   } else {
-    return stars(w);
+    return stars(out, w);
   }
-  std::string chars = (std::signbit(value) && value != 0.0f) ? "-" : "";
-  std::string body = "." + mantissa + exp_text;
-  if (static_cast<int>(chars.size() + body.size()) < w) body.insert(0, 1, '0');
-  return right_align(w, chars + body);
+  const bool negative = std::signbit(value) && value != 0.0f;
+  // sign, the "0" when there is room, point, d digits, exponent
+  int width = (negative ? 1 : 0) + 1 + d + 4;
+  const bool lead_zero = width < w;
+  if (lead_zero) ++width;
+  if (width > w) return stars(out, w);
+  const std::size_t pad = static_cast<std::size_t>(w - width);
+  std::memset(out, ' ', pad);
+  char* p = out + pad;
+  if (negative) *p++ = '-';
+  if (lead_zero) *p++ = '0';
+  *p++ = '.';
+  std::memcpy(p, lead, static_cast<std::size_t>(sig));
+  p += sig;
+  std::memset(p, '0', static_cast<std::size_t>(d - sig));
+  p += d - sig;
+  std::memcpy(p, exp_text, sizeof exp_text);
+}
+
+}  // namespace
+
+std::string int_field(int w, int value) {
+  std::string out(columns(w), ' ');
+  put_int(out.data(), w, value);
+  return out;
+}
+
+std::string text_field(int w, std::string_view value) {
+  std::string out(text_length(w, value.size()), ' ');
+  put_text(out.data(), w, value);
+  return out;
+}
+
+std::string fix_field(int w, int d, float value) {
+  std::string out(columns(w), ' ');
+  put_fix(out.data(), w, d, value);
+  return out;
+}
+
+std::string exp_field(int w, int d, float value) {
+  std::string out(columns(w), ' ');
+  put_exp(out.data(), w, d, value);
+  return out;
+}
+
+char* Record::extend(std::size_t n) {
+  if (!in_string_ && n <= kInline - size_) {
+    char* p = line_ + size_;
+    size_ += n;
+    line_[size_] = '\n';
+    return p;
+  }
+  if (!in_string_) {
+    string_.assign(line_, size_);
+    in_string_ = true;
+  }
+  const std::size_t old = string_.size();
+  string_.append(n, ' ');  // throws length_error for a length no string can have
+  return string_.data() + old;
+}
+
+Record& Record::text(std::string_view literal) {
+  std::memcpy(extend(literal.size()), literal.data(), literal.size());
+  return *this;
+}
+
+Record& Record::integer(int w, int value) {
+  put_int(extend(columns(w)), w, value);
+  return *this;
+}
+
+Record& Record::fix(int w, int d, float value) {
+  put_fix(extend(columns(w)), w, d, value);
+  return *this;
+}
+
+Record& Record::exp(int w, int d, float value) {
+  put_exp(extend(columns(w)), w, d, value);
+  return *this;
+}
+
+Record& Record::text(int w, std::string_view value) {
+  put_text(extend(text_length(w, value.size())), w, value);
+  return *this;
+}
+
+Record& Record::skip(int n) {
+  const auto count = static_cast<std::size_t>(n);
+  std::memset(extend(count), ' ', count);
+  return *this;
+}
+
+std::string Record::str() const { return in_string_ ? string_ : std::string(line_, size_); }
+
+void Record::write(std::ostream& out) const {
+  if (!in_string_) {
+    out.write(line_, static_cast<std::streamsize>(size_ + 1));  // the line and its LF
+    return;
+  }
+  out.write(string_.data(), static_cast<std::streamsize>(string_.size()));
+  out.put('\n');
 }
 
 void write_line(std::ostream& out, std::string_view text) {
+  char line[256];
+  if (text.size() < sizeof line) {
+    std::memcpy(line, text.data(), text.size());
+    line[text.size()] = '\n';
+    out.write(line, static_cast<std::streamsize>(text.size() + 1));
+    return;
+  }
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.put('\n');
 }

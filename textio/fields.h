@@ -6,9 +6,12 @@
 //       .write(con);
 //
 // Each field function is also available alone, returning its characters.
+// A field of width w has max(w, 0) characters, except a text field narrower
+// than its value (see text_field).
 #ifndef VRL_TEXTIO_FIELDS_H_
 #define VRL_TEXTIO_FIELDS_H_
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,53 +28,48 @@ std::string int_field(int w, int value);
 // zero has no sign. Inf and NaN stand at the left of the field. A value that
 // needs more than 63 digits shows asterisks whatever the width (the
 // program's fields are at most 15 wide).
+// REQUIRES: d >= 0.
 std::string fix_field(int w, int d, float value);
 
 // exp(w,d): 0.<d digits>E+nn, the digits rounded half up; the leading "0"
 // only when there is room.
+// REQUIRES: d >= 0.
 std::string exp_field(int w, int d, float value);
 
 // text(w): a longer value gives its first w characters, a shorter one is
 // right-aligned.
 std::string text_field(int w, std::string_view value);
 
+// The record's characters are kept in the object itself up to a length no
+// line of the program reaches, so that building one allocates nothing;
+// a longer record moves to a string.
 class Record {
  public:
-  Record& text(std::string_view literal) {
-    line_ += literal;
-    return *this;
-  }
-  Record& integer(int w, int value) {
-    line_ += int_field(w, value);
-    return *this;
-  }
-  Record& fix(int w, int d, float value) {
-    line_ += fix_field(w, d, value);
-    return *this;
-  }
-  Record& exp(int w, int d, float value) {
-    line_ += exp_field(w, d, value);
-    return *this;
-  }
-  Record& text(int w, std::string_view value) {
-    line_ += text_field(w, value);
-    return *this;
-  }
-  Record& skip(int n) {
-    line_.append(static_cast<std::size_t>(n), ' ');
-    return *this;
-  }
+  Record() = default;
 
-  const std::string& str() const { return line_; }
+  Record& text(std::string_view literal);
+  Record& integer(int w, int value);
+  Record& fix(int w, int d, float value);
+  Record& exp(int w, int d, float value);
+  Record& text(int w, std::string_view value);
+  Record& skip(int n);
+
+  std::string str() const;
 
   // Writes the record and its line end (LF).
-  void write(std::ostream& out) const {
-    out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-    out.put('\n');
-  }
+  void write(std::ostream& out) const;
 
  private:
-  std::string line_;
+  static constexpr std::size_t kInline = 160;
+
+  // Room for n more characters at the end of the record, to be filled by
+  // the caller.
+  char* extend(std::size_t n);
+
+  std::size_t size_ = 0;
+  bool in_string_ = false;       // the line is in string_, not in line_
+  char line_[kInline + 1] = {'\n'};  // the line, followed by its LF
+  std::string string_;
 };
 
 // One line written as a literal record.

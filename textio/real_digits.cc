@@ -1,18 +1,49 @@
-// Exact decimal expansion of a float with a small fixed-size base-10^9
-// integer, then rounding half up at the ninth significant digit. It runs for
-// every real printed on the console, so it allocates nothing.
+// Exact decimal digits of a float, then rounding half up at the ninth
+// significant digit. It runs for every real printed on the console, so it
+// allocates nothing.
+//
+// Only the first ten significant digits of the exact value matter: the
+// tenth, at least 5 for a half or more, decides the rounding. Most printed
+// floats lie between 0.001 and 2^63, where those ten digits come from one
+// 64-bit product m x 10^12 (m the 24-bit mantissa) shifted right by the
+// binary exponent, or from the integer value itself, and one division. Every
+// other float goes through an exact expansion in a small fixed-size
+// base-10^9 integer.
 #include "textio/real_digits.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace vrl {
 
 namespace {
 
 constexpr std::uint32_t kBase = 1000000000u;
+
+constexpr std::array<std::uint64_t, 20> kPow10 = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
 
 // |x| = mantissa x 2^e, held as base-10^9 limbs (little-endian) and a count
 // of decimal places. The mantissa is always taken with 24 bits, so the
@@ -87,6 +118,56 @@ int write_digits(const Expansion& ex, char* buf, int want, int* total) {
   return n;
 }
 
+// The first ten significant digits of |x|, truncated, as a number in
+// [10^9, 10^10), with |x| = 0.DDDDDDDDDD... x 10^*exp10. Returns false,
+// leaving both alone, when x is outside the range a 64-bit integer covers
+// exactly (below about 0.001 or from 2^63 up).
+// REQUIRES: x finite and non-zero.
+bool ten_digits_64(float x, std::uint64_t* ten, int* exp10) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const std::uint32_t biased = bits >> 23;
+  if (biased == 0) return false;  // subnormal
+  const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  const int e = static_cast<int>(biased) - 150;  // |x| = m x 2^e
+  std::uint64_t scaled;  // floor(|x| x 10^k)
+  int k;
+  if (e >= 0) {
+    if (e > 39) return false;  // m x 2^e would reach 2^63
+    scaled = m << e;
+    k = 0;
+  } else {
+    if (e < -63) return false;
+    scaled = (m * kPow10[12]) >> (-e);  // m < 2^24: the product stays below 2^64
+    k = 12;
+  }
+  if (scaled == 0) return false;
+  // Number of decimal digits of scaled, from its bit width.
+  const int t = (static_cast<int>(std::bit_width(scaled)) * 1233) >> 12;
+  const int digits = t - (scaled < kPow10[static_cast<std::size_t>(t)] ? 1 : 0) + 1;
+  if (digits >= 10) {
+    *ten = scaled / kPow10[static_cast<std::size_t>(digits - 10)];
+  } else if (k == 0) {
+    *ten = scaled * kPow10[static_cast<std::size_t>(10 - digits)];  // an integer: zeros follow
+  } else {
+    return false;  // the fraction's digits past the twelfth decimal are lost
+  }
+  *exp10 = digits - k;
+  return true;
+}
+
+// The same from the exact expansion, for every finite non-zero float.
+void ten_digits_exact(float x, std::uint64_t* ten, int* exp10) {
+  Expansion ex = expand(x);
+  char buf[16 * 9];
+  int total = 0;
+  int n = write_digits(ex, buf, 10, &total);
+  for (int i = n; i < 10; ++i) buf[i] = '0';
+  std::uint64_t v = 0;
+  for (int i = 0; i < 10; ++i) v = v * 10 + static_cast<std::uint64_t>(buf[i] - '0');
+  *ten = v;
+  *exp10 = total - ex.point;
+}
+
 }  // namespace
 
 std::string exact_digits(float x, int& exp10) {
@@ -98,34 +179,30 @@ std::string exact_digits(float x, int& exp10) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
+NineDigitNumber nine_digit_number(float x) {
+  if (x == 0.0f) return {0, 0};
+  std::uint64_t ten = 0;
+  int exp10 = 0;
+  if (!ten_digits_64(x, &ten, &exp10)) ten_digits_exact(x, &ten, &exp10);
+  // A tenth digit of at least 5 is a half or more, and a half goes up in
+  // magnitude.
+  auto nine = static_cast<std::uint32_t>((ten + 5) / 10);
+  if (nine == kBase) {  // 999999999 + 1: one more integer digit
+    nine = kBase / 10;
+    ++exp10;
+  }
+  return {nine, exp10};
+}
+
 NineDigits nine_digits(float x) {
+  const NineDigitNumber n = nine_digit_number(x);
   NineDigits out;
-  if (x == 0.0f) {
-    std::memset(out.d, '0', sizeof out.d);
-    out.exp10 = 0;
-    return out;
+  std::uint32_t v = n.digits;
+  for (int i = 8; i >= 0; --i) {
+    out.d[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
   }
-  Expansion ex = expand(x);
-  char buf[16 * 9];
-  int total = 0;
-  int n = write_digits(ex, buf, 10, &total);
-  int exp10 = total - ex.point;
-  // Only the tenth digit decides: at least 5 is a half or more, and a half
-  // goes up in magnitude.
-  for (int i = n; i < 10; ++i) buf[i] = '0';
-  bool up = buf[9] >= '5';
-  std::memcpy(out.d, buf, 9);
-  if (up) {
-    int i = 8;
-    while (i >= 0 && out.d[i] == '9') out.d[i--] = '0';
-    if (i >= 0) {
-      ++out.d[i];
-    } else {
-      out.d[0] = '1';  // 999999999 + 1: one more integer digit
-      ++exp10;
-    }
-  }
-  out.exp10 = exp10;
+  out.exp10 = n.exp10;
   return out;
 }
 

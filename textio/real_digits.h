@@ -8,6 +8,7 @@
 #ifndef VRL_TEXTIO_REAL_DIGITS_H_
 #define VRL_TEXTIO_REAL_DIGITS_H_
 
+#include <cstdint>
 #include <string>
 
 namespace vrl {
@@ -21,6 +22,16 @@ struct NineDigits {
 
 // REQUIRES: x is finite. The sign of x is ignored.
 NineDigits nine_digits(float x);
+
+// The same digits as one number: |x| = 0.DIGITS x 10^exp10 with digits in
+// [10^8, 10^9), or digits and exp10 both 0 for a zero value.
+struct NineDigitNumber {
+  std::uint32_t digits;
+  int exp10;
+};
+
+// REQUIRES: x is finite. The sign of x is ignored.
+NineDigitNumber nine_digit_number(float x);
 
 // The exact decimal digits of |x| (finite, non-zero), without leading zeros,
 // and the exponent: |x| = 0.DIGITS x 10^exp10. Exposed for tests.
