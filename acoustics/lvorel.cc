@@ -37,44 +37,35 @@ LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
   return note;
 }
 
-void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
-                  float VINT, float OMEGA, float LEMB, float SEMB, float MA,
-                  float KA, float GAIN, float& REACT) {
-  const double omega = static_cast<double>(OMEGA);
-  const double rho = static_cast<double>(RHO);
-  const double lemb = static_cast<double>(LEMB);
-  const double semb = static_cast<double>(SEMB);
+LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA,
+                         float RHO, float VINT, float LEMB, float SEMB,
+                         float GAIN) {
+  LvorelSweep s{};
+  s.rho = static_cast<double>(RHO);
+  s.lemb = static_cast<double>(LEMB);
+  s.semb = static_cast<double>(SEMB);
   const double vint = static_cast<double>(VINT);
 
   const double GPR =
-      (static_cast<double>(GAMMA) * static_cast<double>(PATM)) / rho;
-  const double X = (note.G * GPR) / vint - omega * omega;
-  const double Y = (GPR * semb) / (vint * lemb);
+      (static_cast<double>(GAMMA) * static_cast<double>(PATM)) / s.rho;
+  s.GV = (note.G * GPR) / vint;
+  s.Y = (GPR * s.semb) / (vint * s.lemb);
+  s.rho_lemb = s.rho * s.lemb;
+  s.inv_semb2 = 1.0 / (s.semb * s.semb);
 
-  // ZA is i times a real quantity. Its real part is kept as that quantity
-  // times 0: zero while the factors are finite, NaN when they are not (at
-  // the pole X = 0, for one), and it enters REACT through Im(J).
-  const double inv_x_semb = 1.0 / (X * semb);
-  const float ZA_re = static_cast<float>(
-      (((((X + Y) * 0.0) * rho) * lemb) * omega) * inv_x_semb);
-  const float ZA_im =
-      static_cast<float>(((X + Y) * (rho * lemb)) * (inv_x_semb * omega));
+  const double D = note.J_re * note.J_re + note.J_im * note.J_im;
+  s.J_re_D = note.J_re / D;
+  s.J_im_D = note.J_im / D;
+  s.no_coupling =
+      std::fabs(static_cast<double>(GAIN)) < static_cast<double>(0.00001f);
+  return s;
+}
 
-  if (std::fabs(static_cast<double>(GAIN)) < static_cast<double>(0.00001f)) {
-    REACT = ZA_im;
-    return;
-  }
-
-  const float ZT_im = static_cast<float>(
-      (omega * static_cast<double>(MA) - static_cast<double>(KA) / omega) *
-      (1.0 / (semb * semb)));
-
-  const double J_re = note.J_re;
-  const double J_im = note.J_im;
-  const double D = J_re * J_re + J_im * J_im;
-  REACT = static_cast<float>(((J_re / D) * static_cast<double>(ZA_im) -
-                              (J_im / D) * static_cast<double>(ZA_re)) +
-                             static_cast<double>(ZT_im));
+void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
+                  float VINT, float OMEGA, float LEMB, float SEMB, float MA,
+                  float KA, float GAIN, float& REACT) {
+  REACT = lvorel_react(lvorel_sweep(note, PATM, GAMMA, RHO, VINT, LEMB, SEMB, GAIN),
+                       OMEGA, MA, KA);
 }
 
 void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,

@@ -38,13 +38,14 @@ void evaluate_note(Run& run, double inv_scol, std::ostream* con) {
   // The part of the resonator's response that does not change along the
   // sweep is formed once.
   const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
+  const LvorelSweep sweep =
+      lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
   double k = 1.0;
   for (int point = 0; point < run.NPTS; ++point, k += 1.0) {
     run.OMEGA = static_cast<float>(run.OMIN + (k * width) * inv_npts);
     anche(run.OMEGA, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, run.MA,
           run.KA);
-    lvorel_point(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.OMEGA, run.LEMB, run.SEMB, run.MA, run.KA,
-                 run.GAIN, run.REACT);
+    run.REACT = lvorel_react(sweep, run.OMEGA, run.MA, run.KA);
     run.AB[static_cast<std::size_t>(point)] = run.OMEGA;
     run.ORD[static_cast<std::size_t>(point)] = run.REACT;
   }
