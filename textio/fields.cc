@@ -18,13 +18,35 @@ std::size_t columns(int w) { return w > 0 ? static_cast<std::size_t>(w) : 0; }
 
 void stars(char* out, int w) { std::memset(out, '*', columns(w)); }
 
+// n spaces at p. A field's padding is short: up to 16 columns it is two
+// overlapping stores of a fixed size, which cost less than a call.
+void pad(char* p, std::size_t n) {
+  static constexpr char kSpaces[9] = "        ";
+  if (n >= 8) {
+    if (n > 16) {
+      std::memset(p, ' ', n);
+      return;
+    }
+    std::memcpy(p, kSpaces, 8);
+    std::memcpy(p + n - 8, kSpaces, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, kSpaces, 4);
+    std::memcpy(p + n - 4, kSpaces, 4);
+  } else if (n >= 2) {
+    std::memcpy(p, kSpaces, 2);
+    std::memcpy(p + n - 2, kSpaces, 2);
+  } else if (n == 1) {
+    *p = ' ';
+  }
+}
+
 // n characters right-aligned in w columns, or asterisks when they do not
 // fit.
 void right_align(char* out, int w, const char* chars, std::size_t n) {
   if (static_cast<int>(n) > w) return stars(out, w);
-  const std::size_t pad = columns(w) - n;
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, chars, n);
+  const std::size_t spaces = columns(w) - n;
+  pad(out, spaces);
+  std::memcpy(out + spaces, chars, n);
 }
 
 // "Inf", "-NaN" and the like, at the left end of the field.
@@ -40,6 +62,18 @@ void non_finite(char* out, int w, float value) {
 }
 
 void put_int(char* out, int w, int value) {
+  if (value >= 0 && value < 100000 && w >= 5) {
+    // The common case (a hole, a degree, a count) written in place, right
+    // to left.
+    char* p = out + w;
+    unsigned v = static_cast<unsigned>(value);
+    do {
+      *--p = static_cast<char>('0' + v % 10u);
+      v /= 10u;
+    } while (v != 0);
+    pad(out, static_cast<std::size_t>(p - out));
+    return;
+  }
   char chars[16];
   const std::to_chars_result r = std::to_chars(chars, chars + sizeof chars, value);
   right_align(out, w, chars, static_cast<std::size_t>(r.ptr - chars));
@@ -56,13 +90,29 @@ void put_text(char* out, int w, std::string_view value) {
     std::memcpy(out, value.data(), text_length(w, value.size()));
     return;
   }
-  const std::size_t pad = static_cast<std::size_t>(w) - value.size();
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, value.data(), value.size());
+  const std::size_t spaces = static_cast<std::size_t>(w) - value.size();
+  pad(out, spaces);
+  std::memcpy(out + spaces, value.data(), value.size());
 }
 
 constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
                                       100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// v / 10^k rounded half up, for k in [1, 9]; each case divides by a
+// constant, far cheaper than a division by a value.
+std::uint32_t round_off_digits(std::uint32_t v, int k) {
+  switch (k) {
+    case 1: return (v + 5u) / 10u;
+    case 2: return (v + 50u) / 100u;
+    case 3: return (v + 500u) / 1000u;
+    case 4: return (v + 5000u) / 10000u;
+    case 5: return (v + 50000u) / 100000u;
+    case 6: return (v + 500000u) / 1000000u;
+    case 7: return (v + 5000000u) / 10000000u;
+    case 8: return (v + 50000000u) / 100000000u;
+    default: return (v + 500000000u) / 1000000000u;
+  }
+}
 
 void put_fix(char* out, int w, int d, float value) {
   if (!std::isfinite(value)) return non_finite(out, w, value);
@@ -82,8 +132,7 @@ void put_fix(char* out, int w, int d, float value) {
       digits = keep;
     } else if (keep >= 0) {
       // Half up on the digit after the keep-th; a carry can add a digit.
-      const std::uint32_t unit = kPow10[9 - keep];
-      scaled = (nd.digits + unit / 2) / unit;
+      scaled = round_off_digits(nd.digits, 9 - keep);
       digits = scaled == kPow10[keep] ? keep + 1 : keep;
     }
   }
@@ -110,7 +159,7 @@ void put_fix(char* out, int w, int d, float value) {
   for (int i = 0; i < int_digits; ++i) *--p = next_digit();
   if (lead_zero) *--p = '0';
   if (negative) *--p = '-';
-  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  pad(out, static_cast<std::size_t>(p - out));
 }
 
 void put_exp(char* out, int w, int d, float value) {
@@ -159,9 +208,9 @@ void put_exp(char* out, int w, int d, float value) {
   const bool lead_zero = width < w;
   if (lead_zero) ++width;
   if (width > w) return stars(out, w);
-  const std::size_t pad = static_cast<std::size_t>(w - width);
-  std::memset(out, ' ', pad);
-  char* p = out + pad;
+  const std::size_t spaces = static_cast<std::size_t>(w - width);
+  pad(out, spaces);
+  char* p = out + spaces;
   if (negative) *p++ = '-';
   if (lead_zero) *p++ = '0';
   *p++ = '.';
@@ -198,13 +247,7 @@ std::string exp_field(int w, int d, float value) {
   return out;
 }
 
-char* Record::extend(std::size_t n) {
-  if (!in_string_ && n <= kInline - size_) {
-    char* p = line_ + size_;
-    size_ += n;
-    line_[size_] = '\n';
-    return p;
-  }
+char* Record::extend_string(std::size_t n) {
   if (!in_string_) {
     string_.assign(line_, size_);
     in_string_ = true;
@@ -212,11 +255,6 @@ char* Record::extend(std::size_t n) {
   const std::size_t old = string_.size();
   string_.append(n, ' ');  // throws length_error for a length no string can have
   return string_.data() + old;
-}
-
-Record& Record::text(std::string_view literal) {
-  std::memcpy(extend(literal.size()), literal.data(), literal.size());
-  return *this;
 }
 
 Record& Record::integer(int w, int value) {

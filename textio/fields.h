@@ -12,6 +12,7 @@
 #define VRL_TEXTIO_FIELDS_H_
 
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -47,7 +48,10 @@ class Record {
  public:
   Record() = default;
 
-  Record& text(std::string_view literal);
+  Record& text(std::string_view literal) {
+    std::memcpy(extend(literal.size()), literal.data(), literal.size());
+    return *this;
+  }
   Record& integer(int w, int value);
   Record& fix(int w, int d, float value);
   Record& exp(int w, int d, float value);
@@ -64,7 +68,17 @@ class Record {
 
   // Room for n more characters at the end of the record, to be filled by
   // the caller.
-  char* extend(std::size_t n);
+  char* extend(std::size_t n) {
+    if (!in_string_ && n <= kInline - size_) {
+      char* p = line_ + size_;
+      size_ += n;
+      line_[size_] = '\n';
+      return p;
+    }
+    return extend_string(n);
+  }
+  // The same once the record outgrows the object: it moves to string_.
+  char* extend_string(std::size_t n);
 
   std::size_t size_ = 0;
   bool in_string_ = false;       // the line is in string_, not in line_

@@ -157,6 +157,27 @@ TEST(TextRecordTest, IntegerField) {
   }
 }
 
+// Every width from none to past the short padding: the field is the value
+// right-aligned, or asterisks when it does not fit.
+TEST(TextRecordTest, PaddingOfEveryWidth) {
+  for (int w = 0; w <= 24; ++w) {
+    for (int value : {0, 7, 42, 99999, 100000, -1, -12345}) {
+      const std::string chars = std::to_string(value);
+      const std::string expected = static_cast<int>(chars.size()) > w
+                                       ? std::string(static_cast<std::size_t>(w), '*')
+                                       : std::string(static_cast<std::size_t>(w) - chars.size(), ' ') + chars;
+      EXPECT_EQ(int_field(w, value), expected) << "int(" << w << ") of " << value;
+    }
+    const std::string fixed = static_cast<int>(sizeof "-1.50000") - 1 > w
+                                  ? std::string(static_cast<std::size_t>(w), '*')
+                                  : std::string(static_cast<std::size_t>(w) - 8, ' ') + "-1.50000";
+    EXPECT_EQ(fix_field(w, 5, -1.5f), fixed) << "fix(" << w << ".5) of -1.5";
+    EXPECT_EQ(text_field(w, "ab"), w <= 2 ? std::string("ab").substr(0, static_cast<std::size_t>(w))
+                                          : std::string(static_cast<std::size_t>(w) - 2, ' ') + "ab")
+        << "text(" << w << ")";
+  }
+}
+
 TEST(TextRecordTest, TextField) {
   const std::string title = "FLUTE EN SOL" + std::string(68, ' ');
   struct Case {

@@ -45,6 +45,24 @@ constexpr std::array<std::uint64_t, 20> kPow10 = {
     10000000000000000000ull,
 };
 
+// v / 10^k for k in [0, 10], each case a division by a constant (a
+// multiplication and a shift), which costs far less than one by a value.
+std::uint64_t divide_by_pow10(std::uint64_t v, int k) {
+  switch (k) {
+    case 0: return v;
+    case 1: return v / 10ull;
+    case 2: return v / 100ull;
+    case 3: return v / 1000ull;
+    case 4: return v / 10000ull;
+    case 5: return v / 100000ull;
+    case 6: return v / 1000000ull;
+    case 7: return v / 10000000ull;
+    case 8: return v / 100000000ull;
+    case 9: return v / 1000000000ull;
+    default: return v / 10000000000ull;
+  }
+}
+
 // |x| = mantissa x 2^e, held as base-10^9 limbs (little-endian) and a count
 // of decimal places. The mantissa is always taken with 24 bits, so the
 // largest case, the smallest subnormal as 2^23 x 5^172 / 10^172, has 128
@@ -145,7 +163,7 @@ bool ten_digits_64(float x, std::uint64_t* ten, int* exp10) {
   const int t = (static_cast<int>(std::bit_width(scaled)) * 1233) >> 12;
   const int digits = t - (scaled < kPow10[static_cast<std::size_t>(t)] ? 1 : 0) + 1;
   if (digits >= 10) {
-    *ten = scaled / kPow10[static_cast<std::size_t>(digits - 10)];
+    *ten = divide_by_pow10(scaled, digits - 10);  // digits <= 20
   } else if (k == 0) {
     *ten = scaled * kPow10[static_cast<std::size_t>(10 - digits)];  // an integer: zeros follow
   } else {

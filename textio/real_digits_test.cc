@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "textio/float_bits.h"
 
@@ -84,6 +85,36 @@ TEST(ExactDigitsTest, GivesEveryDigitOfTheBinaryValue) {
     digits.erase(digits.find_last_not_of('0') + 1);
     EXPECT_EQ(digits, c.digits) << "value " << c.value << " bits " << hex_bits(c.value);
     EXPECT_EQ(exp10, c.exp10) << "value " << c.value << " bits " << hex_bits(c.value);
+  }
+}
+
+// Most floats take a short cut through 64-bit integers; the rest the exact
+// expansion. Densely around the short cut's edges (its smallest and largest
+// magnitudes, every power of ten between) both give the exact value's ten
+// leading digits rounded half up at the ninth.
+TEST(NineDigitsTest, ShortCutAgreesWithTheExactExpansionAtItsEdges) {
+  std::vector<float> centres = {0.0009765625f, 0.001f, 9.2233720e18f, 1.8446744e19f, 16777216.0f};
+  for (float p = 1e-4f; p < 1e20f; p *= 10.0f) centres.push_back(p);
+  for (float c : centres) {
+    const std::uint32_t mid = std::bit_cast<std::uint32_t>(c);
+    for (std::uint32_t bits = mid - 3000; bits <= mid + 3000; ++bits) {
+      const float x = from_bits(bits);
+      int exp10 = 0;
+      std::string ten = exact_digits(x, exp10);
+      ten.resize(10, '0');
+      std::uint64_t v = std::stoull(ten);
+      std::uint64_t nine = (v + 5) / 10;
+      if (nine == 1000000000u) {
+        nine /= 10;
+        ++exp10;
+      }
+      const NineDigits nd = nine_digits(x);
+      ASSERT_EQ(digits_of(nd), std::to_string(nine)) << "bits " << hex_bits(x);
+      ASSERT_EQ(nd.exp10, exp10) << "bits " << hex_bits(x);
+      const NineDigitNumber n = nine_digit_number(x);
+      ASSERT_EQ(n.digits, nine) << "bits " << hex_bits(x);
+      ASSERT_EQ(n.exp10, exp10) << "bits " << hex_bits(x);
+    }
   }
 }
 
