@@ -1,5 +1,5 @@
-// Timings of one note's evaluation on a 15-hole instrument and of a whole
-// run in memory (reading, every note, the report) of the largest example.
+// Timings of one note's evaluation on a 15-hole instrument, traced and
+// quiet, and of a whole run in memory (reading, every note, the report).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -69,6 +69,19 @@ void BM_OneNote15Holes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneNote15Holes)->Unit(benchmark::kMicrosecond);
+
+// The same note without a trace: no console text is formatted. The tuner
+// evaluates every note this way many times over; target at most 5 us.
+void BM_EvaluateNoteQuiet(benchmark::State& state) {
+  auto run = fifteen_hole_instrument();
+  const double inv_scol = vrl::prepare_sweep(*run);
+  run->NDEG = 7;
+  for (auto _ : state) {
+    vrl::evaluate_note(*run, inv_scol, nullptr);
+    benchmark::DoNotOptimize(run->OTUBE);
+  }
+}
+BENCHMARK(BM_EvaluateNoteQuiet)->Unit(benchmark::kMicrosecond);
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
