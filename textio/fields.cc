@@ -95,6 +95,12 @@ void put_text(char* out, int w, std::string_view value) {
   std::memcpy(out + spaces, value.data(), value.size());
 }
 
+// "00", "01", ... "99": two digits at a time.
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
                                       100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
@@ -143,20 +149,25 @@ void put_fix(char* out, int w, int d, float value) {
   const bool lead_zero = int_digits == 0 && width < w;
   if (lead_zero) ++width;
   if (width > w) return stars(out, w);
-  // Right to left: the d decimals, the point, the integer digits.
+  // Right to left: the d decimals, the point, the integer digits. The
+  // columns of the whole number take first its trailing zeros, then the
+  // digits of scaled two at a time (a pair past its digits is "00").
   char* p = out + w;
-  auto next_digit = [&scaled, &zeros]() {
-    if (zeros > 0) {
-      --zeros;
-      return '0';
+  auto columns_of = [&p, &scaled, &zeros](int n) {
+    for (; n > 0 && zeros > 0; --n, --zeros) *--p = '0';
+    for (; n >= 2; n -= 2) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (scaled % 100u), 2);
+      scaled /= 100u;
     }
-    const char c = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-    return c;
+    if (n == 1) {
+      *--p = static_cast<char>('0' + scaled % 10u);
+      scaled /= 10u;
+    }
   };
-  for (int i = 0; i < d; ++i) *--p = next_digit();
+  columns_of(d);
   *--p = '.';
-  for (int i = 0; i < int_digits; ++i) *--p = next_digit();
+  columns_of(int_digits);
   if (lead_zero) *--p = '0';
   if (negative) *--p = '-';
   pad(out, static_cast<std::size_t>(p - out));
