@@ -2,9 +2,9 @@
 // current directory, asks for the degree at the console, runs, and turns
 // any fault into one line on standard error and exit status 1. With options
 // (vrl --help lists them) the files are named, the degree can be given, the
-// console trace can be turned off and the results written as JSON or CSV;
-// a bad command line is one line on standard error and exit status 2, with
-// no file created or truncated. A run that ends with status 0 has written
+// console trace can be turned off and the results written as JSON, CSV or
+// an HTML page; a bad command line is one line on standard error and exit
+// status 2, with no file created or truncated. A run that ends with status 0 has written
 // its whole report, its whole console output and every results file.
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "driver/html_report.h"
 #include "driver/program.h"
 #include "driver/results.h"
 #include "driver/run.h"
@@ -56,14 +57,22 @@ void hold_closed_standard_streams() {
   }
 }
 
-// Two names of one file: the same text, or the same file on disk.
+// Two names of one file: the same text, or the same file on disk, or (for
+// files not yet there) the same absolute path once "." and ".." are
+// resolved. The paths are made absolute first: weakly_canonical leaves a
+// relative name none of whose parts exists as it is, so "vrl.out" and
+// "./vrl.out" would otherwise differ.
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
-  const fs::path ca = fs::weakly_canonical(a, ec);
+  const auto resolved = [&ec](const std::string& name) {
+    const fs::path absolute = fs::absolute(name, ec);
+    return ec ? absolute : fs::weakly_canonical(absolute, ec);
+  };
+  const fs::path ca = resolved(a);
   if (ec) return false;
-  const fs::path cb = fs::weakly_canonical(b, ec);
+  const fs::path cb = resolved(b);
   return !ec && ca == cb;
 }
 
@@ -168,6 +177,7 @@ struct Ending {
   std::optional<std::string> internal;  // a fault outside the run's own kinds
   std::string title;
   float DIAPAS = 0.0f;
+  int NTROU = 0;
 };
 
 // Runs with the files named, turning every fault into an Ending. The report
@@ -192,6 +202,7 @@ Ending run_with_files(const std::string& input, const std::string& report_name, 
       std::cout.flush();
       end.title = run->title;
       end.DIAPAS = run->DIAPAS;
+      end.NTROU = run->NTROU;
     }
   } catch (const vrl::RunError& error) {
     end.fault = error;
@@ -236,7 +247,7 @@ struct Options {
   std::string input = "vrl.dat";
   std::string report = "vrl.out";
   std::optional<int> degree;
-  std::string json, csv;  // empty: not written; "-": standard output
+  std::string json, csv, html;  // empty: not written; "-": standard output
   bool sweep = false;
   bool quiet = false;
 };
@@ -258,13 +269,14 @@ std::string check_names(const Options& o) {
     const char* option;
     const std::string& name;
   };
-  const std::vector<Named> outputs = {{"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}};
+  const std::vector<Named> outputs = {
+      {"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}, {"--html", o.html}};
   if (o.input.empty()) return "--input: the file name is empty";
   int to_stdout = 0;
   for (const Named& out : outputs) {
     if (out.name == "-" && std::string(out.option) != "--report") ++to_stdout;
   }
-  if (to_stdout > 1) return "only one of --json and --csv can go to standard output (-)";
+  if (to_stdout > 1) return "only one of --json, --csv and --html can go to standard output (-)";
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Named& a = outputs[i];
     if (a.name.empty()) {
@@ -284,12 +296,12 @@ std::string check_names(const Options& o) {
 }
 
 int option_run(const Options& o) {
-  const bool stdout_taken = o.json == "-" || o.csv == "-";
+  const bool stdout_taken = o.json == "-" || o.csv == "-" || o.html == "-";
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
   settings.input_name = o.input;
   settings.degree = o.degree;
-  settings.keep_sweep = o.sweep;
+  settings.keep_sweep = o.sweep || !o.html.empty();  // the page draws every sweep
   std::vector<vrl::NoteResult> results;
   settings.results = &results;
   if (trace) settings.trace = &std::cout;
@@ -327,6 +339,10 @@ int option_run(const Options& o) {
     vrl::write_csv(text, results);
     if (!emit(o.csv)) return finish(end);
   }
+  if (!o.html.empty()) {
+    vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
+    if (!emit(o.html)) return finish(end);
+  }
   return finish(end);
 }
 
@@ -341,6 +357,7 @@ int command_line_run(int argc, char** argv) {
           ->type_name("N");
   app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
   app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
+  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);

@@ -28,7 +28,7 @@ TEST(Options, HelpAndVersion) {
   ProgramRun help = vrl_in(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: vrl [OPTIONS]"), std::string::npos) << help.out;
-  for (const char* option : {"--input", "--report", "--degree", "--json", "--csv", "--sweep", "--quiet", "--version"}) {
+  for (const char* option : {"--input", "--report", "--degree", "--json", "--csv", "--html", "--sweep", "--quiet", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
@@ -61,7 +61,12 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
       {{"--json"}, "vrl: --json: 1 required FILE missing"},
       {{"--input", ""}, "vrl: --input: the file name is empty"},
       {{"--report", ""}, "vrl: --report: the file name is empty"},
-      {{"--json", "-", "--csv", "-"}, "vrl: only one of --json and --csv can go to standard output (-)"},
+      {{"--json", "-", "--csv", "-"}, "vrl: only one of --json, --csv and --html can go to standard output (-)"},
+      {{"--csv", "-", "--html", "-"}, "vrl: only one of --json, --csv and --html can go to standard output (-)"},
+      {{"--html"}, "vrl: --html: 1 required FILE missing"},
+      {{"--html", "vrl.dat"}, "vrl: --html vrl.dat: it is the input file"},
+      {{"--html", "./vrl.out"}, "vrl: --html ./vrl.out: --report writes the same file"},
+      {{"--json", "r.html", "--html", "r.html"}, "vrl: --html r.html: --json writes the same file"},
       {{"--json", "vrl.dat"}, "vrl: --json vrl.dat: it is the input file"},
       {{"--report", "./vrl.dat"}, "vrl: --report ./vrl.dat: it is the input file"},
       {{"--csv", "vrl.out"}, "vrl: --csv vrl.out: --report writes the same file"},
