@@ -62,6 +62,9 @@ th { font-size: 0.8rem; color: var(--muted); font-weight: 600; vertical-align: b
 td.name, th.name, td.warning, th.warning, td.fingering, th.fingering { text-align: left; }
 td.warning { color: var(--muted); font-size: 0.85rem; }
 td.fingering svg { display: block; }
+.fingering .hole { stroke: var(--ink); stroke-width: 1.4; }
+.fingering .open { fill: var(--paper); }
+.fingering .closed { fill: var(--ink); }
 .cents.sharp { color: var(--sharp); }
 .cents.flat { color: var(--flat); }
 .cents.exact { color: var(--exact); }
@@ -85,6 +88,7 @@ tbody tr:nth-child(even) { background: #f8f9fa; }
 .chart .flat .dot { fill: var(--flat); }
 .chart .exact .dot { fill: var(--exact); }
 .chart .value { font-size: 11px; font-weight: 600; }
+.chart .value.clipped { paint-order: stroke; stroke: var(--paper); stroke-width: 3px; stroke-linejoin: round; }
 .chart .sharp .value { fill: var(--sharp); }
 .chart .flat .value { fill: var(--flat); }
 .chart .exact .value { fill: var(--exact); }
@@ -95,6 +99,7 @@ tbody tr:nth-child(even) { background: #f8f9fa; }
 .chart .note-name { font-size: 12px; font-weight: 600; fill: var(--ink); }
 .chart .note-degree { font-size: 10px; fill: #adb5bd; }
 .chart .curve { fill: none; stroke: var(--ink); stroke-width: 1.6; stroke-linejoin: round; }
+.chart .curve-dot { fill: var(--ink); }
 .chart .pole { stroke: #adb5bd; stroke-width: 1; stroke-dasharray: 3 3; }
 .chart .zero-mark { fill: none; stroke: var(--ink); stroke-width: 1.5; }
 .chart .mode-line { stroke: var(--mode); stroke-width: 1.5; }
@@ -106,6 +111,7 @@ tbody tr:nth-child(even) { background: #f8f9fa; }
 .chart .target-label { fill: #343a40; }
 .chart .scale-note { font-size: 11px; fill: var(--muted); }
 .chart .empty { font-size: 13px; fill: var(--muted); }
+.chart .empty-frame { fill: #f8f9fa; stroke: var(--line); }
 footer { margin-top: 32px; padding-top: 8px; border-top: 1px solid var(--line); color: var(--muted);
   font-size: 0.8rem; }
 @media (max-width: 600px) {
@@ -198,8 +204,10 @@ std::string fingering_code(const NoteResult& note) {
   return code;
 }
 
-// Powers of ten for axis labels: "10⁴", "−10⁻²".
+// Powers of ten for axis labels: "1", "10", "10⁴", "−10⁻²".
 std::string power_label(int exponent, bool negative) {
+  if (exponent == 0) return negative ? "\u22121" : "1";
+  if (exponent == 1) return negative ? "\u221210" : "10";
   static const char* const kSuperscript[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
                                              "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
   std::string s = negative ? "\u221210" : "10";
@@ -307,8 +315,14 @@ std::string tuning_chart(const HtmlPage& page) {
     if (std::isfinite(notes[i].CENTS)) continue;
     const double cx = L + (static_cast<double>(i) + 0.5) * band;
     c.rect(L + static_cast<double>(i) * band + 2.0, T, band - 4.0, plot_h, SvgAttributes("nomode-column"));
-    c.text(cx + 4.0, T + plot_h / 2.0, missing_cents_text(notes[i]), Anchor::kMiddle,
-           SvgAttributes("nomode-text"), -90.0);
+    // Above the mark on the zero line: level when the column is wide
+    // enough, else turned to read upwards.
+    const std::string what = missing_cents_text(notes[i]);
+    if (text_width(what, 11.0) + 8.0 <= band) {
+      c.text(cx, y0 - 14.0, what, Anchor::kMiddle, SvgAttributes("nomode-text"));
+    } else {
+      c.text(cx + 4.0, y0 - 10.0, what, Anchor::kStart, SvgAttributes("nomode-text"), -90.0);
+    }
   }
   c.line(L, y0, L + plot_w, y0, SvgAttributes("zero-line"));
 
@@ -351,7 +365,10 @@ std::string tuning_chart(const HtmlPage& page) {
     }
     if (values_shown) {
       const bool above = note.CENTS > 0.0f ? !clipped : clipped;
-      c.text(cx, above ? yc - 10.0 : yc + 19.0, cents_text(note.CENTS), Anchor::kMiddle, SvgAttributes("value"));
+      // A clipped mark's label sits inside the plot, on its own stem: a
+      // halo keeps it readable.
+      c.text(cx, above ? yc - 10.0 : yc + 19.0, cents_text(note.CENTS), Anchor::kMiddle,
+             SvgAttributes(clipped ? "value clipped" : "value"));
     }
     c.end_group();
   }
@@ -410,15 +427,15 @@ std::string fingering_svg(const NoteResult& note) {
     const double cx = 1.0 + pitch * (static_cast<double>(k % per_row) + 0.5);
     const double cy = 1.0 + pitch * (static_cast<double>(k / per_row) + 0.5);
     const bool open = note.open[k];
-    c.circle(cx, cy, 5.0,
-             SvgAttributes().set("fill", open ? "#ffffff" : "#212529").set("stroke", "#212529").set("stroke-width", 1.4),
+    c.circle(cx, cy, 5.0, SvgAttributes(open ? "hole open" : "hole closed"),
              "hole " + std::to_string(k + 1) + (open ? ": open" : ": closed"));
   }
   return c.finish();
 }
 
-std::string cents_cell(const NoteResult& note) {
-  return "<td class=\"cents " + std::string(cents_class(note.CENTS)) + "\">" + shown_cents(note) + "</td>";
+std::string cents_cell(const NoteResult& note, bool before) {
+  return "<td class=\"cents " + std::string(before ? "before " : "") + cents_class(note.CENTS) + "\">" +
+         shown_cents(note) + "</td>";
 }
 
 std::string table_section(const HtmlPage& page) {
@@ -427,7 +444,7 @@ std::string table_section(const HtmlPage& page) {
   s += "<thead><tr><th>#</th><th class=\"name\">note</th><th>target Hz</th>";
   if (with_before) s += "<th>sounding Hz<br/>before</th><th>cents<br/>before</th>";
   s += with_before ? "<th>sounding Hz<br/>after</th><th>cents<br/>after</th>" : "<th>sounding Hz</th><th>cents</th>";
-  s += "<th>SJUS<br/>|\u0394f|/f</th><th class=\"warning\">warning</th><th class=\"fingering\">fingering "
+  s += "<th>ratio<br/>|\u0394f|/f</th><th class=\"warning\">warning</th><th class=\"fingering\">fingering "
        "(\u25CF closed, \u25CB open)</th></tr></thead>\n<tbody>\n";
   for (const NoteResult& note : page.notes) {
     const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
@@ -449,16 +466,16 @@ std::string table_section(const HtmlPage& page) {
     s += ">";
     s += "<td class=\"deg\">" + std::to_string(note.degree) + "</td>";
     s += "<td class=\"name\">" + xml_escape(note.name) + "</td>";
-    s += "<td>" + hz_text(note.target_hz()) + "</td>";
+    s += "<td class=\"target\">" + hz_text(note.target_hz()) + "</td>";
     if (with_before) {
       if (was) {
-        s += "<td>" + shown_hz(was->sounding_hz(), *was) + "</td>" + cents_cell(*was);
+        s += "<td class=\"sounding before\">" + shown_hz(was->sounding_hz(), *was) + "</td>" + cents_cell(*was, true);
       } else {
-        s += "<td>\u2014</td><td class=\"cents none\">\u2014</td>";
+        s += "<td class=\"sounding before\">\u2014</td><td class=\"cents before none\">\u2014</td>";
       }
     }
-    s += "<td>" + shown_hz(note.sounding_hz(), note) + "</td>" + cents_cell(note);
-    s += "<td>" + (std::isfinite(note.SJUS) ? fixed_decimals(static_cast<double>(note.SJUS), 5) : "\u2014") + "</td>";
+    s += "<td class=\"sounding\">" + shown_hz(note.sounding_hz(), note) + "</td>" + cents_cell(note, false);
+    s += "<td class=\"ratio\">" + (std::isfinite(note.SJUS) ? fixed_decimals(static_cast<double>(note.SJUS), 5) : "\u2014") + "</td>";
     s += "<td class=\"warning\">" + std::string(warning_text(note.warning)) + "</td>";
     s += "<td class=\"fingering\">" + fingering_svg(note) + "</td></tr>\n";
   }
@@ -474,17 +491,28 @@ std::string sweep_chart(const NoteResult& note) {
   SvgCanvas c(W, H,
               SvgAttributes("chart").set("role", "img").set(
                   "aria-label", "Reactance against frequency for " + note.name + ", degree " + std::to_string(note.degree)));
-  if (note.sweep.size() < 2) {
-    c.rect(L, T, plot_w, plot_h, SvgAttributes().set("fill", "#f8f9fa"));
-    c.text(L + plot_w / 2.0, T + plot_h / 2.0, "no sweep kept", Anchor::kMiddle, SvgAttributes("empty"));
+  // A grey frame with a line of text where there is no curve to draw.
+  const auto empty = [&](const char* why) {
+    c.rect(L, T, plot_w, plot_h, SvgAttributes("empty-frame"));
+    c.text(L + plot_w / 2.0, T + plot_h / 2.0 + 4.0, why, Anchor::kMiddle, SvgAttributes("empty"));
     return c.finish();
-  }
+  };
+  if (note.sweep.size() < 2) return empty("no sweep kept");
 
   // Hertz of each sample, as the note's own frequencies are converted.
   const auto hz = [](float omega) {
     return static_cast<double>(static_cast<float>(static_cast<double>(omega) / static_cast<double>(kTwoPi)));
   };
-  const LinearScale x{hz(note.sweep.front().omega), hz(note.sweep.back().omega), L, L + plot_w};
+  // The ends of the sweep sit a little inside the frame, so that a sample
+  // or a pole there does not hide in the vertical axis.
+  const double inset = 8.0;
+  const LinearScale x{hz(note.sweep.front().omega), hz(note.sweep.back().omega), L + inset, L + plot_w - inset};
+  if (!std::isfinite(x.d0) || !std::isfinite(x.d1) || !(x.d1 > x.d0)) {
+    return empty("the sweep spans no frequency range");
+  }
+  const bool any_finite = std::any_of(note.sweep.begin(), note.sweep.end(),
+                                      [](const SweepPoint& p) { return std::isfinite(p.react); });
+  if (!any_finite) return empty("no finite reactance in the sweep");
 
   // A signed logarithmic scale: asinh(X / s) is linear within +-s and
   // grows as the logarithm beyond, so poles of many decades stay on the
@@ -530,7 +558,7 @@ std::string sweep_chart(const NoteResult& note) {
     if (at > hi + pad) break;
     y_ticks.push_back({y(at), power_label(exponent + k, false)});
   }
-  y_ticks = thin_ticks(y_ticks, zero_index, 17.0);
+  y_ticks = thin_ticks(y_ticks, zero_index, 20.0);
 
   std::vector<Tick> x_ticks;
   const std::vector<double> x_values = nice_ticks(x.d0, x.d1, 6);
@@ -573,7 +601,12 @@ std::string sweep_chart(const NoteResult& note) {
     pieces.back().push_back({x(hz(p.omega)), y(scaled(static_cast<double>(p.react)))});
   }
   for (double px : poles) c.line(px, T, px, T + plot_h, SvgAttributes("pole"));
-  for (const std::vector<SvgPoint>& piece : pieces) c.polyline(piece, SvgAttributes("curve"));
+  // A sample alone between a pole (or a missing sample) and the next is a
+  // dot: a polyline of one point would not show.
+  for (const std::vector<SvgPoint>& piece : pieces) {
+    if (piece.size() == 1) c.circle(piece[0].x, piece[0].y, 1.8, SvgAttributes("curve-dot"));
+    c.polyline(piece, SvgAttributes("curve"));
+  }
 
   // Labels on two rows above the plot, each on the side of its line away
   // from the other line, unless that runs off the chart.
