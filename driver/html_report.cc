@@ -36,6 +36,7 @@ h3 { font-size: 0.95rem; margin: 0 0 4px; font-weight: 600; }
 .summary div { flex: 1 1 150px; border: 1px solid var(--line); border-radius: 8px; padding: 8px 12px; }
 .summary dt { font-size: 0.8rem; color: var(--muted); }
 .summary dd { margin: 0; font-size: 1.25rem; font-weight: 600; font-variant-numeric: tabular-nums; }
+.summary small { white-space: nowrap; }
 .was { display: block; font-size: 0.8rem; font-weight: 400; color: var(--muted); }
 figure { margin: 0; }
 .scroll { overflow-x: auto; }
@@ -60,7 +61,7 @@ table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nu
 th, td { padding: 5px 10px; border-bottom: 1px solid var(--line); text-align: right; white-space: nowrap; }
 th { font-size: 0.8rem; color: var(--muted); font-weight: 600; vertical-align: bottom; }
 td.name, th.name, td.warning, th.warning, td.fingering, th.fingering { text-align: left; }
-td.warning { color: var(--muted); font-size: 0.85rem; }
+td.warning { color: var(--muted); font-size: 0.9em; }
 td.fingering svg { display: block; }
 .fingering .hole { stroke: var(--ink); stroke-width: 1.4; }
 .fingering .open { fill: var(--paper); }
@@ -87,7 +88,7 @@ tbody tr:nth-child(even) { background: #f8f9fa; }
 .chart .sharp .dot { fill: var(--sharp); }
 .chart .flat .dot { fill: var(--flat); }
 .chart .exact .dot { fill: var(--exact); }
-.chart .value { font-size: 11px; font-weight: 600; }
+.chart .value { font-weight: 600; }
 .chart .value.clipped { paint-order: stroke; stroke: var(--paper); stroke-width: 3px; stroke-linejoin: round; }
 .chart .sharp .value { fill: var(--sharp); }
 .chart .flat .value { fill: var(--flat); }
@@ -118,6 +119,7 @@ footer { margin-top: 32px; padding-top: 8px; border-top: 1px solid var(--line); 
   body { font-size: 14px; padding: 0 10px 24px; }
   h1 { font-size: 1.2rem; }
   th, td { padding: 4px 6px; }
+  .sweep { padding: 6px 4px 2px; }
 }
 @media print {
   @page { margin: 14mm; }
@@ -128,9 +130,12 @@ footer { margin-top: 32px; padding-top: 8px; border-top: 1px solid var(--line); 
   figure, .sweep, tr, .summary div { break-inside: avoid; page-break-inside: avoid; }
   h2, h3 { break-after: avoid; page-break-after: avoid; }
   thead { display: table-header-group; }
+  table { font-size: 9pt; }
+  th, td { padding: 3px 5px; }
+  td.warning { white-space: normal; min-width: 9em; }
   .sweeps { display: block; }
-  .sweep { margin: 0 0 10px; }
-  .sweep svg.chart { max-height: 9cm; }
+  .sweep { margin: 0 0 8px; }
+  .sweep svg.chart { height: 7cm; }
   #notes { break-before: page; page-break-before: always; }
   #sweeps { break-before: page; page-break-before: always; }
 }
@@ -285,7 +290,14 @@ std::string tuning_chart(const HtmlPage& page) {
   if (turned && band < 17.0) name_step = static_cast<std::size_t>(std::ceil(17.0 / band));
   const double B = turned ? 22.0 + name_w * 0.72 + 6.0 : 46.0;
   const double H = T + plot_h + B;
-  const bool values_shown = band >= text_width("\u221288.8", 11.0) + 4.0;
+  // The deviation beside each mark, in a size that fits the widest one in
+  // its column (11 px at most), or not at all below 8 px.
+  double value_chars = 0.0;
+  for (const NoteResult& note : notes) {
+    if (std::isfinite(note.CENTS)) value_chars = std::max(value_chars, text_width(cents_text(note.CENTS), 1.0));
+  }
+  const double value_size = value_chars > 0.0 ? std::min(11.0, std::floor((band - 4.0) / value_chars * 2.0) / 2.0) : 11.0;
+  const bool values_shown = value_size >= 8.0;
 
   // The cents range: both bands always, every mark with room for its label.
   double largest = 0.0;
@@ -367,8 +379,8 @@ std::string tuning_chart(const HtmlPage& page) {
       const bool above = note.CENTS > 0.0f ? !clipped : clipped;
       // A clipped mark's label sits inside the plot, on its own stem: a
       // halo keeps it readable.
-      c.text(cx, above ? yc - 10.0 : yc + 19.0, cents_text(note.CENTS), Anchor::kMiddle,
-             SvgAttributes(clipped ? "value clipped" : "value"));
+      c.text(cx, above ? yc - 10.0 : yc + 8.0 + value_size, cents_text(note.CENTS), Anchor::kMiddle,
+             SvgAttributes(clipped ? "value clipped" : "value").set("style", "font-size: " + svg_number(value_size) + "px"));
     }
     c.end_group();
   }
