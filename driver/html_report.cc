@@ -337,6 +337,7 @@ std::string tuning_chart(const HtmlPage& page) {
     }
   }
   c.line(L, y0, L + plot_w, y0, SvgAttributes("zero-line"));
+  if (n == 0) c.text(L + plot_w / 2.0, y0 - 12.0, "no note evaluated", Anchor::kMiddle, SvgAttributes("empty"));
 
   const auto place = [&](float cents, bool& clipped) {
     const double v = static_cast<double>(cents);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 namespace vrl {
 
@@ -123,10 +124,13 @@ std::string shortest_float(float value) {
 
 std::string fixed_decimals(double value, int decimals, bool plus) {
   if (!std::isfinite(value)) return "\u2014";
-  char buffer[400];
-  const std::to_chars_result r =
-      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, decimals);
-  std::string digits(buffer, r.ptr);
+  if (decimals < 0) decimals = 0;
+  // Room for the 309 integer digits of the largest double, the point and
+  // the decimals.
+  std::vector<char> buffer(static_cast<std::size_t>(decimals) + 320);
+  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                               std::chars_format::fixed, decimals);
+  std::string digits(buffer.data(), r.ptr);
   const bool zero = digits.find_first_not_of("0.") == std::string::npos;
   if (zero) return digits;
   if (std::signbit(value)) return "\u2212" + digits;

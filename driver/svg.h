@@ -32,6 +32,7 @@ std::string shortest_float(float value);
 // A value rounded to a fixed number of decimals, for people. A value that
 // rounds to zero shows no sign; negative values carry U+2212 (minus sign);
 // with plus, positive values carry '+'. NaN and infinities: U+2014 (dash).
+// Negative decimals count as 0.
 std::string fixed_decimals(double value, int decimals, bool plus = false);
 
 // A coordinate or length for SVG: rounded to 2 decimals (from the exact

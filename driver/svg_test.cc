@@ -75,7 +75,7 @@ TEST(HtmlSvg, FixedDecimalsForPeople) {
     double value;
     int decimals;
     bool plus;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       {-5.39493, 1, true, "\u22125.4"},
@@ -86,12 +86,16 @@ TEST(HtmlSvg, FixedDecimalsForPeople) {
       {523.2511, 2, false, "523.25"},
       {1046.4999, 2, false, "1046.50"},
       {1e12, 0, false, "1000000000000"},
+      {2.5, -3, false, "2"},  // ties to even, as printf
+      {1.0, 400, false, "1." + std::string(400, '0')},
       {std::nan(""), 1, true, "\u2014"},
       {-HUGE_VAL, 2, false, "\u2014"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fixed_decimals(c.value, c.decimals, c.plus), c.expected) << c.value << " " << c.decimals;
   }
+  // The widest double: a minus sign (3 bytes), 309 digits, the point, 5 decimals.
+  EXPECT_EQ(fixed_decimals(-std::numeric_limits<double>::max(), 5).size(), 3u + 309u + 1u + 5u);
 }
 
 TEST(HtmlSvg, SvgNumberIsCompact) {
