@@ -93,7 +93,7 @@ tbody tr:nth-child(even) { background: #f8f9fa; }
 .chart .sharp .value { fill: var(--sharp); }
 .chart .flat .value { fill: var(--flat); }
 .chart .exact .value { fill: var(--exact); }
-.chart .before { fill: var(--paper); stroke: #868e96; stroke-width: 1.5; }
+.chart .before, .chart .nomode-mark { fill: var(--paper); stroke: #868e96; stroke-width: 1.5; }
 .chart .shift { stroke: #adb5bd; stroke-width: 1; stroke-dasharray: 2 2; }
 .chart .nomode-column { fill: #e9ecef; }
 .chart .nomode-text { font-size: 11px; fill: var(--muted); font-style: italic; }
@@ -354,18 +354,21 @@ std::string tuning_chart(const HtmlPage& page) {
     const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
     if (was) group.set("data-before-cents", shortest_float(was->CENTS));
     c.begin_group(group);
-    if (!std::isfinite(note.CENTS)) {
-      c.circle(cx, y0, 3.0, SvgAttributes("before"), tip_head + missing_cents_text(note));
-      c.end_group();
-      continue;
-    }
+    // Where the note was before tuning, linked to where it is now (the
+    // zero line when it has no deviation now).
+    const bool measured = std::isfinite(note.CENTS);
     bool clipped = false;
-    const double yc = place(note.CENTS, clipped);
+    const double yc = measured ? place(note.CENTS, clipped) : y0;
     if (was && std::isfinite(was->CENTS)) {
       bool was_clipped = false;
       const double yb = place(was->CENTS, was_clipped);
       c.line(cx, yb, cx, yc, SvgAttributes("shift"));
       c.circle(cx, yb, 4.5, SvgAttributes("before"), tip_head + "before tuning " + cents_text(was->CENTS) + " cents");
+    }
+    if (!measured) {
+      c.circle(cx, y0, 3.0, SvgAttributes("nomode-mark"), tip_head + missing_cents_text(note));
+      c.end_group();
+      continue;
     }
     c.line(cx, y0, cx, yc, SvgAttributes("stem"));
     const std::string tip = tip_head + cents_text(note.CENTS) + " cents";
@@ -662,7 +665,10 @@ std::string sweeps_section(const HtmlPage& page) {
   s += "</ul>\n<div class=\"sweeps\">\n";
   for (const NoteResult& note : page.notes) {
     std::string zeros;
-    for (float z : note.zeros) zeros += (zeros.empty() ? "" : " ") + shortest_float(z);
+    for (float z : note.zeros) {
+      if (!zeros.empty()) zeros += ' ';
+      zeros += shortest_float(z);
+    }
     s += "<figure class=\"sweep\"" + attribute("id", "sweep-" + std::to_string(note.degree)) +
          attribute("data-degree", std::to_string(note.degree)) + float_attribute("data-target-hz", note.target_hz()) +
          float_attribute("data-sounding-hz", note.sounding_hz()) + attribute("data-zeros", zeros) +
