@@ -197,6 +197,15 @@ void expect_self_contained(const XmlPage& xml, const std::string& page) {
   for (const char* fetch : {"url(", "@import", "//"}) {
     EXPECT_EQ(text(xml.one("/h:html/h:head/h:style")).find(fetch), std::string::npos) << fetch;
   }
+  // Phone and print: the charts scale with the width the page gives them
+  // (a viewBox, no fixed size), and the print style keeps a chart whole.
+  EXPECT_EQ(xml.all("/h:html/h:head/h:meta[@name='viewport']").size(), 1u);
+  EXPECT_TRUE(xml.all("//s:svg[not(@viewBox)]").empty());
+  EXPECT_TRUE(xml.all("//s:svg[@class='chart'][@width or @height]").empty());
+  const std::string style = text(xml.one("/h:html/h:head/h:style"));
+  const std::size_t print = style.find("@media print");
+  EXPECT_NE(print, std::string::npos);
+  EXPECT_NE(style.find("break-inside: avoid", print), std::string::npos);
   // Every "http" of the page is one of the two namespace names.
   std::size_t http = 0;
   for (std::size_t at = 0; (at = page.find("http", at)) != std::string::npos; ++at) ++http;
