@@ -4,8 +4,9 @@
 // (vrl --help lists them) the files are named, the degree can be given, the
 // console trace can be turned off and the results written as JSON, CSV or
 // an HTML page; a bad command line is one line on standard error and exit
-// status 2, with no file created or truncated. A run that ends with status 0 has written
-// its whole report, its whole console output and every results file.
+// status 2, with no file created or truncated. A run that ends with status
+// 0 has written its whole report, its whole console output and every
+// results file.
 #include <fcntl.h>
 #include <unistd.h>
 
