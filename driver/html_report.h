@@ -1,8 +1,9 @@
 // The visual report: one self-contained HTML5 page (inline CSS and SVG, no
 // script, nothing fetched) with the header and summary of a run, the
 // tuning chart, the table of notes with their fingerings, and one reactance
-// chart per note. With the notes before tuning as well, the chart and the
-// table show before and after.
+// chart per note. With the notes before tuning as well, the summary, the
+// tuning chart and the table show before and after; the reactance charts
+// are those of the notes after.
 //
 // The page is polyglot markup: every element is closed and every attribute
 // quoted, so it reads both as HTML5 and as well-formed XML. Each number a
