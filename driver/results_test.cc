@@ -219,7 +219,9 @@ TEST(Results, TracedAndQuietEvaluationsAgreeToTheBit) {
       const std::vector<NoteResult> quiet = evaluate(d, degree, {nullptr, true});
       ASSERT_EQ(traced.size(), quiet.size());
       for (std::size_t i = 0; i < traced.size(); ++i) expect_same(traced[i], quiet[i]);
-      if (!traced.empty()) EXPECT_NE(trace.str().find(" OREF,OTUBE,SJUS,CENTS ="), std::string::npos);
+      if (!traced.empty()) {
+        EXPECT_NE(trace.str().find(" OREF,OTUBE,SJUS,CENTS ="), std::string::npos);
+      }
     }
     ++evaluated;
   }
@@ -245,7 +247,9 @@ TEST(Results, NonFiniteValuesAreNull) {
       EXPECT_EQ(n[key].is_null(), !std::isfinite(value)) << key;
       saw_null = saw_null || n[key].is_null();
     }
-    if (notes[i].warning == ModeWarning::kNoMode) EXPECT_EQ(n["warning"], "no_mode");
+    if (notes[i].warning == ModeWarning::kNoMode) {
+      EXPECT_EQ(n["warning"], "no_mode");
+    }
   }
   EXPECT_TRUE(saw_null);
   std::ostringstream csv;
