@@ -1,0 +1,264 @@
+// The vrl-tune program: reads a description, fits the values named by
+// --vary so that every degree sounds at its target, writes the tuned
+// description (every line as it was except the records it changed) and
+// shows the fit. A command line that is not taken ends with status 2, any
+// other fault with status 1, each with one "vrl-tune:" line on standard
+// error and no file created or changed; status 0 means the tuned
+// description (and the JSON, when asked for) was written whole.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "driver/description.h"
+#include "driver/evaluation.h"
+#include "driver/program.h"
+#include "textio/errors.h"
+#include "tune/options.h"
+#include "tune/output_file.h"
+#include "tune/rewrite.h"
+#include "tune/tune_report.h"
+#include "tune/tuning.h"
+
+#ifndef VRL_VERSION
+#define VRL_VERSION "unknown"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  std::string input = "vrl.dat";
+  std::string output = "vrl.tuned.dat";
+  std::string vary = "DTROU";
+  std::optional<std::string> holes;
+  std::string range = "2";
+  std::optional<std::string> json;  // "-": standard output
+  bool quiet = false;
+};
+
+// A standard stream that the caller left closed would otherwise be taken
+// by the first file opened, and the console table would land in it. Such a
+// descriptor is held by /dev/null opened the wrong way round, so that using
+// it fails (EBADF) as it would have on the closed stream.
+void hold_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+// The whole description file as bytes.
+std::string read_input(const std::string& name) {
+  std::error_code ec;
+  if (fs::is_directory(name, ec)) {
+    throw vrl::RunError(vrl::Fault::kFile, name, 0, "cannot open (" + std::string(std::strerror(EISDIR)) + ")");
+  }
+  errno = 0;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    const int error = errno;
+    throw vrl::RunError(vrl::Fault::kFile, name, 0,
+                        "cannot open (" + std::string(error != 0 ? std::strerror(error) : "unknown reason") + ")");
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw vrl::RunError(vrl::Fault::kFile, name, 0, "cannot be read completely");
+  return bytes.str();
+}
+
+// The checks of the file names that CLI11 does not make: none empty, no
+// output over the description, no two outputs on one file.
+void check_names(const Options& o) {
+  if (o.input.empty()) throw vrl::OptionError("--input: the file name is empty");
+  struct Named {
+    const char* option;
+    const std::string* path;
+  };
+  std::vector<Named> outputs = {{"--output", &o.output}};
+  if (o.json && *o.json != "-") outputs.push_back({"--json", &*o.json});
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Named& a = outputs[i];
+    if (a.path->empty()) throw vrl::OptionError(std::string(a.option) + ": the file name is empty");
+    if (vrl::same_file(*a.path, o.input)) {
+      throw vrl::OptionError(std::string(a.option) + " " + *a.path +
+                             ": it is the input file (the description is never written over)");
+    }
+    for (std::size_t k = 0; k < i; ++k) {
+      if (vrl::same_file(*a.path, *outputs[k].path)) {
+        throw vrl::OptionError(std::string(a.option) + " " + *a.path + ": " + outputs[k].option +
+                               " writes the same file");
+      }
+    }
+  }
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The tuned text, read back as the plain program reads it, must hold the
+// values found and give the cents the fit ends with; anything else is a
+// fault of this program, never written out.
+void check_written(const std::string& tuned_text, const std::string& name, const vrl::TuneResult& result) {
+  std::istringstream written(tuned_text);
+  const vrl::Description reread = vrl::load_description(written, name);
+  for (std::size_t j = 0; j < result.varied.size(); ++j) {
+    if (!same_bits(vrl::value_of(reread, result.varied[j]), result.found[j])) {
+      throw vrl::TuneError("internal error: " + vrl::value_name(result.varied[j]) +
+                           " does not read back as the value found");
+    }
+  }
+  const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, 0, {});
+  bool same = after.size() == result.after.size();
+  for (std::size_t k = 0; same && k < after.size(); ++k) same = same_bits(after[k].CENTS, result.after[k].CENTS);
+  if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
+}
+
+int run(const Options& o) {
+  vrl::VaryRequest request = vrl::parse_vary(o.vary);
+  if (o.holes) {
+    if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
+    request.holes = vrl::parse_holes(*o.holes);
+  }
+  vrl::TuneSettings settings;
+  settings.range = vrl::parse_range(o.range);
+  check_names(o);
+
+  const std::string text = read_input(o.input);
+  std::istringstream in(text);
+  const vrl::Description original = vrl::load_description(in, o.input);
+  settings.values = vrl::varied_values(request, original);
+  const vrl::TuneResult result = vrl::tune(original, settings);
+
+  vrl::Description tuned = original;
+  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
+  const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
+  check_written(tuned_text, o.output, result);
+
+  const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
+  const bool json_to_stdout = o.json && *o.json == "-";
+  // Both files are written whole before either is put in place. The JSON
+  // goes in first and is taken away again if the tuned description cannot
+  // follow it, so a failed run leaves neither.
+  vrl::StagedFile output(o.output);
+  output.write(tuned_text);
+  std::optional<vrl::StagedFile> json;
+  if (o.json && !json_to_stdout) {
+    json.emplace(*o.json);
+    json->write(vrl::report_json(report).dump(2) + "\n");
+    json->commit();
+  }
+  try {
+    output.commit();
+  } catch (...) {
+    std::error_code ec;
+    if (json) fs::remove(json->path(), ec);
+    throw;
+  }
+
+  errno = 0;
+  if (json_to_stdout) {
+    std::cout << vrl::report_json(report).dump(2) << "\n";
+  } else if (!o.quiet) {
+    vrl::write_console(std::cout, report);
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    const int error = errno;
+    throw vrl::TuneError("console: cannot be written completely (" +
+                         std::string(error != 0 ? std::strerror(error) : "unknown reason") + ")");
+  }
+  return 0;
+}
+
+// A command line that is not taken: one line, exit status 2.
+int usage_error(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  std::cerr << "vrl-tune: " << message << " (vrl-tune --help lists the options)\n";
+  return 2;
+}
+
+int command_line_run(int argc, char** argv) {
+  Options o;
+  CLI::App app{"vrl-tune: fits the hole diameters, the vessel volume or the window area of a vessel-flute "
+               "description so that every degree sounds at its target, and writes the tuned description.",
+               "vrl-tune"};
+  app.add_option("--input", o.input, "description to tune (default vrl.dat)")->type_name("FILE");
+  app.add_option("--output", o.output, "tuned description (default vrl.tuned.dat)")->type_name("FILE");
+  app.add_option("--vary", o.vary, "values to adjust, by record name: DTROU, VINT, SEMB, separated by commas "
+                                   "(default DTROU)")
+      ->type_name("LIST");
+  app.add_option("--holes", o.holes, "holes whose diameters move, e.g. 1,3-5 (default every hole)")
+      ->type_name("LIST");
+  app.add_option("--range", o.range, "each value stays within a factor F of its start, F > 1 (default 2)")
+      ->type_name("F");
+  app.add_option("--json", o.json, "the fit as JSON (- : standard output, instead of the table)")->type_name("FILE");
+  app.add_flag("--quiet", o.quiet, "print nothing but errors");
+  app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "vrl-tune " VRL_VERSION "\n";
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+
+  try {
+    return run(o);
+  } catch (const vrl::OptionError& e) {
+    return usage_error(e.what());
+  } catch (const vrl::RunError& e) {
+    std::cerr << "vrl-tune: " << e.what() << "\n";
+  } catch (const vrl::TuneError& e) {
+    std::cerr << "vrl-tune: " << e.what() << "\n";
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hold_closed_standard_streams();
+  // A full disk or a closed pipe is a write that fails and is reported,
+  // not a signal that ends the process with a temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
+  vrl::setup_arithmetic();
+  try {
+    return command_line_run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "vrl-tune: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "vrl-tune: internal error (" << e.what() << ")\n";
+  }
+  return 1;
+}
