@@ -115,7 +115,7 @@ TEST(TuneProgram, UnchangedLinesStayByteIdentical) {
     std::vector<std::size_t> changed;  // 0-based lines of the changed records
   };
   const Case cases[] = {{"DTROU", {8}}, {"DTROU,VINT", {4, 8}}, {"VINT,SEMB", {4, 42}}};
-  const std::string input = slurp(kExamples / "transverse12" / "vrl.dat");
+  const std::string input = untuned_example("transverse12");
   const std::vector<std::string> in_lines = lines_of(input);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vary);
@@ -149,7 +149,7 @@ TEST(TuneProgram, UnchangedLinesStayByteIdentical) {
 // prints the data instead of the table.
 TEST(TuneProgram, ConsoleQuietAndJson) {
   ScratchDir dir("vrl_tune_console");
-  fs::copy_file(kExamples / "pendant4" / "vrl.dat", dir / "p.dat");
+  spit(dir / "p.dat", untuned_example("pendant4"));
   const ProgramRun shown = tune_in(dir, {"--input", "p.dat", "--vary", "DTROU,VINT"});
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.err, "");

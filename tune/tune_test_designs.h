@@ -7,9 +7,15 @@
 // below every note sounds on its target (0 cents as vrl reports it; the
 // values were found by the tuner from a rough start). Degrees after the
 // seventh repeat the all-open row.
+//
+// untuned_example(name): the text of a bundled example with the hole
+// diameters it had before it was tuned, so that there is something to tune
+// however the examples are tuned later.
 #ifndef VRL_TUNE_TUNE_TEST_DESIGNS_H_
 #define VRL_TUNE_TUNE_TEST_DESIGNS_H_
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace vrl {
@@ -54,6 +60,28 @@ inline std::string design_text(const std::string& diameters = kExactDiameters,
          " IANCHE (0 jet), GAIN, PHASE, BJET, LJET,\n"
          " KJET, HJET, VJET, DVJET, LEVRES, PAREMB\n"
          "0 1. 0. 0.007 0.005 0.5 0.001 20. 0. 0. 0.\n";
+}
+
+// The DTROU lines of the examples as they were first written.
+inline std::string untuned_diameters(const std::string& name) {
+  if (name == "pendant4") return "0.0023 0.0028 0.0049 0.0097";
+  if (name == "transverse12") {
+    return "0.00251 0.00179 0.00303 0.00349 0.00247 0.00437 0.00512 0.00605 0.00415 0.00788 0.00949 0.00628";
+  }
+  return "0.00316 0.00368 0.0022 0.00466 0.00524 0.00584 0.00455";  // reed
+}
+
+// The example's text with its diameters, on line 9 of every example, put
+// back to the untuned ones.
+inline std::string untuned_example(const std::string& name) {
+  std::ifstream in(std::string(VRL_SOURCE_DIR) + "/examples/" + name + "/vrl.dat", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  std::size_t start = 0;
+  for (int line = 1; line < 9; ++line) start = s.find('\n', start) + 1;
+  s.replace(start, s.find('\n', start) - start, untuned_diameters(name));
+  return s;
 }
 
 }  // namespace vrl

@@ -24,16 +24,13 @@ namespace fs = std::filesystem;
 namespace vrl {
 namespace {
 
-Description example(const std::string& name) {
-  const fs::path path = fs::path(VRL_SOURCE_DIR) / "examples" / name / "vrl.dat";
-  std::ifstream in(path, std::ios::binary);
-  return load_description(in, path.string());
-}
-
 Description from_text(const std::string& text) {
   std::istringstream in(text);
   return load_description(in, "test.dat");
 }
+
+// A bundled example with its hole diameters as they were before tuning.
+Description example(const std::string& name) { return from_text(untuned_example(name)); }
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 

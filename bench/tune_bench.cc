@@ -1,0 +1,54 @@
+// Timings of the tuner: the whole fit of the 12-hole example (every
+// diameter varied, restarts and the sensitivity included) and one
+// evaluation of its objective (the 21 notes of an all-degrees run).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/description.h"
+#include "driver/program.h"
+#include "tune/tuning.h"
+
+namespace {
+
+vrl::Description transverse12() {
+  const std::string path = std::string(VRL_SOURCE_DIR) + "/examples/transverse12/vrl.dat";
+  std::ifstream in(path, std::ios::binary);
+  return vrl::load_description(in, path);
+}
+
+// The fit as vrl-tune runs it by default (--vary DTROU), from the file's
+// values every time.
+void BM_TuneTransverse12(benchmark::State& state) {
+  vrl::setup_arithmetic();
+  const vrl::Description d = transverse12();
+  vrl::TuneSettings settings;
+  settings.values = vrl::every_diameter(d);
+  long evaluations = 0;
+  for (auto _ : state) {
+    const vrl::TuneResult r = vrl::tune(d, settings);
+    evaluations = r.stats.evaluations;
+    benchmark::DoNotOptimize(r.found.data());
+  }
+  state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+BENCHMARK(BM_TuneTransverse12)->Unit(benchmark::kMillisecond);
+
+// One evaluation of the objective: the cents of all 21 degrees.
+void BM_TuneObjective21Notes(benchmark::State& state) {
+  vrl::setup_arithmetic();
+  const vrl::Description d = transverse12();
+  vrl::CentsObjective objective(d, vrl::every_diameter(d));
+  std::vector<float> values(d.DTROU.begin(), d.DTROU.begin() + d.NTROU);
+  std::vector<double> cents(static_cast<std::size_t>(d.NTESS));
+  for (auto _ : state) {
+    objective.evaluate(values, cents);
+    benchmark::DoNotOptimize(cents.data());
+  }
+}
+BENCHMARK(BM_TuneObjective21Notes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();
