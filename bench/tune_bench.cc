@@ -1,9 +1,13 @@
 // Timings of the tuner: the whole fit of the 12-hole example (every
 // diameter varied, restarts and the sensitivity included) and one
-// evaluation of its objective (the 21 notes of an all-degrees run).
+// evaluation of its objective (the 21 notes of an all-degrees run). The
+// bundled example is already tuned; the fit starts from the diameters it
+// had before, as a maker's first draft would.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,11 @@ namespace {
 vrl::Description transverse12() {
   const std::string path = std::string(VRL_SOURCE_DIR) + "/examples/transverse12/vrl.dat";
   std::ifstream in(path, std::ios::binary);
-  return vrl::load_description(in, path);
+  vrl::Description d = vrl::load_description(in, path);
+  const float untuned[] = {0.00251f, 0.00179f, 0.00303f, 0.00349f, 0.00247f, 0.00437f,
+                           0.00512f, 0.00605f, 0.00415f, 0.00788f, 0.00949f, 0.00628f};
+  for (std::size_t i = 0; i < std::size(untuned); ++i) d.DTROU[i] = untuned[i];
+  return d;
 }
 
 // The fit as vrl-tune runs it by default (--vary DTROU), from the file's
