@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <glog/logging.h>
 
 #include "driver/description.h"
 #include "driver/evaluation.h"
@@ -252,6 +253,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  // The solver's library logs through glog; none of its messages may add
+  // lines to the program's one-line errors or to its console table.
+  FLAGS_minloglevel = google::GLOG_FATAL;
   vrl::setup_arithmetic();
   try {
     return command_line_run(argc, argv);
