@@ -163,5 +163,24 @@ TEST(Lcor, BadReferenceGivesNaNOnlyForClassesThatUseIt) {
   EXPECT_EQ(bits(got[1]), 0x40847ae1u);
 }
 
+// The powers formed once and the corrections built on them give lcor's
+// lengths and trace, for every class and state, a bad reference included.
+TEST(Lcor, PowersFormedOnceGiveTheSameLengthsAndTrace) {
+  Holes h;
+  for (const ClassCase& c : kClasses) h.add(3.5f, c.CP, 0.8f, c.KTROU, 1.2f);
+  h.add(3.5f, 0.0f, 0.8f, 1, -1.0f);
+  h.add(2.0f, 0.25f, 0.0f, 3, 0.5f);
+  std::string direct_trace;
+  const std::vector<float> direct = run(h, &direct_trace);
+
+  std::vector<float> P(static_cast<std::size_t>(h.count()));
+  lcor_powers(h.DTROU, h.count(), h.KTROU, h.RREF, P);
+  std::vector<float> split(direct.size(), -1.0f);
+  std::ostringstream con;
+  lcor_with_powers(h.LBRUTE, h.CP, h.DTROU, h.count(), h.KTROU, P, split, &con);
+  EXPECT_EQ(con.str(), direct_trace);
+  for (std::size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(bits(split[i]), bits(direct[i])) << "hole " << i + 1;
+}
+
 }  // namespace
 }  // namespace vrl

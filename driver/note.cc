@@ -19,12 +19,13 @@ double prepare_sweep(Run& run) {
   const double dcol = static_cast<double>(run.DCOL);
   run.SCOL = (dcol * dcol) * static_cast<double>(0.7853975f);
   run.NPTS = kSweepSamples;
+  lcor_powers(run.DTROU, run.NTROU, run.KTROU, run.RREF, run.PCOR);
   return 1.0 / run.SCOL;
 }
 
 void evaluate_note(Run& run, double inv_scol, std::ostream* con) {
   doigt(run.NDEG, run.DOIGTE, run.NTROU, run.CP);
-  lcor(run.LBRUTE, run.CP, run.DTROU, run.NTROU, run.KTROU, run.RREF, run.LCORRIGE, con);
+  lcor_with_powers(run.LBRUTE, run.CP, run.DTROU, run.NTROU, run.KTROU, run.PCOR, run.LCORRIGE, con);
   lcorem(run.NDEG, run.NTESS, run.IANCHE, run.SEMB, run.DLEMB0, run.LEVRES, run.PAREMB, run.DLEMB, con);
   run.LEMB = static_cast<float>((static_cast<double>(run.LCOL) * static_cast<double>(run.SEMB)) * inv_scol +
                                 static_cast<double>(run.DLEMB));

@@ -11,7 +11,8 @@
 namespace vrl {
 
 // Once per run, before the first note: SCOL from DCOL (with 3.14159/4, not
-// pi/4), and NPTS. Returns 1/SCOL, which the notes use.
+// pi/4), NPTS, and the holes' powers PCOR of the length correction (they do
+// not change with the fingering). Returns 1/SCOL, which the notes use.
 double prepare_sweep(Run& run);
 
 // Evaluates note run.NDEG, leaving OREF, OTUBE, CENTS, SJUS and DLEMB in run

@@ -28,6 +28,7 @@ struct Run : Description {
   int NDEG;               // degree being evaluated (1-based)
   std::array<float, kMaxHoles> CP;        // hole states of the note: 0 open, 1 closed
   std::array<float, kMaxHoles> LCORRIGE;  // corrected length of each hole
+  std::array<float, kMaxHoles> PCOR;      // (radius / RREF)^0.39 of each hole, for lcor
   float DLEMB;            // embouchure length correction
   double SCOL;            // cross-section of the embouchure neck
   float LEMB;             // effective length of the window's air plug
