@@ -4,7 +4,8 @@
 // shows the fit. A command line that is not taken ends with status 2, any
 // other fault with status 1, each with one "vrl-tune:" line on standard
 // error and no file created or changed; status 0 means the tuned
-// description (and the JSON, when asked for) was written whole.
+// description (and the JSON and the HTML page, when asked for) was written
+// whole.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -28,6 +30,7 @@
 
 #include "driver/description.h"
 #include "driver/evaluation.h"
+#include "driver/html_report.h"
 #include "driver/program.h"
 #include "textio/errors.h"
 #include "tune/options.h"
@@ -51,6 +54,7 @@ struct Options {
   std::optional<std::string> holes;
   std::string range = "2";
   std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
 };
 
@@ -89,15 +93,20 @@ std::string read_input(const std::string& name) {
 }
 
 // The checks of the file names that CLI11 does not make: none empty, no
-// output over the description, no two outputs on one file.
+// output over the description, no two outputs on one file, at most one
+// on standard output.
 void check_names(const Options& o) {
   if (o.input.empty()) throw vrl::OptionError("--input: the file name is empty");
+  if (o.json && o.html && *o.json == "-" && *o.html == "-") {
+    throw vrl::OptionError("only one of --json and --html can go to standard output (-)");
+  }
   struct Named {
     const char* option;
     const std::string* path;
   };
   std::vector<Named> outputs = {{"--output", &o.output}};
   if (o.json && *o.json != "-") outputs.push_back({"--json", &*o.json});
+  if (o.html && *o.html != "-") outputs.push_back({"--html", &*o.html});
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Named& a = outputs[i];
     if (a.path->empty()) throw vrl::OptionError(std::string(a.option) + ": the file name is empty");
@@ -142,6 +151,7 @@ int run(const Options& o) {
   }
   vrl::TuneSettings settings;
   settings.range = vrl::parse_range(o.range);
+  settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
   check_names(o);
 
   const std::string text = read_input(o.input);
@@ -157,28 +167,46 @@ int run(const Options& o) {
 
   const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
   const bool json_to_stdout = o.json && *o.json == "-";
-  // Both files are written whole before either is put in place. The JSON
-  // goes in first and is taken away again if the tuned description cannot
-  // follow it, so a failed run leaves neither.
+  const bool html_to_stdout = o.html && *o.html == "-";
+  std::string page;
+  if (o.html) {
+    // The page of the tuned description, with the notes before beside it.
+    std::ostringstream html;
+    vrl::write_html_report(html, {tuned.title, tuned.DIAPAS, tuned.NTROU, result.after, result.before,
+                                  "vrl-tune " VRL_VERSION});
+    page = html.str();
+  }
+
+  // Every file is written whole before any is put in place: the tuned
+  // description is staged first and put in place last, after the reports.
+  // When one of them cannot be put in place, those already in are taken
+  // away again, so a failed run leaves none of them.
   vrl::StagedFile output(o.output);
   output.write(tuned_text);
-  std::optional<vrl::StagedFile> json;
+  std::vector<std::unique_ptr<vrl::StagedFile>> reports;
   if (o.json && !json_to_stdout) {
-    json.emplace(*o.json);
-    json->write(vrl::report_json(report).dump(2) + "\n");
-    json->commit();
+    reports.push_back(std::make_unique<vrl::StagedFile>(*o.json));
+    reports.back()->write(vrl::report_json(report).dump(2) + "\n");
   }
+  if (o.html && !html_to_stdout) {
+    reports.push_back(std::make_unique<vrl::StagedFile>(*o.html));
+    reports.back()->write(page);
+  }
+  std::size_t committed = 0;
   try {
+    for (; committed < reports.size(); ++committed) reports[committed]->commit();
     output.commit();
   } catch (...) {
     std::error_code ec;
-    if (json) fs::remove(json->path(), ec);
+    for (std::size_t k = 0; k < committed; ++k) fs::remove(reports[k]->path(), ec);
     throw;
   }
 
   errno = 0;
   if (json_to_stdout) {
     std::cout << vrl::report_json(report).dump(2) << "\n";
+  } else if (html_to_stdout) {
+    std::cout << page;
   } else if (!o.quiet) {
     vrl::write_console(std::cout, report);
   }
@@ -216,6 +244,9 @@ int command_line_run(int argc, char** argv) {
   app.add_option("--range", o.range, "each value stays within a factor F of its start, F > 1 (default 2)")
       ->type_name("F");
   app.add_option("--json", o.json, "the fit as JSON (- : standard output, instead of the table)")->type_name("FILE");
+  app.add_option("--html", o.html, "the visual report as one HTML page, before and after (- : standard output, "
+                                   "instead of the table)")
+      ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
   try {
