@@ -1,19 +1,26 @@
 // The real vrl-tune program: a spoilt exactly determined design tuned back
 // onto its targets as vrl then reports it, the tuned file equal to the
 // input except the changed records, the input never written over, failed
-// and interrupted runs that leave no file, and the command lines refused.
+// and interrupted runs that leave no file, the page of the fit against its
+// JSON, and the command lines refused.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/description.h"
+#include "driver/evaluation.h"
+#include "driver/html_report.h"
 #include "driver/test_files.h"
+#include "driver/test_xml.h"
 #include "tune/tune_test_designs.h"
 
 namespace fs = std::filesystem;
@@ -197,6 +204,92 @@ TEST(TuneProgram, ConsoleQuietAndJson) {
   EXPECT_EQ(slurp(dir / "j.dat"), slurp(dir / "vrl.tuned.dat")) << "the same fit, with or without the table";
 }
 
+std::string attr(xmlNodePtr node, const char* name) { return XmlPage::attribute(node, name); }
+
+Description load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return load_description(in, path.filename().string());
+}
+
+// The page of a fit, written beside its JSON: well-formed, the notes after
+// with the notes before beside them as the JSON has both, to the bit; the
+// same page as the library writes for the tuned and the untuned
+// description; the same bytes on standard output (the table then off); and
+// the tuned description the same with or without the page.
+TEST(TuneProgram, HtmlPageShowsBeforeAndAfterAsTheJson) {
+  struct Case {
+    const char* example;
+    const char* vary;
+  };
+  const Case cases[] = {{"pendant4", "DTROU,VINT"}, {"transverse12", "DTROU"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    ScratchDir dir("vrl_tune_html");
+    spit(dir / "vrl.dat", untuned_example(c.example));
+    const ProgramRun run =
+        tune_in(dir, {"--vary", c.vary, "--json", "fit.json", "--html", "fit.html", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"fit.html", "fit.json", "vrl.dat", "vrl.tuned.dat"}));
+    const nlohmann::json fit = nlohmann::json::parse(slurp(dir / "fit.json"));
+    const nlohmann::json& notes = fit["notes"];
+    const std::string page = slurp(dir / "fit.html");
+    const XmlPage xml(page);
+    ASSERT_TRUE(xml.well_formed()) << xml.errors();
+
+    EXPECT_EQ(attr(xml.one("//h:meta[@name='generator']"), "content"), "vrl-tune " VRL_VERSION);
+    EXPECT_EQ(attr(xml.one("//h:header"), "data-notes"), std::to_string(notes.size()));
+    const std::vector<xmlNodePtr> rows = xml.all("//h:table[@id='note-table']/h:tbody/h:tr");
+    const std::vector<xmlNodePtr> marks = xml.all("//s:svg[@id='tuning-chart']//s:g[@data-degree]");
+    ASSERT_EQ(rows.size(), notes.size());
+    ASSERT_EQ(marks.size(), notes.size());
+    bool moved = false;
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      const nlohmann::json& n = notes[k];
+      SCOPED_TRACE("degree " + std::to_string(n["degree"].get<int>()));
+      ASSERT_FALSE(n["cents_before"].is_null() || n["cents_after"].is_null()) << "every note has a mode";
+      const float before = n["cents_before"].get<float>(), after = n["cents_after"].get<float>();
+      moved = moved || before != after;
+      EXPECT_EQ(attr(rows[k], "data-degree"), std::to_string(n["degree"].get<int>()));
+      EXPECT_EQ(attr(rows[k], "data-name"), n["name"].get<std::string>());
+      EXPECT_TRUE(same_float(float_of(attr(rows[k], "data-target-hz")), n["target_hz"].get<float>()));
+      EXPECT_TRUE(same_float(float_of(attr(rows[k], "data-cents")), after));
+      EXPECT_TRUE(same_float(float_of(attr(rows[k], "data-before-cents")), before));
+      EXPECT_EQ(attr(marks[k], "data-degree"), std::to_string(n["degree"].get<int>()));
+      EXPECT_TRUE(same_float(float_of(attr(marks[k], "data-cents")), after));
+      EXPECT_TRUE(same_float(float_of(attr(marks[k], "data-before-cents")), before));
+    }
+    EXPECT_TRUE(moved) << "the fit changes some note";
+    xmlNodePtr summary = xml.one("//h:dl[@id='summary']");
+    const nlohmann::json& sum = fit["summary"];
+    EXPECT_TRUE(same_float(float_of(attr(summary, "data-rms-cents")), sum["rms_after"].get<float>()));
+    EXPECT_TRUE(same_float(float_of(attr(summary, "data-before-rms-cents")), sum["rms_before"].get<float>()));
+    EXPECT_TRUE(same_float(float_of(attr(summary, "data-max-abs-cents")), sum["largest_after"].get<float>()));
+    EXPECT_TRUE(same_float(float_of(attr(summary, "data-before-max-abs-cents")), sum["largest_before"].get<float>()));
+    const std::vector<xmlNodePtr> sweeps = xml.all("//h:figure[@class='sweep']");
+    ASSERT_EQ(sweeps.size(), notes.size());
+    for (xmlNodePtr sweep : sweeps) EXPECT_EQ(attr(sweep, "data-samples"), "100");
+
+    // The library's page of the tuned description, the untuned one before.
+    const Description untuned = load(dir / "vrl.dat");
+    const Description tuned = load(dir / "vrl.tuned.dat");
+    std::ostringstream library;
+    write_html_report(library, {tuned.title, tuned.DIAPAS, tuned.NTROU, evaluate(tuned, 0, {nullptr, true}),
+                                evaluate(untuned, 0, {nullptr, true}), "vrl-tune " VRL_VERSION});
+    EXPECT_EQ(library.str(), page);
+
+    const ProgramRun to_stdout = tune_in(dir, {"--vary", c.vary, "--output", "again.dat", "--html", "-"});
+    ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+    EXPECT_EQ(to_stdout.out, page) << "the page alone on standard output";
+    EXPECT_EQ(to_stdout.err, "");
+    const ProgramRun plain = tune_in(dir, {"--vary", c.vary, "--output", "plain.dat", "--quiet"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(slurp(dir / "again.dat"), slurp(dir / "vrl.tuned.dat"));
+    EXPECT_EQ(slurp(dir / "plain.dat"), slurp(dir / "vrl.tuned.dat"));
+  }
+}
+
 // Writing over the description is refused however the output names it,
 // with status 2, before anything is written; the input keeps its bytes.
 TEST(TuneProgram, WritingOverTheInputIsRefused) {
@@ -214,6 +307,9 @@ TEST(TuneProgram, WritingOverTheInputIsRefused) {
       {{"--input", "sym.dat"}, "vrl-tune: --output vrl.tuned.dat: it is the input file (the description is never written over)"},
       {{"--json", "hard.dat"}, "vrl-tune: --json hard.dat: it is the input file (the description is never written over)"},
       {{"--json", "vrl.tuned.dat"}, "vrl-tune: --json vrl.tuned.dat: --output writes the same file"},
+      {{"--html", "sym.dat"}, "vrl-tune: --html sym.dat: it is the input file (the description is never written over)"},
+      {{"--html", "./vrl.tuned.dat"}, "vrl-tune: --html ./vrl.tuned.dat: --output writes the same file"},
+      {{"--json", "r.out", "--html", "r.out"}, "vrl-tune: --html r.out: --json writes the same file"},
   };
   const std::string input = slurp(kExamples / "pendant4" / "vrl.dat");
   for (const Case& c : cases) {
@@ -243,7 +339,8 @@ TEST(TuneProgram, WritingOverTheInputIsRefused) {
 
 // A run that fails leaves no output and no temporary file, and says why in
 // one line with status 1: a description that cannot be read or tuned, an
-// output that cannot be created or written.
+// output that cannot be created or written. A page there from before keeps
+// its bytes.
 TEST(TuneProgram, FailedRunLeavesNoFile) {
   struct Case {
     std::string description;
@@ -266,12 +363,21 @@ TEST(TuneProgram, FailedRunLeavesNoFile) {
       {design_text(), {"--output", "sub"}, "vrl-tune: sub: cannot create (Is a directory)"},
       {design_text(), {"--json", "no/such.json"}, "vrl-tune: no/such.json: cannot create (No such file or directory)"},
       {design_text(), {}, "vrl-tune: vrl.tuned.dat: cannot be written completely (File too large)", "ulimit -f 0; "},
+      {bad_real, {"--html", "old.html", "--json", "r.json"},
+       "vrl-tune: vrl.dat, line 9: bad real \"0.0016x\" (expected a number)"},
+      {design_text(), {"--html", "no/such.html"}, "vrl-tune: no/such.html: cannot create (No such file or directory)"},
+      {design_text(), {"--html", "old.html", "--json", "r.json", "--output", "sub"},
+       "vrl-tune: sub: cannot create (Is a directory)"},
+      // The tuned description and the JSON fit in the limit, the page not.
+      {design_text(), {"--html", "old.html", "--json", "r.json"},
+       "vrl-tune: old.html: cannot be written completely (File too large)", "ulimit -f 16; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     ScratchDir dir("vrl_tune_failed");
     fs::create_directories(dir / "sub");
     if (!c.description.empty()) spit(dir / "vrl.dat", c.description);
+    spit(dir / "old.html", "the page of an earlier run\n");
     const std::vector<std::string> names = dir.names();
     ProgramRun run;
     if (c.prefix.empty()) {
@@ -280,8 +386,10 @@ TEST(TuneProgram, FailedRunLeavesNoFile) {
       // The limit holds for the program alone: its messages go through a
       // pipe to a file written outside it.
       const std::string out = dir.path().string() + "_out";
+      std::string args;
+      for (const std::string& a : c.args) args += " '" + a + "'";
       const std::string command = "cd '" + dir.path().string() + "' && ( (" + c.prefix + "exec '" VRL_TUNE_BINARY
-                                  "' --quiet) 2>&1; echo $? ) | cat > '" + out + "'";
+                                  "' --quiet" + args + ") 2>&1; echo $? ) | cat > '" + out + "'";
       ASSERT_EQ(std::system(command.c_str()), 0);
       const std::vector<std::string> lines = lines_of(slurp(out));
       fs::remove(out);
@@ -293,6 +401,7 @@ TEST(TuneProgram, FailedRunLeavesNoFile) {
     EXPECT_EQ(run.err, c.message + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.names(), names);
+    EXPECT_EQ(slurp(dir / "old.html"), "the page of an earlier run\n");
     EXPECT_TRUE(fs::is_empty(dir / "sub"));
   }
 }
@@ -328,7 +437,8 @@ TEST(TuneProgram, HelpAndVersion) {
   const ProgramRun help = tune_in(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: vrl-tune [OPTIONS]"), std::string::npos) << help.out;
-  for (const char* option : {"--input", "--output", "--vary", "--holes", "--range", "--json", "--quiet", "--version"}) {
+  for (const char* option :
+       {"--input", "--output", "--vary", "--holes", "--range", "--json", "--html", "--quiet", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
@@ -348,7 +458,9 @@ TEST(TuneProgram, BadCommandLines) {
   const Case cases[] = {
       {{"--bogus"}, "The following argument was not expected: --bogus"},
       {{"stray"}, "The following argument was not expected: stray"},
-      {{"--html"}, "The following argument was not expected: --html"},
+      {{"--html"}, "--html: 1 required FILE missing"},
+      {{"--html", ""}, "--html: the file name is empty"},
+      {{"--json", "-", "--html", "-"}, "only one of --json and --html can go to standard output (-)"},
       {{"--input"}, "--input: 1 required FILE missing"},
       {{"--output"}, "--output: 1 required FILE missing"},
       {{"--vary"}, "--vary: 1 required LIST missing"},
