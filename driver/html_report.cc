@@ -88,8 +88,8 @@ tbody tr:nth-child(even) { background: #f8f9fa; }
 .chart .sharp .dot { fill: var(--sharp); }
 .chart .flat .dot { fill: var(--flat); }
 .chart .exact .dot { fill: var(--exact); }
-.chart .value { font-weight: 600; }
-.chart .value.clipped { paint-order: stroke; stroke: var(--paper); stroke-width: 3px; stroke-linejoin: round; }
+.chart .value { font-weight: 600; paint-order: stroke; stroke: var(--paper); stroke-width: 3px;
+  stroke-linejoin: round; }
 .chart .sharp .value { fill: var(--sharp); }
 .chart .flat .value { fill: var(--flat); }
 .chart .exact .value { fill: var(--exact); }
@@ -359,9 +359,11 @@ std::string tuning_chart(const HtmlPage& page) {
     const bool measured = std::isfinite(note.CENTS);
     bool clipped = false;
     const double yc = measured ? place(note.CENTS, clipped) : y0;
-    if (was && std::isfinite(was->CENTS)) {
+    const bool before_mark = was && std::isfinite(was->CENTS);
+    double yb = 0.0;  // the centre of the mark before tuning
+    if (before_mark) {
       bool was_clipped = false;
-      const double yb = place(was->CENTS, was_clipped);
+      yb = place(was->CENTS, was_clipped);
       c.line(cx, yb, cx, yc, SvgAttributes("shift"));
       c.circle(cx, yb, 4.5, SvgAttributes("before"), tip_head + "before tuning " + cents_text(was->CENTS) + " cents");
     }
@@ -381,9 +383,23 @@ std::string tuning_chart(const HtmlPage& page) {
     }
     if (values_shown) {
       const bool above = note.CENTS > 0.0f ? !clipped : clipped;
-      // A clipped mark's label sits inside the plot, on its own stem: a
-      // halo keeps it readable.
-      c.text(cx, above ? yc - 10.0 : yc + 8.0 + value_size, cents_text(note.CENTS), Anchor::kMiddle,
+      double baseline = above ? yc - 10.0 : yc + 8.0 + value_size;
+      // The label must not sit on the mark before tuning. When that mark
+      // is in its way the label goes to the stem's side of the dot if the
+      // stem is long enough to hold it, else past the mark before. A
+      // clipped mark's label sits inside the plot, on its own stem. The
+      // halo of every label hides the lines that run behind it.
+      const double label_r = 4.5 + 1.5;  // the mark before, with a margin
+      if (before_mark && !clipped && yb + label_r > baseline - value_size && yb - label_r < baseline + 2.0) {
+        const bool room = std::fabs(yc - y0) >= value_size + 12.0;
+        const double past = above ? yb - label_r - 2.0 : yb + label_r + 1.0 + value_size;
+        if (room || past - value_size < T || past > T + plot_h - 2.0) {
+          baseline = above ? yc + 8.0 + value_size : yc - 10.0;
+        } else {
+          baseline = past;
+        }
+      }
+      c.text(cx, baseline, cents_text(note.CENTS), Anchor::kMiddle,
              SvgAttributes(clipped ? "value clipped" : "value").set("style", "font-size: " + svg_number(value_size) + "px"));
     }
     c.end_group();

@@ -365,6 +365,55 @@ TEST(HtmlReport, BeforeAndAfter) {
   EXPECT_EQ(plain_xml.all("//h:table/h:thead//h:th").size(), 8u);
 }
 
+// Each deviation's label on the tuning chart keeps clear of the note's mark
+// before tuning and of its own dot, and stays inside the chart, wherever the
+// mark before lies: just past the dot on a long or a short stem, towards
+// zero, across zero, on the dot.
+TEST(HtmlReport, ValueLabelsClearTheMarksBeforeTuning) {
+  struct Pair {
+    float after, before;
+  };
+  const Pair pairs[] = {{-4.7f, -8.2f}, {-20.0f, -22.0f}, {20.0f, 22.0f}, {3.0f, 5.0f},  {10.0f, -10.0f},
+                        {-30.0f, -10.0f}, {40.0f, 41.0f}, {0.0f, 1.0f},  {-1.9f, -11.1f}, {-9.2f, -10.1f},
+                        {44.0f, 46.0f},  {-44.0f, -46.0f}, {2.0f, 2.0f}};
+  std::vector<NoteResult> after, before;
+  for (const Pair& p : pairs) {
+    NoteResult n{};
+    n.degree = static_cast<int>(after.size()) + 1;
+    n.name = "N" + std::to_string(n.degree);
+    n.OREF = n.OTUBE = 2764.6f;
+    n.CENTS = p.after;
+    after.push_back(n);
+    n.CENTS = p.before;
+    before.push_back(n);
+  }
+  const std::string page = page_of({"labels", 440.0f, 0, after, before, "vrl test"});
+  const XmlPage xml(page);
+  ASSERT_TRUE(xml.well_formed()) << xml.errors();
+  xmlNodePtr chart = xml.one("//s:svg[@id='tuning-chart']");
+  std::istringstream box(attr(chart, "viewBox"));
+  double x0 = 0.0, y0 = 0.0, width = 0.0, height = 0.0;
+  box >> x0 >> y0 >> width >> height;
+  const std::vector<xmlNodePtr> marks = xml.all(".//s:g[@data-degree]", chart);
+  ASSERT_EQ(marks.size(), std::size(pairs));
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "after " << pairs[i].after << ", before " << pairs[i].before);
+    xmlNodePtr label = xml.one(".//s:text[@class='value']", marks[i]);
+    const double baseline = std::stod(attr(label, "y"));
+    const std::string style = attr(label, "style");  // "font-size: 11px"
+    const double size = std::stod(style.substr(style.find(':') + 1));
+    const double top = baseline - size, bottom = baseline + 2.0;  // digits have no descenders
+    EXPECT_GT(top, y0);
+    EXPECT_LT(bottom, y0 + height);
+    for (const char* mark : {"before", "dot"}) {
+      xmlNodePtr circle = xml.one(std::string(".//s:circle[@class='") + mark + "']", marks[i]);
+      const double cy = std::stod(attr(circle, "cy")), r = std::stod(attr(circle, "r"));
+      EXPECT_TRUE(cy + r <= top || cy - r >= bottom)
+          << mark << " at " << cy << " r " << r << ", label " << top << " to " << bottom;
+    }
+  }
+}
+
 // The figures of the summary: over the notes with a deviation only, the
 // first of equal largest deviations, the ±5 boundary included.
 TEST(HtmlReport, Summary) {
