@@ -3,12 +3,12 @@
 // allocates nothing.
 //
 // Only the first ten significant digits of the exact value matter: the
-// tenth, at least 5 for a half or more, decides the rounding. Most printed
-// floats lie between 0.001 and 2^63, where those ten digits come from one
-// 64-bit product m x 10^12 (m the 24-bit mantissa) shifted right by the
-// binary exponent, or from the integer value itself, and one division. Every
-// other float goes through an exact expansion in a small fixed-size
-// base-10^9 integer.
+// tenth, at least 5 for a half or more, decides the rounding. Floats between
+// about 1e-20 and 2^63 get those ten digits from one product m x 10^k (m
+// the 24-bit mantissa, k chosen from the binary exponent) shifted right by
+// the binary exponent, or from the integer value itself, and one division
+// by a constant. Every other float goes through an exact expansion in a
+// small fixed-size base-10^9 integer.
 #include "textio/real_digits.h"
 
 #include <array>
@@ -136,10 +136,25 @@ int write_digits(const Expansion& ex, char* buf, int want, int* total) {
   return n;
 }
 
+// An unsigned 128-bit integer (a GCC and Clang extension).
+__extension__ typedef unsigned __int128 Wide;
+
+// 10^k as Wide for k up to kMaxScale: m 10^k stays below 2^124.
+constexpr int kMaxScale = 30;
+constexpr std::array<Wide, kMaxScale + 1> kWidePow10 = [] {
+  std::array<Wide, kMaxScale + 1> p{};
+  Wide v = 1;
+  for (Wide& e : p) {
+    e = v;
+    v *= 10;
+  }
+  return p;
+}();
+
 // The first ten significant digits of |x|, truncated, as a number in
 // [10^9, 10^10), with |x| = 0.DDDDDDDDDD... x 10^*exp10. Returns false,
-// leaving both alone, when x is outside the range a 64-bit integer covers
-// exactly (below about 0.001 or from 2^63 up).
+// leaving both alone, when x is outside the range these integers cover
+// exactly (below about 1e-20, subnormal, or from 2^63 up).
 // REQUIRES: x finite and non-zero.
 bool ten_digits_64(float x, std::uint64_t* ten, int* exp10) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
@@ -147,29 +162,33 @@ bool ten_digits_64(float x, std::uint64_t* ten, int* exp10) {
   if (biased == 0) return false;  // subnormal
   const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
   const int e = static_cast<int>(biased) - 150;  // |x| = m x 2^e
-  std::uint64_t scaled;  // floor(|x| x 10^k)
-  int k;
   if (e >= 0) {
+    // A whole number: its digits, then zeros.
     if (e > 39) return false;  // m x 2^e would reach 2^63
-    scaled = m << e;
-    k = 0;
-  } else {
-    if (e < -63) return false;
-    scaled = (m * kPow10[12]) >> (-e);  // m < 2^24: the product stays below 2^64
-    k = 12;
+    const std::uint64_t value = m << e;
+    // Number of decimal digits, from the bit width.
+    const int t = (static_cast<int>(std::bit_width(value)) * 1233) >> 12;
+    const int digits = t - (value < kPow10[static_cast<std::size_t>(t)] ? 1 : 0) + 1;
+    *ten = digits >= 10 ? divide_by_pow10(value, digits - 10)  // digits <= 19
+                        : value * kPow10[static_cast<std::size_t>(10 - digits)];
+    *exp10 = digits;
+    return true;
   }
-  if (scaled == 0) return false;
-  // Number of decimal digits of scaled, from its bit width.
-  const int t = (static_cast<int>(std::bit_width(scaled)) * 1233) >> 12;
-  const int digits = t - (scaled < kPow10[static_cast<std::size_t>(t)] ? 1 : 0) + 1;
-  if (digits >= 10) {
-    *ten = divide_by_pow10(scaled, digits - 10);  // digits <= 20
-  } else if (k == 0) {
-    *ten = scaled * kPow10[static_cast<std::size_t>(10 - digits)];  // an integer: zeros follow
-  } else {
-    return false;  // the fraction's digits past the twelfth decimal are lost
-  }
-  *exp10 = digits - k;
+  // |x| lies in [2^(e+23), 2^(e+24)), so E = floor((e + 23) log10 2) is
+  // floor(log10 |x|) or one less (78913 / 2^18 is log10 2 to 1e-6), and with
+  // k = 10 - E, floor(|x| 10^k) is a whole number in [10^10, 10^12): eleven
+  // or twelve digits, exact from the 128-bit product m 10^k shifted.
+  const int E = ((e + 23) * 78913) >> 18;
+  const int k = 10 - E;
+  if (k > kMaxScale || -e > 120) return false;
+  const Wide product = static_cast<Wide>(m) * kWidePow10[static_cast<std::size_t>(k)];
+  const auto scaled = static_cast<std::uint64_t>(product >> (-e));
+  // Both quotients by constants, one kept: no branch to guess.
+  const bool twelve = scaled >= 100000000000ull;
+  const std::uint64_t by10 = scaled / 10u;
+  const std::uint64_t by100 = scaled / 100u;
+  *ten = twelve ? by100 : by10;
+  *exp10 = (twelve ? 12 : 11) - k;
   return true;
 }
 

@@ -94,7 +94,7 @@ TEST(ExactDigitsTest, GivesEveryDigitOfTheBinaryValue) {
 // leading digits rounded half up at the ninth.
 TEST(NineDigitsTest, ShortCutAgreesWithTheExactExpansionAtItsEdges) {
   std::vector<float> centres = {0.0009765625f, 0.001f, 9.2233720e18f, 1.8446744e19f, 16777216.0f};
-  for (float p = 1e-4f; p < 1e20f; p *= 10.0f) centres.push_back(p);
+  for (float p = 1e-22f; p < 1e20f; p *= 10.0f) centres.push_back(p);
   for (float c : centres) {
     const std::uint32_t mid = std::bit_cast<std::uint32_t>(c);
     for (std::uint32_t bits = mid - 3000; bits <= mid + 3000; ++bits) {
