@@ -223,6 +223,15 @@ Ending run_with_files(const std::string& input, const std::string& report_name, 
   return end;
 }
 
+// A message as one line: a line end inside it (from a file name given on
+// the command line) becomes a space.
+std::string one_line(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return message;
+}
+
 // Flushes the console and gives the exit status of a run that ended so.
 int finish(Ending end) {
   errno = 0;
@@ -231,7 +240,7 @@ int finish(Ending end) {
     end.fault = file_fault("console", "cannot be written completely", errno);
   }
   if (end.fault || end.internal) {
-    std::cerr << "vrl: " << (end.fault ? std::string(end.fault->what()) : *end.internal) << '\n';
+    std::cerr << "vrl: " << one_line(end.fault ? std::string(end.fault->what()) : *end.internal) << '\n';
     return 1;
   }
   return 0;
@@ -255,9 +264,7 @@ struct Options {
 
 // A command line that is not taken: one line, exit status 2.
 int usage_error(std::string message) {
-  for (char& c : message) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  message = one_line(std::move(message));
   while (!message.empty() && message.back() == ' ') message.pop_back();
   std::cerr << "vrl: " << message << " (vrl --help lists the options)\n";
   return 2;
@@ -356,9 +363,10 @@ int command_line_run(int argc, char** argv) {
   CLI::Option* degree_option =
       app.add_option("--degree", degree, "degree to evaluate, 0 or negative: every degree (the console is not asked)")
           ->type_name("N");
-  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
-  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
-  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
+  const CLI::Option* results_options[] = {
+      app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE"),
+      app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE"),
+      app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE")};
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
@@ -376,6 +384,13 @@ int command_line_run(int argc, char** argv) {
     return usage_error(error.what());
   }
   if (degree_option->count() > 0) o.degree = degree;
+  // An empty name stands for "not asked" in Options: given empty (an unset
+  // variable in a script), it is refused, not taken for no file.
+  for (const CLI::Option* option : results_options) {
+    if (option->count() > 0 && option->as<std::string>().empty()) {
+      return usage_error(option->get_name() + ": the file name is empty");
+    }
+  }
   if (std::string problem = check_names(o); !problem.empty()) return usage_error(problem);
   return option_run(o);
 }

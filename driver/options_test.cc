@@ -61,6 +61,9 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
       {{"--json"}, "vrl: --json: 1 required FILE missing"},
       {{"--input", ""}, "vrl: --input: the file name is empty"},
       {{"--report", ""}, "vrl: --report: the file name is empty"},
+      {{"--json", ""}, "vrl: --json: the file name is empty"},
+      {{"--csv", ""}, "vrl: --csv: the file name is empty"},
+      {{"--html", ""}, "vrl: --html: the file name is empty"},
       {{"--json", "-", "--csv", "-"}, "vrl: only one of --json, --csv and --html can go to standard output (-)"},
       {{"--csv", "-", "--html", "-"}, "vrl: only one of --json, --csv and --html can go to standard output (-)"},
       {{"--html"}, "vrl: --html: 1 required FILE missing"},
@@ -98,6 +101,9 @@ TEST(Options, NamedFilesAndMissingInput) {
   ProgramRun quiet_default = vrl_in(dir, {"--quiet"}, "0\n");
   EXPECT_EQ(quiet_default.err, "vrl: vrl.dat: cannot open (No such file or directory)\n");
   EXPECT_TRUE(dir.names().empty());
+  // A line end in a name does not split the message.
+  ProgramRun two_lines = vrl_in(dir, {"--input", "a\nb.dat", "--degree", "0"});
+  EXPECT_EQ(two_lines.err, "vrl: a b.dat: cannot open (No such file or directory)\n");
 
   // A fault of the description names the file as given.
   std::string text = slurp(kPendant);

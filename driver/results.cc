@@ -1,6 +1,7 @@
 // JSON and CSV results.
 #include "driver/results.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -91,11 +92,87 @@ Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& no
   return doc;
 }
 
+namespace {
+
+void append_indent(std::string& text, int depth) {
+  text += '\n';
+  text.append(static_cast<std::size_t>(2 * depth), ' ');
+}
+
+// The library writes the structure and the strings; the numbers are
+// written here, a real as the shortest decimal std::to_chars gives for the
+// float itself (the library's own float printer is not always the
+// shortest, nor the nearest of the shortest).
+void append_json(std::string& text, const Json& value, int depth) {
+  switch (value.type()) {
+    case Json::value_t::object: {
+      if (value.empty()) {
+        text += "{}";
+        return;
+      }
+      text += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) text += ',';
+        first = false;
+        append_indent(text, depth + 1);
+        // Bytes that are not UTF-8 (from a description's text) are
+        // replaced rather than making the whole document fail.
+        text += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        text += ": ";
+        append_json(text, item, depth + 1);
+      }
+      append_indent(text, depth);
+      text += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (value.empty()) {
+        text += "[]";
+        return;
+      }
+      // A list of numbers, booleans or texts stands on one line.
+      const bool flat = std::none_of(value.begin(), value.end(), [](const Json& item) { return item.is_structured(); });
+      text += '[';
+      bool first = true;
+      for (const Json& item : value) {
+        if (!first) text += flat ? ", " : ",";
+        first = false;
+        if (!flat) append_indent(text, depth + 1);
+        append_json(text, item, depth + 1);
+      }
+      if (!flat) append_indent(text, depth);
+      text += ']';
+      return;
+    }
+    case Json::value_t::number_float: {
+      const float v = value.get<float>();
+      if (!std::isfinite(v)) {
+        text += "null";
+        return;
+      }
+      char digits[32];
+      text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+      return;
+    }
+    default:
+      text += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+  }
+}
+
+}  // namespace
+
+std::string json_text(const Json& doc) {
+  std::string text;
+  append_json(text, doc, 0);
+  text += '\n';
+  return text;
+}
+
 void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
                 bool with_sweep) {
-  // Bytes of the description that are not UTF-8 are replaced rather than
-  // making the whole document fail.
-  out << results_json(header, notes, with_sweep).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << json_text(results_json(header, notes, with_sweep));
 }
 
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes) {

@@ -16,8 +16,8 @@
 
 namespace vrl {
 
-// A JSON value whose reals are single precision, so that a float is written
-// with the digits of that float (440, 0.1) and parsed back with strtof.
+// A JSON value whose reals are single precision, so that a float is kept
+// as that float (json_text writes its digits) and parsed back with strtof.
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
                                   std::uint64_t, float>;
 
@@ -38,7 +38,14 @@ struct ResultsHeader {
 // with_sweep is set. The title is trimmed of blanks at both ends.
 Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
 
-// The JSON text, indented, with a final line end.
+// The text of a JSON document, indented by two spaces, a list of numbers,
+// booleans or texts on one line, with a final line end: every real as the shortest decimal
+// that reads back to the same float (std::to_chars on the float: 440,
+// 2765.0312, 1.4344e+10), a non-finite one as null, and bytes of a text
+// that are not UTF-8 replaced.
+std::string json_text(const Json& doc);
+
+// json_text of results_json.
 void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
                 bool with_sweep);
 

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +228,40 @@ TEST(Results, TracedAndQuietEvaluationsAgreeToTheBit) {
     ++evaluated;
   }
   EXPECT_GE(evaluated, 20);
+}
+
+// Every real is the shortest decimal that reads back to its float, and of
+// those the nearest (std::to_chars): the library's own float printer gives
+// 2765.0313 for 2765.03125 and 1.4343999e+10 for 1.4344e+10.
+TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {2765.03125f, "2765.0312"},      {1.4344e10f, "1.4344e+10"}, {440.0f, "440"},
+      {0.1f, "0.1"},                   {-0.0f, "-0"},              {1e-45f, "1e-45"},
+      {3.4028235e38f, "3.4028235e+38"}, {std::nanf(""), "null"},  {-INFINITY, "null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_text(Json::array({json_real(c.value)})), std::string("[") + c.text + "]\n") << c.text;
+    EXPECT_EQ(json_text(Json::array({Json(c.value)})), std::string("[") + c.text + "]\n") << c.text;
+  }
+
+  // Every number of a whole document with its sweeps, the texts taken out.
+  const Description d = load(fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat");
+  const std::string text = json_text(results_json({"1.1.0", "t.dat", d.title, d.DIAPAS}, evaluate(d, 0, {nullptr, true}), true));
+  const std::string numbers = std::regex_replace(text, std::regex(R"("(?:[^"\\]|\\.)*")"), "\"\"");
+  int seen = 0;
+  const std::regex number(R"(-?[0-9][0-9.eE+-]*)");
+  for (auto it = std::sregex_iterator(numbers.begin(), numbers.end(), number); it != std::sregex_iterator(); ++it) {
+    const std::string token = it->str();
+    const float value = std::strtof(token.c_str(), nullptr);
+    char shortest[32];
+    const std::string expected(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
+    ASSERT_EQ(token, expected);
+    ++seen;
+  }
+  EXPECT_GT(seen, 21 * 100);
 }
 
 // A note whose sweep finds no mode: null for the values that are not
