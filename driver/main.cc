@@ -7,7 +7,6 @@
 // status 2, with no file created or truncated. A run that ends with status
 // 0 has written its whole report, its whole console output and every
 // results file.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +27,7 @@
 #include <CLI/CLI.hpp>
 
 #include "driver/html_report.h"
+#include "driver/output_file.h"
 #include "driver/program.h"
 #include "driver/results.h"
 #include "driver/run.h"
@@ -41,40 +41,6 @@ std::string reason(int error) { return error != 0 ? std::strerror(error) : "unkn
 
 vrl::RunError file_fault(const std::string& name, const std::string& what, int error) {
   return vrl::RunError(vrl::Fault::kFile, name, 0, what + " (" + reason(error) + ")");
-}
-
-// A standard stream that the caller left closed would otherwise be taken by
-// the first file opened, and the console would read or write the report.
-// Such a descriptor is held by /dev/null opened the wrong way round, so that
-// using it fails (EBADF) as it would have on the closed stream.
-void hold_closed_standard_streams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (held >= 0 && held != fd) {
-      dup2(held, fd);
-      close(held);
-    }
-  }
-}
-
-// Two names of one file: the same text, or the same file on disk, or (for
-// files not yet there) the same absolute path once "." and ".." are
-// resolved. The paths are made absolute first: weakly_canonical leaves a
-// relative name none of whose parts exists as it is, so "vrl.out" and
-// "./vrl.out" would otherwise differ.
-bool same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  const auto resolved = [&ec](const std::string& name) {
-    const fs::path absolute = fs::absolute(name, ec);
-    return ec ? absolute : fs::weakly_canonical(absolute, ec);
-  };
-  const fs::path ca = resolved(a);
-  if (ec) return false;
-  const fs::path cb = resolved(b);
-  return !ec && ca == cb;
 }
 
 // Opens the description for reading. A missing one is reported in
@@ -141,36 +107,6 @@ bool close_report(std::ofstream& report, int* error) {
   return true;
 }
 
-// A results file written whole or not at all: into a temporary file beside
-// it, renamed over it once every byte is written.
-std::optional<vrl::RunError> write_file_whole(const std::string& name, const std::string& bytes) {
-  const fs::path target(name);
-  fs::path temporary = target;
-  temporary += ".tmp" + std::to_string(::getpid());
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) return file_fault(name, "cannot create", errno);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    const int error = errno;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      return file_fault(name, "cannot be written completely", error);
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return file_fault(name, "cannot create", ec.value());
-  }
-  return std::nullopt;
-}
-
 // The fault a run ended with, or nothing; and what the results files say
 // of the description.
 struct Ending {
@@ -223,15 +159,6 @@ Ending run_with_files(const std::string& input, const std::string& report_name, 
   return end;
 }
 
-// A message as one line: a line end inside it (from a file name given on
-// the command line) becomes a space.
-std::string one_line(std::string message) {
-  for (char& c : message) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return message;
-}
-
 // Flushes the console and gives the exit status of a run that ended so.
 int finish(Ending end) {
   errno = 0;
@@ -240,7 +167,7 @@ int finish(Ending end) {
     end.fault = file_fault("console", "cannot be written completely", errno);
   }
   if (end.fault || end.internal) {
-    std::cerr << "vrl: " << one_line(end.fault ? std::string(end.fault->what()) : *end.internal) << '\n';
+    std::cerr << "vrl: " << vrl::one_line(end.fault ? std::string(end.fault->what()) : *end.internal) << '\n';
     return 1;
   }
   return 0;
@@ -264,7 +191,7 @@ struct Options {
 
 // A command line that is not taken: one line, exit status 2.
 int usage_error(std::string message) {
-  message = one_line(std::move(message));
+  message = vrl::one_line(std::move(message));
   while (!message.empty() && message.back() == ' ') message.pop_back();
   std::cerr << "vrl: " << message << " (vrl --help lists the options)\n";
   return 2;
@@ -292,10 +219,10 @@ std::string check_names(const Options& o) {
       continue;
     }
     if (a.name == "-" && std::string(a.option) != "--report") continue;
-    if (same_file(a.name, o.input)) return std::string(a.option) + " " + a.name + ": it is the input file";
+    if (vrl::same_file(a.name, o.input)) return std::string(a.option) + " " + a.name + ": it is the input file";
     for (std::size_t j = 0; j < i; ++j) {
       const Named& b = outputs[j];
-      if (!b.name.empty() && b.name != "-" && same_file(a.name, b.name)) {
+      if (!b.name.empty() && b.name != "-" && vrl::same_file(a.name, b.name)) {
         return std::string(a.option) + " " + a.name + ": " + b.option + " writes the same file";
       }
     }
@@ -328,28 +255,44 @@ int option_run(const Options& o) {
   Ending end = run_with_files(o.input, o.report, false, settings);
   if (end.fault || end.internal) return finish(end);
 
-  std::ostringstream text;
-  auto emit = [&](const std::string& name) -> bool {
-    if (name == "-") {
-      std::cout << text.str();
-    } else if (auto fault = write_file_whole(name, text.str())) {
-      end.fault = fault;
-      return false;
-    }
-    text.str("");
-    return true;
+  // Every text is made before any file is put in place; the files are
+  // then put in place together, all or none of them.
+  struct Output {
+    const std::string& name;
+    std::string bytes;
   };
+  std::vector<Output> outputs;
   if (!o.json.empty()) {
+    std::ostringstream text;
     vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS}, results, o.sweep);
-    if (!emit(o.json)) return finish(end);
+    outputs.push_back({o.json, text.str()});
   }
   if (!o.csv.empty()) {
+    std::ostringstream text;
     vrl::write_csv(text, results);
-    if (!emit(o.csv)) return finish(end);
+    outputs.push_back({o.csv, text.str()});
   }
   if (!o.html.empty()) {
+    std::ostringstream text;
     vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
-    if (!emit(o.html)) return finish(end);
+    outputs.push_back({o.html, text.str()});
+  }
+  try {
+    std::vector<std::unique_ptr<vrl::StagedFile>> files;
+    std::vector<vrl::StagedFile*> order;
+    for (const Output& out : outputs) {
+      if (out.name == "-") continue;
+      files.push_back(std::make_unique<vrl::StagedFile>(out.name));
+      files.back()->write(out.bytes);
+      order.push_back(files.back().get());
+    }
+    vrl::commit_files(order);
+  } catch (const vrl::RunError& error) {
+    end.fault = error;
+    return finish(end);
+  }
+  for (const Output& out : outputs) {
+    if (out.name == "-") std::cout << out.bytes;
   }
   return finish(end);
 }
@@ -398,7 +341,7 @@ int command_line_run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hold_closed_standard_streams();
+  vrl::hold_closed_standard_streams();
   // A report that reaches the file-size limit fails with EFBIG and is
   // reported, instead of the process being killed by the signal.
   std::signal(SIGXFSZ, SIG_IGN);

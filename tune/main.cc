@@ -6,8 +6,6 @@
 // error and no file created or changed; status 0 means the tuned
 // description (and the JSON and the HTML page, when asked for) was written
 // whole.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -31,10 +29,11 @@
 #include "driver/description.h"
 #include "driver/evaluation.h"
 #include "driver/html_report.h"
+#include "driver/output_file.h"
 #include "driver/program.h"
+#include "driver/results.h"
 #include "textio/errors.h"
 #include "tune/options.h"
-#include "tune/output_file.h"
 #include "tune/rewrite.h"
 #include "tune/tune_report.h"
 #include "tune/tuning.h"
@@ -57,21 +56,6 @@ struct Options {
   std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
 };
-
-// A standard stream that the caller left closed would otherwise be taken
-// by the first file opened, and the console table would land in it. Such a
-// descriptor is held by /dev/null opened the wrong way round, so that using
-// it fails (EBADF) as it would have on the closed stream.
-void hold_closed_standard_streams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (held >= 0 && held != fd) {
-      dup2(held, fd);
-      close(held);
-    }
-  }
-}
 
 // The whole description file as bytes.
 std::string read_input(const std::string& name) {
@@ -165,9 +149,13 @@ int run(const Options& o) {
   const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
   check_written(tuned_text, o.output, result);
 
+  // Every text is made before any file is put in place, so that a fault
+  // in making one (or too little memory) changes no file.
   const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
   const bool json_to_stdout = o.json && *o.json == "-";
   const bool html_to_stdout = o.html && *o.html == "-";
+  std::string json_doc;
+  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
   std::string page;
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
@@ -177,34 +165,25 @@ int run(const Options& o) {
     page = html.str();
   }
 
-  // Every file is written whole before any is put in place: the tuned
-  // description is staged first and put in place last, after the reports.
-  // When one of them cannot be put in place, those already in are taken
-  // away again, so a failed run leaves none of them.
-  vrl::StagedFile output(o.output);
-  output.write(tuned_text);
-  std::vector<std::unique_ptr<vrl::StagedFile>> reports;
-  if (o.json && !json_to_stdout) {
-    reports.push_back(std::make_unique<vrl::StagedFile>(*o.json));
-    reports.back()->write(vrl::report_json(report).dump(2) + "\n");
-  }
-  if (o.html && !html_to_stdout) {
-    reports.push_back(std::make_unique<vrl::StagedFile>(*o.html));
-    reports.back()->write(page);
-  }
-  std::size_t committed = 0;
-  try {
-    for (; committed < reports.size(); ++committed) reports[committed]->commit();
-    output.commit();
-  } catch (...) {
-    std::error_code ec;
-    for (std::size_t k = 0; k < committed; ++k) fs::remove(reports[k]->path(), ec);
-    throw;
-  }
+  // Every file is written whole, then all are put in place together: when
+  // one of them cannot be, the others get back the files they replaced.
+  std::vector<std::unique_ptr<vrl::StagedFile>> files;
+  const auto stage = [&files](const std::string& name, const std::string& bytes) {
+    files.push_back(std::make_unique<vrl::StagedFile>(name));
+    files.back()->write(bytes);
+  };
+  stage(o.output, tuned_text);
+  if (o.json && !json_to_stdout) stage(*o.json, json_doc);
+  if (o.html && !html_to_stdout) stage(*o.html, page);
+  // The tuned description goes in last: the reports before it.
+  std::vector<vrl::StagedFile*> order;
+  for (std::size_t k = 1; k < files.size(); ++k) order.push_back(files[k].get());
+  order.push_back(files[0].get());
+  vrl::commit_files(order);
 
   errno = 0;
   if (json_to_stdout) {
-    std::cout << vrl::report_json(report).dump(2) << "\n";
+    std::cout << json_doc;
   } else if (html_to_stdout) {
     std::cout << page;
   } else if (!o.quiet) {
@@ -221,9 +200,7 @@ int run(const Options& o) {
 
 // A command line that is not taken: one line, exit status 2.
 int usage_error(std::string message) {
-  for (char& c : message) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  message = vrl::one_line(std::move(message));
   while (!message.empty() && message.back() == ' ') message.pop_back();
   std::cerr << "vrl-tune: " << message << " (vrl-tune --help lists the options)\n";
   return 2;
@@ -268,9 +245,9 @@ int command_line_run(int argc, char** argv) {
   } catch (const vrl::OptionError& e) {
     return usage_error(e.what());
   } catch (const vrl::RunError& e) {
-    std::cerr << "vrl-tune: " << e.what() << "\n";
+    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
   } catch (const vrl::TuneError& e) {
-    std::cerr << "vrl-tune: " << e.what() << "\n";
+    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
   }
   return 1;
 }
@@ -278,7 +255,7 @@ int command_line_run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hold_closed_standard_streams();
+  vrl::hold_closed_standard_streams();
   // A full disk or a closed pipe is a write that fails and is reported,
   // not a signal that ends the process with a temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -293,7 +270,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cerr << "vrl-tune: out of memory\n";
   } catch (const std::exception& e) {
-    std::cerr << "vrl-tune: internal error (" << e.what() << ")\n";
+    std::cerr << "vrl-tune: internal error (" << vrl::one_line(e.what()) << ")\n";
   }
   return 1;
 }

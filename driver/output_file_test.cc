@@ -1,7 +1,7 @@
 // The same-file test (spellings, symbolic and hard links) and the staged
 // write: nothing at the final name until the commit, nothing left behind by
 // a file that was not committed or could not be written.
-#include "tune/output_file.h"
+#include "driver/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/test_files.h"
-#include "tune/tuning.h"
+#include "textio/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +93,7 @@ TEST(StagedFile, FailuresNameTheFileAndLeaveNothing) {
     try {
       write_file_atomically(c.path, "x\n");
       ADD_FAILURE() << "written";
-    } catch (const TuneError& e) {
+    } catch (const RunError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
@@ -103,7 +103,7 @@ TEST(StagedFile, FailuresNameTheFileAndLeaveNothing) {
   if (::geteuid() != 0) {
     fs::create_directories(dir / "locked");
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(write_file_atomically(dir / "locked" / "out.dat", "x\n"), TuneError);
+    EXPECT_THROW(write_file_atomically(dir / "locked" / "out.dat", "x\n"), RunError);
     fs::permissions(dir / "locked", fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(dir / "locked"));
   }
