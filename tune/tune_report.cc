@@ -24,6 +24,11 @@ std::string format(const char* pattern, Args... args) {
   return text;
 }
 
+// "1 restart", "2 restarts", "0 restarts".
+std::string count_of(long count, const char* noun) {
+  return format("%ld %s%s", count, noun, count == 1 ? "" : "s");
+}
+
 std::string cents_text(float cents, int width) {
   if (!std::isfinite(cents)) return format("%*s", width, "no mode");
   return format("%*.3f", width, static_cast<double>(cents));
@@ -124,8 +129,8 @@ void write_console(std::ostream& out, const TuneReport& report) {
   for (const VariedValue& v : r.varied) any_hole = any_hole || v.record == TunedRecord::kDTROU;
   if (any_hole) out << " (Dk: DTROU(k), the diameter of hole k)\n";
 
-  out << format("\n solve: %d iterations, %ld evaluations, %d restarts, %.1f ms\n", r.stats.iterations,
-                r.stats.evaluations, r.stats.restarts, static_cast<double>(r.stats.milliseconds));
+  out << "\n solve: " << count_of(r.stats.iterations, "iteration") << ", " << count_of(r.stats.evaluations, "evaluation")
+      << ", " << count_of(r.stats.restarts, "restart") << format(", %.1f ms\n", static_cast<double>(r.stats.milliseconds));
 }
 
 Json report_json(const TuneReport& report) {
