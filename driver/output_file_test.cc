@@ -1,6 +1,8 @@
-// The same-file test (spellings, symbolic and hard links) and the staged
-// write: nothing at the final name until the commit, nothing left behind by
-// a file that was not committed or could not be written.
+// The same-file test (spellings, symbolic and hard links, dangling links)
+// and the staged write: temporary names no one can guess, nothing at the
+// final name until the commit, a link kept, several files put in place all
+// or nothing, nothing left behind by a file that was not committed or could
+// not be written.
 #include "driver/output_file.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@ TEST(SameFile, SpellingsAndLinks) {
   fs::create_directories(dir / "sub");
   fs::create_symlink(dir / "a.dat", dir / "sym.dat");
   fs::create_hard_link(dir / "a.dat", dir / "hard.dat");
+  fs::create_symlink("new.dat", dir / "dangling.dat");
   const fs::path a = dir / "a.dat";
   struct Case {
     fs::path other;
@@ -49,6 +52,94 @@ TEST(SameFile, SpellingsAndLinks) {
   // Two spellings of a file that does not exist yet are one file.
   EXPECT_TRUE(same_file(dir / "new.dat", dir / "sub" / ".." / "new.dat"));
   EXPECT_FALSE(same_file(dir / "new.dat", dir / "other.dat"));
+  // A dangling link is the file it would create.
+  EXPECT_TRUE(same_file(dir / "dangling.dat", dir / "new.dat"));
+  EXPECT_FALSE(same_file(dir / "dangling.dat", a));
+}
+
+// Two staged files of one name get temporary names that share nothing
+// but the hidden prefix: nothing there can be planted in advance.
+TEST(StagedFile, TemporaryNamesAreNotPredictable) {
+  ScratchDir dir("vrl_staged_names");
+  StagedFile first(dir / "out.json");
+  StagedFile second(dir / "out.json");
+  const std::vector<std::string> names = dir.names();
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) {
+    EXPECT_TRUE(name.starts_with(".out.json.")) << name;
+    EXPECT_TRUE(name.ends_with(".tmp")) << name;
+    EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+    EXPECT_EQ(name.size(), std::string(".out.json.").size() + 16 + 4) << name;
+  }
+  EXPECT_NE(names[0], names[1]);
+}
+
+// A link to a regular file stays a link: the file it leads to is replaced,
+// or created when it is not there.
+TEST(StagedFile, ALinkIsKept) {
+  ScratchDir dir("vrl_staged_link");
+  fs::create_directories(dir / "sub");
+  spit(dir / "sub" / "real.json", "older\n");
+  fs::create_symlink("sub/real.json", dir / "link.json");
+  fs::create_symlink("sub/later.json", dir / "dangling.json");
+  write_file_atomically(dir / "link.json", "new\n");
+  write_file_atomically(dir / "dangling.json", "created\n");
+  EXPECT_EQ(fs::read_symlink(dir / "link.json"), "sub/real.json");
+  EXPECT_EQ(fs::read_symlink(dir / "dangling.json"), "sub/later.json");
+  EXPECT_EQ(slurp(dir / "sub" / "real.json"), "new\n");
+  EXPECT_EQ(slurp(dir / "sub" / "later.json"), "created\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling.json", "link.json", "sub"}));
+}
+
+// Several files put in place together: when a later one fails (a folder
+// at its name, a device that takes no byte), each earlier name has its
+// older file back, or none when it had none, and no backup is left.
+TEST(StagedFile, CommitIsAllOrNothing) {
+  struct Case {
+    std::string last;  // the name that fails
+    std::string message;
+  };
+  std::vector<Case> cases = {{"folder", "folder: cannot create (Is a directory)"}};
+  if (fs::is_character_file("/dev/full")) cases.push_back({"full", "full: cannot be written completely (No space left on device)"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    ScratchDir dir("vrl_staged_all_or_nothing");
+    spit(dir / "a.json", "older a\n");
+    fs::create_hard_link(dir / "a.json", dir / "a_too.json");
+    fs::create_directories(dir / "folder" / "inside");
+    fs::create_symlink("/dev/full", dir / "full");
+    const std::vector<std::string> names = dir.names();
+    {
+      StagedFile a(dir / "a.json");
+      StagedFile b(dir / "b.json");
+      StagedFile last(dir / c.last);
+      a.write("new a\n");
+      b.write("new b\n");
+      last.write("new last\n");
+      StagedFile* const all[] = {&a, &b, &last};
+      try {
+        commit_files(all);
+        ADD_FAILURE() << "committed";
+      } catch (const RunError& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / c.message).string());
+      }
+    }
+    EXPECT_EQ(dir.names(), names);
+    EXPECT_EQ(slurp(dir / "a.json"), "older a\n");
+    EXPECT_TRUE(fs::equivalent(dir / "a.json", dir / "a_too.json")) << "the older file itself, not a copy";
+  }
+
+  // And when every one can be put in place, no backup is left either.
+  ScratchDir dir("vrl_staged_all");
+  spit(dir / "a.json", "older a\n");
+  StagedFile a(dir / "a.json");
+  StagedFile b(dir / "b.json");
+  a.write("new a\n");
+  b.write("new b\n");
+  StagedFile* const both[] = {&a, &b};
+  commit_files(both);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.json", "b.json"}));
+  EXPECT_EQ(slurp(dir / "a.json"), "new a\n");
 }
 
 TEST(StagedFile, NothingAtTheNameUntilCommitted) {
