@@ -262,7 +262,9 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
   const bool exists = ::stat(resolved.target.c_str(), &st) == 0;
   if (resolved.through_proc || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
     // Not a file the run may replace: the bytes go into it at the commit.
-    // A directory is staged for: its rename fails, as it would have.
+    // A directory is staged for all the same, so that it fails where every
+    // other file would, at the commit, with what was put in place before
+    // it taken back.
     append_ = exists && S_ISREG(st.st_mode);
     return;
   }

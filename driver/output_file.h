@@ -55,7 +55,7 @@ class StagedFile {
   static constexpr int kMaxStaged = 4;
 
   // Creates the temporary file (mode 0666 less the umask). A directory at
-  // path is refused (EISDIR).
+  // path is refused by the commit, whose rename fails (EISDIR).
   explicit StagedFile(std::filesystem::path path);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
