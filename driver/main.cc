@@ -26,6 +26,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "driver/command_line.h"
 #include "driver/html_report.h"
 #include "driver/output_file.h"
 #include "driver/program.h"
@@ -190,12 +191,7 @@ struct Options {
 };
 
 // A command line that is not taken: one line, exit status 2.
-int usage_error(std::string message) {
-  message = vrl::one_line(std::move(message));
-  while (!message.empty() && message.back() == ' ') message.pop_back();
-  std::cerr << "vrl: " << message << " (vrl --help lists the options)\n";
-  return 2;
-}
+int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(message)); }
 
 // The checks of the file names that CLI11 does not make. Empty when the
 // names can be used.
@@ -313,18 +309,8 @@ int command_line_run(int argc, char** argv) {
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    std::cout.flush();
-    return std::cout ? 0 : 1;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << "vrl " VRL_VERSION "\n";
-    std::cout.flush();
-    return std::cout ? 0 : 1;
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
+  if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
+    return *status;
   }
   if (degree_option->count() > 0) o.degree = degree;
   // An empty name stands for "not asked" in Options: given empty (an unset
@@ -341,14 +327,10 @@ int command_line_run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vrl::hold_closed_standard_streams();
   // A report that reaches the file-size limit fails with EFBIG and is
-  // reported, instead of the process being killed by the signal.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // Likewise a console piped into a program that has ended: the write fails
-  // with EPIPE and is reported, and the report keeps what it holds.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::ios::sync_with_stdio(false);
+  // reported, and so does a console piped into a program that has ended;
+  // the report keeps what it holds.
+  vrl::start_process();
   vrl::setup_arithmetic();
   if (argc <= 1) return plain_run();
   try {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ void hold_closed_standard_streams() {
       close(held);
     }
   }
+}
+
+void start_process() {
+  hold_closed_standard_streams();
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
 }
 
 std::string one_line(std::string message) {

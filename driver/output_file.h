@@ -25,6 +25,13 @@ namespace vrl {
 // that using it fails (EBADF) as it would have on the closed stream.
 void hold_closed_standard_streams();
 
+// The start of both programs: the closed standard streams held as above; a
+// file that reaches the size limit (SIGXFSZ) and a console piped into a
+// program that has ended (SIGPIPE) made writes that fail and are reported,
+// not signals that end the process with a file half written; the C++
+// streams unsynchronised from C's, each with its own buffer.
+void start_process();
+
 // A message as one line: a line end inside it (from a file name given on
 // the command line) becomes a space.
 std::string one_line(std::string message);

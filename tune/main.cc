@@ -28,6 +28,7 @@
 
 #include "driver/description.h"
 #include "driver/evaluation.h"
+#include "driver/command_line.h"
 #include "driver/html_report.h"
 #include "driver/output_file.h"
 #include "driver/program.h"
@@ -199,12 +200,7 @@ int run(const Options& o) {
 }
 
 // A command line that is not taken: one line, exit status 2.
-int usage_error(std::string message) {
-  message = vrl::one_line(std::move(message));
-  while (!message.empty() && message.back() == ' ') message.pop_back();
-  std::cerr << "vrl-tune: " << message << " (vrl-tune --help lists the options)\n";
-  return 2;
-}
+int usage_error(std::string message) { return vrl::usage_error("vrl-tune", std::move(message)); }
 
 int command_line_run(int argc, char** argv) {
   Options o;
@@ -226,18 +222,8 @@ int command_line_run(int argc, char** argv) {
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    std::cout.flush();
-    return std::cout ? 0 : 1;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << "vrl-tune " VRL_VERSION "\n";
-    std::cout.flush();
-    return std::cout ? 0 : 1;
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
+  if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-tune", "vrl-tune " VRL_VERSION)) {
+    return *status;
   }
 
   try {
@@ -255,12 +241,9 @@ int command_line_run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vrl::hold_closed_standard_streams();
   // A full disk or a closed pipe is a write that fails and is reported,
   // not a signal that ends the process with a temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
-  std::ios::sync_with_stdio(false);
+  vrl::start_process();
   // The solver's library logs through glog; none of its messages may add
   // lines to the program's one-line errors or to its console table.
   FLAGS_minloglevel = google::GLOG_FATAL;
