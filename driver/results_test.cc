@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,16 +249,29 @@ TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
   // Every number of a whole document with its sweeps, the texts taken out.
   const Description d = load(fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat");
   const std::string text = json_text(results_json({"1.1.0", "t.dat", d.title, d.DIAPAS}, evaluate(d, 0, {nullptr, true}), true));
-  const std::string numbers = std::regex_replace(text, std::regex(R"("(?:[^"\\]|\\.)*")"), "\"\"");
+  // The numbers: runs of number characters outside the texts.
   int seen = 0;
-  const std::regex number(R"(-?[0-9][0-9.eE+-]*)");
-  for (auto it = std::sregex_iterator(numbers.begin(), numbers.end(), number); it != std::sregex_iterator(); ++it) {
-    const std::string token = it->str();
+  bool in_text = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_text) {
+      if (c == '\\') ++i;
+      if (c == '"') in_text = false;
+      continue;
+    }
+    if (c == '"') {
+      in_text = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    const std::size_t end = text.find_first_not_of("0123456789.eE+-", i);
+    const std::string token = text.substr(i, end - i);
     const float value = std::strtof(token.c_str(), nullptr);
     char shortest[32];
     const std::string expected(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
     ASSERT_EQ(token, expected);
     ++seen;
+    i = end - 1;
   }
   EXPECT_GT(seen, 21 * 100);
 }
