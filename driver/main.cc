@@ -274,15 +274,11 @@ int option_run(const Options& o) {
     outputs.push_back({o.html, text.str()});
   }
   try {
-    std::vector<std::unique_ptr<vrl::StagedFile>> files;
-    std::vector<vrl::StagedFile*> order;
+    std::vector<vrl::OutputText> files;
     for (const Output& out : outputs) {
-      if (out.name == "-") continue;
-      files.push_back(std::make_unique<vrl::StagedFile>(out.name));
-      files.back()->write(out.bytes);
-      order.push_back(files.back().get());
+      if (out.name != "-") files.push_back({out.name, out.bytes});
     }
-    vrl::commit_files(order);
+    vrl::write_files_together(files);
   } catch (const vrl::RunError& error) {
     end.fault = error;
     return finish(end);

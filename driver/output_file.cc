@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -383,9 +384,19 @@ void commit_files(std::span<StagedFile* const> files) {
 }
 
 void write_file_atomically(const fs::path& path, std::string_view bytes) {
-  StagedFile file(path);
-  file.write(bytes);
-  file.commit();
+  const OutputText one[] = {{path, bytes}};
+  write_files_together(one);
+}
+
+void write_files_together(std::span<const OutputText> outputs) {
+  std::vector<std::unique_ptr<StagedFile>> files;
+  std::vector<StagedFile*> order;
+  for (const OutputText& out : outputs) {
+    files.push_back(std::make_unique<StagedFile>(out.path));
+    files.back()->write(out.bytes);
+    order.push_back(files.back().get());
+  }
+  commit_files(order);
 }
 
 }  // namespace vrl

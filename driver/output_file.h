@@ -102,6 +102,16 @@ void commit_files(std::span<StagedFile* const> files);
 // A whole file through a StagedFile: created, written and committed.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// One file of write_files_together: its name and all its bytes.
+struct OutputText {
+  std::filesystem::path path;
+  std::string_view bytes;
+};
+
+// Each file staged and written whole, then all of them put in place
+// together by commit_files, in the order given.
+void write_files_together(std::span<const OutputText> outputs);
+
 }  // namespace vrl
 
 #endif  // VRL_DRIVER_OUTPUT_FILE_H_

@@ -168,19 +168,12 @@ int run(const Options& o) {
 
   // Every file is written whole, then all are put in place together: when
   // one of them cannot be, the others get back the files they replaced.
-  std::vector<std::unique_ptr<vrl::StagedFile>> files;
-  const auto stage = [&files](const std::string& name, const std::string& bytes) {
-    files.push_back(std::make_unique<vrl::StagedFile>(name));
-    files.back()->write(bytes);
-  };
-  stage(o.output, tuned_text);
-  if (o.json && !json_to_stdout) stage(*o.json, json_doc);
-  if (o.html && !html_to_stdout) stage(*o.html, page);
   // The tuned description goes in last: the reports before it.
-  std::vector<vrl::StagedFile*> order;
-  for (std::size_t k = 1; k < files.size(); ++k) order.push_back(files[k].get());
-  order.push_back(files[0].get());
-  vrl::commit_files(order);
+  std::vector<vrl::OutputText> files;
+  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
+  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
+  files.push_back({o.output, tuned_text});
+  vrl::write_files_together(files);
 
   errno = 0;
   if (json_to_stdout) {
