@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "textio/capacities.h"
+#include "vrl/model.h"
 #include "textio/fields.h"
 
 namespace vrl {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "textio/capacities.h"
+#include "vrl/model.h"
 
 namespace vrl {
 

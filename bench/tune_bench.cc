@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/description.h"
-#include "driver/program.h"
-#include "tune/tuning.h"
+#include "vrl/description.h"
+#include "programs/console_run.h"
+#include "tuner/tuning.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "driver/note.h"
-#include "driver/program.h"
-#include "driver/run.h"
+#include "engine/note.h"
+#include "programs/console_run.h"
+#include "engine/run.h"
 #include "scale/gamme.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // "vrl.dat".
 //
 // Besides the sanitizers, it checks that a run ends normally or with a
-// RunError and nothing else, and that two runs over the same input write
+// Error and nothing else, and that two runs over the same input write
 // the same report and console: no state survives from one run to the next.
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/program.h"
-#include "driver/run.h"
+#include "programs/console_run.h"
+#include "engine/run.h"
 #include "textio/errors.h"
 
 namespace {
@@ -34,7 +34,7 @@ Output run_once(const std::string& description, const std::string& answer) {
   Output out;
   try {
     vrl::run_vrl(*run, dat, report, console_in, con, false);
-  } catch (const vrl::RunError& e) {
+  } catch (const vrl::Error& e) {
     out.fault = e.what();
   }
   out.report = report.str();

@@ -114,7 +114,7 @@ void check_against_the_library(const std::string& token) {
       float got = vrl::parse_real(token, where);
       if (overflow) finding("real beyond range accepted", token);
       if (!same_bits(got, expected)) finding("real differs from strtof", token + " -> " + bits_of(got));
-    } catch (const vrl::RunError& e) {
+    } catch (const vrl::Error& e) {
       if (!overflow || e.kind() != vrl::Fault::kOutOfRange) finding("real refused", token + ": " + e.what());
     }
   }
@@ -124,7 +124,7 @@ void check_against_the_library(const std::string& token) {
     try {
       int got = vrl::parse_integer(token, where);
       if (!in_range || got != expected) finding("integer differs from strtoll", token);
-    } catch (const vrl::RunError& e) {
+    } catch (const vrl::Error& e) {
       if (in_range || e.kind() != vrl::Fault::kOutOfRange) finding("integer refused", token + ": " + e.what());
     }
   }
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string line = vrl::echo_text(echo);
       if (line.empty() || line[0] != ' ') finding("echo line does not start with a blank", line);
     }
-  } catch (const vrl::RunError&) {
+  } catch (const vrl::Error&) {
     // The end of every run over this stream: a fault with its message.
   }
   return 0;

@@ -5,14 +5,9 @@
 #include <array>
 #include <span>
 
-#include "textio/capacities.h"
+#include "vrl/model.h"
 
 namespace vrl {
-
-// The fingering table DOIGTE: one row per degree (row NDEG-1 holds degree
-// NDEG), one integer code per hole in a row (0 open, 1 closed).
-using FingeringRow = std::array<int, kMaxHoles>;
-using FingeringTable = std::array<FingeringRow, kMaxDegrees>;
 
 // Copies the codes of degree NDEG for holes 1..NTROU into the hole states
 // CP[0..NTROU-1], each converted to float. Codes are not validated: 2 or -1

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <span>
 
+#include "vrl/model.h"
+
 namespace vrl {
 
 // Picks, among ZPOS[0..NZ-1] (increasing), the nearer of the two zeros that
@@ -34,13 +36,8 @@ namespace vrl {
 void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
            float& SJUS, float& OTUBE, std::ostream* con);
 
-// Which warning proxi gives for these zeros, for callers that keep no trace.
-enum class ModeWarning {
-  kNone,
-  kBelowFirstMode,  // the target lies below the first zero
-  kAboveLastMode,   // no zero lies above the target
-  kNoMode,          // NZ <= 0: the warning pair of kAboveLastMode, and NaNs
-};
+// Which warning proxi gives for these zeros, for callers that keep no
+// trace. kNoMode (NZ <= 0) gives the warning pair of kAboveLastMode.
 ModeWarning mode_warning(float OREF, std::span<const float> ZPOS, int NZ);
 
 }  // namespace vrl

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "textio/capacities.h"
+#include "vrl/model.h"
 #include "textio/fields.h"
 
 namespace vrl {

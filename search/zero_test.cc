@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/capacities.h"
+#include "vrl/model.h"
 
 namespace vrl {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/float_bits.h"
+#include "testing/float_bits.h"
 
 namespace vrl {
 namespace {

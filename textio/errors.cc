@@ -1,4 +1,4 @@
-// Messages of the faults that end a run.
+// Messages of the library's errors.
 #include "textio/errors.h"
 
 #include <cstdio>
@@ -17,6 +17,9 @@ std::string_view fault_name(Fault kind) {
     case Fault::kBadDegree: return "degree out of range";
     case Fault::kFile: return "file error";
     case Fault::kBadLine: return "bad line";
+    case Fault::kInvalid: return "invalid description";
+    case Fault::kTune: return "cannot tune";
+    case Fault::kUsage: return "bad request";
   }
   return "error";
 }
@@ -33,11 +36,13 @@ std::string compose(const std::string& stream, int line, const std::string& deta
 
 }  // namespace
 
-RunError::RunError(Fault kind, std::string stream, int line, std::string detail)
+Error::Error(Fault kind, std::string stream, int line, std::string detail)
     : std::runtime_error(compose(stream, line, detail)),
       kind_(kind),
       stream_(std::move(stream)),
       line_(line) {}
+
+Error::Error(Fault kind, std::string detail) : std::runtime_error(std::move(detail)), kind_(kind), line_(0) {}
 
 std::string quote_token(std::string_view token) {
   constexpr std::size_t kShown = 40;

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "textio/float_bits.h"
+#include "testing/float_bits.h"
 
 namespace vrl {
 namespace {

@@ -39,7 +39,7 @@ bool equals_folded(std::string_view a, std::string_view b) {
     detail += expected;
     detail += ")";
   }
-  throw RunError(kind, where.name(), where.line_number(), detail);
+  throw Error(kind, where.name(), where.line_number(), detail);
 }
 
 constexpr std::string_view kExpectInteger = "expected an integer";
@@ -73,7 +73,7 @@ bool LineReader::next(std::string* line) {
     const int error = errno;
     auto got = static_cast<std::size_t>(in_.gcount());
     if (in_.bad()) {
-      throw RunError(Fault::kFile, name_, number,
+      throw Error(Fault::kFile, name_, number,
                      std::string("cannot be read (") + (error != 0 ? std::strerror(error) : "read error") + ")");
     }
     if (in_.eof()) {  // the last line has no line end, or there is no line at all
@@ -88,14 +88,14 @@ bool LineReader::next(std::string* line) {
     any = true;
     line->append(chunk, got);
     if (line->size() > kMaxLineLength) {
-      throw RunError(Fault::kBadLine, name_, number,
+      throw Error(Fault::kBadLine, name_, number,
                      "bad line (longer than " + std::to_string(kMaxLineLength) + " characters)");
     }
   }
   line_number_ = number;
   if (!line->empty() && line->back() == '\r') line->pop_back();
   if (line->find('\r') != std::string::npos) {
-    throw RunError(Fault::kBadLine, name_, number,
+    throw Error(Fault::kBadLine, name_, number,
                    "bad line (carriage return inside the line; lines must end with LF or CRLF)");
   }
   return true;
@@ -228,7 +228,7 @@ void read_values(LineReader& in, std::span<const Target> targets) {
   auto next_line = [&](std::string_view expected) {
     if (!in.next(&line)) {
       // The fault is on the line that would have come next.
-      throw RunError(Fault::kEndOfFile, in.name(), in.line_number() + 1,
+      throw Error(Fault::kEndOfFile, in.name(), in.line_number() + 1,
                      std::string(fault_name(Fault::kEndOfFile)) + " (" + std::string(expected) + ")");
     }
   };
@@ -304,7 +304,7 @@ void read_values(LineReader& in, std::span<const Target> targets) {
 std::string read_text80(LineReader& in) {
   std::string line;
   if (!in.next(&line)) {
-    throw RunError(Fault::kEndOfFile, in.name(), in.line_number() + 1,
+    throw Error(Fault::kEndOfFile, in.name(), in.line_number() + 1,
                    std::string(fault_name(Fault::kEndOfFile)) + " (expected a text line)");
   }
   if (line.size() > 80) line.resize(80);

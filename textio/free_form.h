@@ -7,7 +7,7 @@
 // the start of the read or right after another comma is a null value (the
 // target keeps its value), a slash ends the read, r*v stands for r copies of
 // v and r* for r nulls. Once the last target has its value, the rest of that
-// line is discarded. Any fault throws RunError naming the stream and line.
+// line is discarded. Any fault throws Error naming the stream and line.
 #ifndef VRL_TEXTIO_FREE_FORM_H_
 #define VRL_TEXTIO_FREE_FORM_H_
 
@@ -32,7 +32,7 @@ class LineReader {
 
   // Reads the next line into *line; false at the end of the stream. A read
   // error of the stream, a line longer than kMaxLineLength and a CR left
-  // inside the line (a file whose lines end with CR alone) throw RunError.
+  // inside the line (a file whose lines end with CR alone) throw Error.
   bool next(std::string* line);
 
   // The number of the line last read (0 before the first).
@@ -60,7 +60,7 @@ void read_values(LineReader& in, std::span<const Target> targets);
 // filled with blanks when shorter.
 std::string read_text80(LineReader& in);
 
-// Token conversions, exposed for tests. They throw RunError with the
+// Token conversions, exposed for tests. They throw Error with the
 // reader's stream and line.
 int parse_integer(std::string_view token, const LineReader& where);
 float parse_real(std::string_view token, const LineReader& where);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "textio/errors.h"
-#include "textio/float_bits.h"
+#include "testing/float_bits.h"
 
 namespace vrl {
 namespace {
@@ -393,7 +393,7 @@ TEST(FreeFormTest, ReadingFaults) {
       try {
         read_values(reader, targets);
         ADD_FAILURE() << "input \"" << c.text << "\": no fault, expected " << expected;
-      } catch (const RunError& e) {
+      } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), expected) << "input \"" << c.text << "\"";
         EXPECT_EQ(e.kind(), c.kind) << "input \"" << c.text << "\"";
         EXPECT_EQ(e.line(), c.line) << "input \"" << c.text << "\"";
@@ -429,7 +429,7 @@ TEST(FreeFormTest, FaultDeepInAFileKeepsTheValuesAlreadyRead) {
   try {
     read_values(reader, std::vector<Target>{&p, &q, &r, &s});
     FAIL() << "no fault";
-  } catch (const RunError& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "vrl.dat, line 9: bad real \"1.5x\" (expected a number)");
   }
   EXPECT_EQ(n, 3);
@@ -475,7 +475,7 @@ TEST(TextLineTest, EndOfFile) {
   try {
     read_text80(reader);
     FAIL() << "no fault";
-  } catch (const RunError& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "vrl.dat, line 2: end of file (expected a text line)");
     EXPECT_EQ(e.kind(), Fault::kEndOfFile);
   }

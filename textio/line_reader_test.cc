@@ -29,7 +29,7 @@ std::string fault_of(const std::string& text) {
   try {
     while (reader.next(&line)) {
     }
-  } catch (const RunError& e) {
+  } catch (const Error& e) {
     return e.what();
   }
   return "";
@@ -103,7 +103,7 @@ TEST(LineReaderLimitsTest, ReadErrorIsNotTakenForTheEnd) {
   try {
     reader.next(&line);
     FAIL() << "no fault";
-  } catch (const RunError& e) {
+  } catch (const Error& e) {
     EXPECT_EQ(e.kind(), Fault::kFile);
     EXPECT_STREQ(e.what(), "vrl.dat, line 2: cannot be read (read error)");
   }

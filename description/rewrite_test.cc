@@ -1,0 +1,162 @@
+// The tuned description's text: shortest decimals that the reader turns
+// back into the same floats, and a rewrite that changes the lines of the
+// changed records only (one line each, with the line end they had) and
+// leaves every other byte as it was.
+#include "vrl/rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "textio/free_form.h"
+#include "testing/tune_designs.h"
+#include "vrl/error.h"
+
+namespace vrl {
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+Description read(const std::string& text) {
+  std::istringstream in(text);
+  return load_description(in, "test.dat");
+}
+
+// Reads text as one free-form value of a record, as the reader does.
+float read_back(const std::string& text) {
+  std::istringstream in(text + "\n");
+  LineReader lines(in, "value");
+  float value = 0.0f;
+  const Target target = &value;
+  read_values(lines, std::span<const Target>(&target, 1));
+  return value;
+}
+
+TEST(ShortestDecimal, ReadsBackToTheSameFloat) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.007f, "0.007"},
+      {3.5e-5f, "3.5e-05"},
+      {0.0020394456f, "0.0020394456"},
+      {5.4370987e-05f, "5.4370987e-05"},
+      {440.0f, "440"},
+      {101325.0f, "101325"},
+      {43200000.0f, "43200000"},
+      {432000000.0f, "4.32e+08"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {std::numeric_limits<float>::min(), "1.1754944e-38"},
+      {0.1f, "0.1"},
+      {16777217.0f, "16777216"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << bits(c.value));
+    EXPECT_EQ(shortest_decimal(c.value), c.text);
+    EXPECT_EQ(bits(read_back(shortest_decimal(c.value))), bits(c.value));
+  }
+}
+
+// A description with CRLF line ends, a volume over two lines (with a blank
+// line between), diameters followed by a word the reader ignores, notes
+// after the last record and no final line end.
+std::string awkward_text() {
+  std::string text = design_text("0.0016 0.0017 0.0018 0.0019 0.0021 0.0022   diameters", "5.9E-5");
+  text.replace(text.find(" VINT\n5.9E-5\n"), 13, " VINT\n\n  5.9E-5\n");
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf + "Notes after the records\r\nthe last line has no line end";
+}
+
+TEST(Rewrite, ChangesOnlyTheChangedRecords) {
+  const std::string text = awkward_text();
+  const Description original = read(text);
+  ASSERT_EQ(original.span(ValueRecord::kVolume).first, 5);
+  ASSERT_EQ(original.span(ValueRecord::kVolume).last, 6);
+
+  struct Case {
+    const char* what;
+    float volume;
+    float D3;
+    float SEMB;
+    std::string expected;
+  };
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string e = text;
+    e.replace(e.find(from), from.size(), to);
+    return e;
+  };
+  const Case cases[] = {
+      {"nothing", original.VINT, original.DTROU[2], original.SEMB, text},
+      {"the volume, two lines become one", 6.25e-5f, original.DTROU[2], original.SEMB,
+       with(" VINT\r\n\r\n  5.9E-5\r\n", " VINT\r\n6.25e-05\r\n")},
+      {"a diameter, the trailing word goes with the old line", original.VINT, 0.0018000001f, original.SEMB,
+       with("0.0016 0.0017 0.0018 0.0019 0.0021 0.0022   diameters\r\n",
+            "0.0016 0.0017 0.0018000001 0.0019 0.0021 0.0022\r\n")},
+      {"the window: the other values of its record keep their bits", original.VINT, original.DTROU[2], 3.25e-5f,
+       with("0.007 0.003 0. 3.5E-5\r\n", "0.007 0.003 0 3.25e-05\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Description tuned = original;
+    tuned.VINT = c.volume;
+    tuned.DTROU[2] = c.D3;
+    tuned.SEMB = c.SEMB;
+    const std::string out = rewrite_description(text, original, tuned);
+    EXPECT_EQ(out, c.expected);
+    // Read back, it is the tuned description: every value to the bit.
+    const Description back = read(out);
+    EXPECT_EQ(bits(back.VINT), bits(tuned.VINT));
+    EXPECT_EQ(bits(back.SEMB), bits(tuned.SEMB));
+    EXPECT_EQ(bits(back.DLEMB0), bits(tuned.DLEMB0));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(bits(back.DTROU[static_cast<std::size_t>(i)]), bits(tuned.DTROU[static_cast<std::size_t>(i)]));
+  }
+}
+
+// The last record is the diameters' when the file ends right after them:
+// the rewritten line keeps the missing line end missing.
+TEST(Rewrite, LastLineWithoutLineEnd) {
+  const std::string text = "0.5 0.25\n0.125";
+  Description original{};
+  original.NTROU = 1;
+  original.DTROU[0] = 0.125f;
+  original.spans[static_cast<std::size_t>(ValueRecord::kDiameters)] = {2, 2};
+  Description tuned = original;
+  tuned.DTROU[0] = 0.0625f;
+  EXPECT_EQ(rewrite_description(text, original, tuned), "0.5 0.25\n0.0625");
+}
+
+TEST(Rewrite, RecordWithoutItsLinesIsRefused) {
+  Description original{};
+  original.NTROU = 1;
+  original.DTROU[0] = 0.125f;
+  Description tuned = original;
+  tuned.DTROU[0] = 0.0625f;
+  try {
+    rewrite_description("0.125\n", original, tuned);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "the record DTROU was not read from the file");
+  }
+  original.spans[static_cast<std::size_t>(ValueRecord::kDiameters)] = {3, 3};
+  try {
+    rewrite_description("0.125\n", original, tuned);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "the description's text ends before the record it was read from");
+  }
+}
+
+}  // namespace
+}  // namespace vrl

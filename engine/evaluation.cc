@@ -1,0 +1,172 @@
+// The note loop and the results of each note.
+#include "engine/evaluation.h"
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "engine/note.h"
+#include "scale/gamme.h"
+#include "search/proxi.h"
+#include "textio/errors.h"
+#include "textio/fields.h"
+
+namespace vrl {
+
+float NoteResult::target_hz() const {
+  return static_cast<float>(static_cast<double>(OREF) / static_cast<double>(kTwoPi));
+}
+
+float NoteResult::sounding_hz() const {
+  return static_cast<float>(static_cast<double>(OTUBE) / static_cast<double>(kTwoPi));
+}
+
+const char* warning_name(ModeWarning warning) {
+  switch (warning) {
+    case ModeWarning::kNone:
+      return nullptr;
+    case ModeWarning::kBelowFirstMode:
+      return "target_below_first_mode";
+    case ModeWarning::kAboveLastMode:
+      return "target_above_last_mode";
+    case ModeWarning::kNoMode:
+      return "no_mode";
+  }
+  return nullptr;
+}
+
+namespace {
+
+[[noreturn]] void refuse_degree(int degree, int NTESS, const std::string& stream, int line) {
+  std::string range = NTESS > 0 ? "the scale has degrees 1 to " + std::to_string(NTESS) : "the scale has no degree";
+  throw Error(Fault::kBadDegree, stream, line,
+              "degree " + std::to_string(degree) + " out of range (" + range + "; 0 evaluates every degree)");
+}
+
+// A stream buffer that hands each line written to it to a sink.
+class LineSinkBuffer : public std::streambuf {
+ public:
+  explicit LineSinkBuffer(const TraceSink& sink) : sink_(sink) {}
+  ~LineSinkBuffer() override {
+    if (!line_.empty()) sink_(line_);
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    put(traits_type::to_char_type(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    for (std::streamsize i = 0; i < n; ++i) put(s[i]);
+    return n;
+  }
+
+ private:
+  void put(char c) {
+    if (c != '\n') {
+      line_ += c;
+      return;
+    }
+    sink_(line_);
+    line_.clear();
+  }
+  const TraceSink& sink_;
+  std::string line_;
+};
+
+}  // namespace
+
+NoteSelection select_degrees(int IDEG, int& NTESS, const std::string& stream, int line) {
+  if (IDEG <= 0) return {1, NTESS};
+  if (IDEG > NTESS) refuse_degree(IDEG, NTESS, stream, line);
+  NTESS = IDEG;
+  return {IDEG, 1};
+}
+
+NoteSelection degree_as_in_full_run(int degree, int NTESS, const std::string& stream, int line) {
+  if (degree <= 0) return {1, NTESS};
+  if (degree > NTESS) refuse_degree(degree, NTESS, stream, line);
+  return {1, degree, degree - 1};
+}
+
+void build_scale(Run& run) { gamme(run.DIAPAS, run.NTESS, run.IDECAL, run.OGAM, run.NOMNOT); }
+
+void evaluate_notes(Run& run, NoteSelection notes, const NoteLoopOptions& options,
+                    const std::function<void(const Run&)>& on_note) {
+  const double inv_scol = prepare_sweep(run);
+  run.NDEG = notes.first;
+  for (int n = 0; n < notes.count; ++n, ++run.NDEG) {
+    const bool seen = n >= notes.unseen;
+    std::ostream* trace = seen ? options.trace : nullptr;
+    if (trace != nullptr) {
+      Record().text(" degre ndeg = ").integer(6, run.NDEG).text("ntess = ").integer(6, run.NTESS).write(*trace);
+    }
+    evaluate_note(run, inv_scol, trace);
+    if (seen && on_note) on_note(run);
+  }
+}
+
+NoteResult note_result(const Run& run, bool keep_sweep) {
+  NoteResult r;
+  r.degree = run.NDEG;
+  const std::string& name = run.NOMNOT[static_cast<std::size_t>(run.NDEG - 1)];
+  const std::size_t begin = name.find_first_not_of(' ');
+  if (begin != std::string::npos) r.name = name.substr(begin, name.find_last_not_of(' ') + 1 - begin);
+  r.OREF = run.OREF;
+  r.OTUBE = run.OTUBE;
+  r.CENTS = run.CENTS;
+  r.SJUS = run.SJUS;
+  r.DLEMB = run.DLEMB;
+  r.LEMB = run.LEMB;
+  const int nz = run.NZ > 0 ? run.NZ : 0;
+  r.zeros.assign(run.ZPOS.begin(), run.ZPOS.begin() + nz);
+  r.warning = mode_warning(run.OREF, run.ZPOS, run.NZ);
+  const std::size_t holes = run.NTROU > 0 ? static_cast<std::size_t>(run.NTROU) : 0;
+  r.open.resize(holes);
+  r.LCORRIGE.resize(holes);
+  for (std::size_t i = 0; i < holes; ++i) {
+    r.open[i] = run.CP[i] == 0.0f;
+    r.LCORRIGE[i] = run.LCORRIGE[i];
+  }
+  if (keep_sweep) {
+    r.sweep.resize(static_cast<std::size_t>(run.NPTS));
+    for (std::size_t k = 0; k < r.sweep.size(); ++k) r.sweep[k] = {run.AB[k], run.ORD[k]};
+  }
+  return r;
+}
+
+void check_description(const Description& d) {
+  if (d.NTROU > kMaxHoles) {
+    throw Error(Fault::kInvalid, "description", 0,
+                "too many holes: NTROU = " + std::to_string(d.NTROU) + " (at most " + std::to_string(kMaxHoles) + ")");
+  }
+  if (d.NTESS > kMaxDegrees) {
+    throw Error(Fault::kInvalid, "description", 0,
+                "too many degrees: NTESS = " + std::to_string(d.NTESS) + " (at most " + std::to_string(kMaxDegrees) +
+                    ")");
+  }
+}
+
+std::vector<NoteResult> evaluate(const Description& d, int degree, const EvaluationOptions& options) {
+  check_description(d);
+  auto run = std::make_unique<Run>();
+  static_cast<Description&>(*run) = d;
+  build_scale(*run);
+  const NoteSelection notes = degree_as_in_full_run(degree, run->NTESS, "degree", 0);
+  std::vector<NoteResult> results;
+  results.reserve(static_cast<std::size_t>(notes.count > notes.unseen ? notes.count - notes.unseen : 0));
+  std::optional<LineSinkBuffer> buffer;
+  std::optional<std::ostream> trace;
+  if (options.trace) {
+    buffer.emplace(options.trace);
+    trace.emplace(&*buffer);
+  }
+  evaluate_notes(*run, notes, {trace ? &*trace : nullptr, options.keep_sweep},
+                 [&](const Run& r) { results.push_back(note_result(r, options.keep_sweep)); });
+  return results;
+}
+
+}  // namespace vrl

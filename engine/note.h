@@ -1,0 +1,26 @@
+// The evaluation of one note: fingering, hole and embouchure corrections,
+// the 100-point frequency sweep of the reactance, the zero crossings, the
+// playing mode and its deviation, and the console summary line.
+#ifndef VRL_ENGINE_NOTE_H_
+#define VRL_ENGINE_NOTE_H_
+
+#include <ostream>
+
+#include "engine/run.h"
+
+namespace vrl {
+
+// Once per run, before the first note: SCOL from DCOL (with 3.14159/4, not
+// pi/4), NPTS, and the holes' powers PCOR of the length correction (they do
+// not change with the fingering). Returns 1/SCOL, which the notes use.
+double prepare_sweep(Run& run);
+
+// Evaluates note run.NDEG, leaving OREF, OTUBE, CENTS, SJUS and DLEMB in run
+// for its result block. inv_scol is the value prepare_sweep returned. The
+// note's diagnostic lines go to the trace con; with a null con nothing is
+// formatted, and every value comes out the same to the bit.
+void evaluate_note(Run& run, double inv_scol, std::ostream* con);
+
+}  // namespace vrl
+
+#endif  // VRL_ENGINE_NOTE_H_

@@ -1,0 +1,33 @@
+// The tuned description as text: the bytes of the original with the lines
+// of each changed value record replaced by one line holding that record's
+// values, each in the shortest decimal form that reads back to its float.
+// Every other line, its line end (LF or CRLF) and a missing final line end
+// stay as they were.
+#ifndef VRL_REWRITE_H_
+#define VRL_REWRITE_H_
+
+#include <string>
+#include <string_view>
+
+#include "vrl/description.h"
+
+namespace vrl {
+
+// The shortest decimal text that the description reader turns back into
+// exactly v ("0.007", "3.5e-05", "0", "-0", "inf", "nan").
+std::string shortest_decimal(float v);
+
+// The values of one of the records the tuner changes (kDiameters, kVolume
+// or kEmbouchure) as one line without its line end, separated by a blank:
+// "0.007 0.003 0 3.5e-05". Any other record: an empty string.
+std::string record_line(const Description& d, ValueRecord record);
+
+// text, the description original was read from, with every record among
+// DTROU, VINT and DCOL LCOL DLEMB0 SEMB whose values differ (bit for bit)
+// in tuned written again as one line (record_line) in place of the lines
+// it spans. Throws TuneError when such a record has no span.
+std::string rewrite_description(std::string_view text, const Description& original, const Description& tuned);
+
+}  // namespace vrl
+
+#endif  // VRL_REWRITE_H_

@@ -1,0 +1,90 @@
+// The main line of a run.
+#include "programs/console_run.h"
+
+#include <cfenv>
+#include <string>
+
+#include "description/reader.h"
+#include "engine/razo.h"
+#include "render/report.h"
+#include "textio/errors.h"
+#include "textio/fields.h"
+#include "textio/free_form.h"
+
+namespace vrl {
+
+void setup_arithmetic() {
+  std::fesetround(FE_TONEAREST);
+  std::fenv_t saved;
+  std::feholdexcept(&saved);  // clears the flags and masks every exception
+}
+
+namespace {
+
+void clear_lists(Run& run) {
+  razo(kMaxHoles, run.DTROU);
+  razo(kMaxHoles, run.LCORRIGE);
+  razo(kMaxHoles, run.CP);
+  razo(kMaxHoles, run.LBRUTE);
+  razo(kMaxHoles, run.RREF);
+  razoi(kMaxHoles, run.KTROU);
+  razo(kSweepCapacity, run.AB);
+  razo(kSweepSamples, run.ORD);
+  razo(kMaxZeros, run.ZPOS);
+  razo(kMaxDegrees, run.OGAM);
+  for (FingeringRow& row : run.DOIGTE) razoi(kMaxHoles, row);
+}
+
+// The degree dialogue: the prompt, then one free-form record of the console
+// holding the degree. Returns the selection.
+NoteSelection ask_degree(Run& run, std::istream& console_in, const RunSettings& settings) {
+  if (settings.degree) {
+    run.IDEG = *settings.degree;
+    return select_degrees(run.IDEG, run.NTESS, "--degree", 0);
+  }
+  LineReader console(console_in, "console");
+  if (settings.prompt != nullptr) {
+    write_line(*settings.prompt, " donner le degre de la gamme");
+    settings.prompt->flush();
+  }
+  std::vector<Target> answer{&run.IDEG};
+  read_values(console, answer);
+  return select_degrees(run.IDEG, run.NTESS, "console", console.line_number());
+}
+
+}  // namespace
+
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in,
+             const RunSettings& settings) {
+  clear_lists(run);
+  LineReader description(dat, settings.input_name);
+  read_description(description, &report, run);
+  build_scale(run);
+  write_header(report);
+
+  const NoteSelection notes = ask_degree(run, console_in, settings);
+  evaluate_notes(run, notes, {settings.trace, settings.keep_sweep}, [&](const Run& r) {
+    write_result_block(r, report);
+    if (settings.results != nullptr) settings.results->push_back(note_result(r, settings.keep_sweep));
+  });
+
+  if (settings.closing != nullptr) {
+    write_line(*settings.closing, "");
+    write_line(*settings.closing, "Press Enter to Continue.");
+    settings.closing->flush();
+  }
+  if (settings.wait_for_enter) {
+    std::string line;
+    std::getline(console_in, line);
+  }
+}
+
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, std::ostream& con,
+             bool wait_for_enter) {
+  RunSettings settings;
+  settings.trace = settings.prompt = settings.closing = &con;
+  settings.wait_for_enter = wait_for_enter;
+  run_vrl(run, dat, report, console_in, settings);
+}
+
+}  // namespace vrl

@@ -1,0 +1,402 @@
+// The same-file test, the staged and the direct writing of the output
+// files, their commit all or nothing, and the cleanup on a signal.
+#include "programs/output_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "textio/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace vrl {
+
+void hold_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+void start_process() {
+  hold_closed_standard_streams();
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
+}
+
+std::string one_line(std::string message) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return message;
+}
+
+namespace {
+
+// Where a name leads once the symbolic links at its last part are followed
+// (at most 40 of them, as the system follows): the file a write replaces.
+// through_proc is set when a link on the way is one of the system's links
+// to an open file (/dev/stdout, /dev/fd/N, /proc/self/fd/N): that file is
+// written through the link, the walk stops there.
+struct Resolved {
+  fs::path target;
+  bool through_proc = false;
+};
+
+bool under_proc(const fs::path& folder) {
+  std::error_code ec;
+  const std::string real = fs::canonical(folder.empty() ? fs::path(".") : folder, ec).string();
+  return !ec && real.rfind("/proc/", 0) == 0;
+}
+
+Resolved resolve_links(const fs::path& path) {
+  Resolved r{path};
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(r.target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (under_proc(r.target.parent_path())) {
+      r.through_proc = true;
+      break;
+    }
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(r.target, ec);
+    if (ec) break;
+    r.target = link.is_absolute() ? link : r.target.parent_path() / link;
+  }
+  return r;
+}
+
+}  // namespace
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec) && !ec) return true;
+  // Neither needs to exist for two spellings of one place to be the same.
+  // The paths are made absolute first: weakly_canonical leaves a relative
+  // name none of whose parts exists as it is, so "vrl.out" and "./vrl.out"
+  // would otherwise differ. A dangling link leads to the name it holds.
+  const auto place = [&ec](const fs::path& p) {
+    const fs::path absolute = fs::absolute(resolve_links(p).target, ec);
+    return ec ? absolute : fs::weakly_canonical(absolute, ec);
+  };
+  const fs::path ca = place(a);
+  if (ec) return false;
+  const fs::path cb = place(b);
+  return !ec && ca == cb;
+}
+
+namespace {
+
+// The files of the commits under way, one per slot, as the signal handler
+// needs them: the temporary file, the backup of the older file (empty when
+// none was made) and the final name the temporary file goes to. Slots are
+// changed only while the cleanup signals are blocked, so the handler never
+// sees half a name. A name that does not fit its slot is refused before
+// the file is created (open would refuse it as well: it is longer than any
+// path the system takes).
+constexpr std::size_t kSlotSize = 4096;
+
+enum SlotState : int {
+  kFree = 0,
+  kStaged,  // the temporary file exists, the final name is as it was
+  kPlaced,  // the temporary file has been renamed over the final name
+};
+
+struct Slot {
+  char temporary[kSlotSize];
+  char backup[kSlotSize];
+  char final_name[kSlotSize];
+  volatile std::sig_atomic_t state;
+};
+Slot slots[StagedFile::kMaxStaged];
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The final name of a slot as it was before the commit, and the slot freed.
+// Only calls that are safe in a signal handler. A backup made as a hard
+// link is the older file itself: renaming it over a final name that still
+// is that file does nothing, so the backup name is unlinked after.
+void put_back(Slot& s) {
+  if (s.state == kStaged) ::unlink(s.temporary);
+  if (s.backup[0] != '\0') {
+    ::rename(s.backup, s.final_name);
+    ::unlink(s.backup);
+  } else if (s.state == kPlaced) {
+    ::unlink(s.final_name);
+  }
+  s.state = kFree;
+  s.temporary[0] = s.backup[0] = s.final_name[0] = '\0';
+}
+
+extern "C" void put_back_and_reraise(int signal_number) {
+  for (Slot& s : slots) {
+    if (s.state != kFree) put_back(s);
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Once per process: the handler for every cleanup signal that is not
+// ignored (a signal the caller ignores, as nohup does SIGHUP, stays so).
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int s : kCleanupSignals) {
+    struct sigaction previous {};
+    if (sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = put_back_and_reraise;
+    sigemptyset(&action.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+    sigaction(s, &action, nullptr);
+  }
+}
+
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kCleanupSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown reason"; }
+
+[[noreturn]] void fail(const fs::path& path, const std::string& what, int error) {
+  throw Error(Fault::kFile, path.string(), 0, what + " (" + reason(error) + ")");
+}
+
+// 64 bits no one outside can guess: from the system's random source, or
+// (where it has none) from the clock, the process and a counter mixed.
+std::uint64_t unpredictable() {
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+  static std::uint64_t counter = 0;
+  std::uint64_t z = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A hidden name beside target that no one can plant a link at in advance:
+// ".NAME.<16 hex digits>.SUFFIX", NAME cut to its first 100 bytes so that
+// the name stays within the system's limit for one part of a path.
+std::string hidden_name(const fs::path& target, const char* suffix) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  static const char kHex[] = "0123456789abcdef";
+  std::string random(16, '0');
+  std::uint64_t bits = unpredictable();
+  for (char& c : random) {
+    c = kHex[bits & 15];
+    bits >>= 4;
+  }
+  const std::string name = target.filename().string().substr(0, 100);
+  return (folder / ("." + name + "." + random + "." + suffix)).string();
+}
+
+bool fits(const std::string& name) { return name.size() < kSlotSize; }
+
+void copy_into(char* slot_name, const std::string& name) { std::memcpy(slot_name, name.c_str(), name.size() + 1); }
+
+// Keeps the older regular file at the slot's final name under a backup
+// name: a hard link, so that the final name never goes missing; where the
+// file system has none, the older file is renamed away instead. REQUIRES:
+// the cleanup signals blocked.
+void keep_backup(Slot& s, const fs::path& path) {
+  struct stat st {};
+  if (::lstat(s.final_name, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string backup = hidden_name(s.final_name, "old");
+    if (!fits(backup)) fail(path, "cannot create", ENAMETOOLONG);
+    if (::link(s.final_name, backup.c_str()) == 0) {
+      copy_into(s.backup, backup);
+      return;
+    }
+    const int error = errno;
+    if (error == EEXIST) continue;
+    if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != EXDEV) fail(path, "cannot create", error);
+    struct stat taken {};
+    if (::lstat(backup.c_str(), &taken) == 0) continue;
+    if (::rename(s.final_name, backup.c_str()) != 0) fail(path, "cannot create", errno);
+    copy_into(s.backup, backup);
+    return;
+  }
+  fail(path, "cannot create", EEXIST);
+}
+
+void write_all(int fd, std::string_view bytes, const fs::path& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(path, "cannot be written completely", n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
+  if (path_.empty()) fail(path_, "cannot create", ENOENT);
+  const Resolved resolved = resolve_links(path_);
+  struct stat st {};
+  const bool exists = ::stat(resolved.target.c_str(), &st) == 0;
+  if (resolved.through_proc || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    // Not a file the run may replace: the bytes go into it at the commit.
+    // A directory is staged for all the same, so that it fails where every
+    // other file would, at the commit, with what was put in place before
+    // it taken back.
+    append_ = exists && S_ISREG(st.st_mode);
+    return;
+  }
+  const std::string target = resolved.target.string();
+  if (!fits(target)) fail(path_, "cannot create", ENAMETOOLONG);
+  install_handlers();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = hidden_name(resolved.target, "tmp");
+    if (!fits(name)) fail(path_, "cannot create", ENAMETOOLONG);
+    SignalsBlocked blocked;
+    int slot = 0;
+    while (slot < kMaxStaged && slots[slot].state != kFree) ++slot;
+    if (slot == kMaxStaged) throw Error(Fault::kFile, path_.string(), 0, "cannot create (too many files at once)");
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int error = errno;
+    if (fd >= 0) {
+      Slot& s = slots[slot];
+      copy_into(s.temporary, name);
+      copy_into(s.final_name, target);
+      s.backup[0] = '\0';
+      s.state = kStaged;
+      slot_ = slot;
+      fd_ = fd;
+      staged_ = true;
+      return;
+    }
+    if (error != EEXIST) fail(path_, "cannot create", error);
+  }
+  fail(path_, "cannot create", EEXIST);
+}
+
+StagedFile::~StagedFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (slot_ >= 0) {
+    SignalsBlocked blocked;
+    put_back(slots[slot_]);
+  }
+}
+
+void StagedFile::write(std::string_view bytes) {
+  if (written_) throw Error(Fault::kFile, path_.string(), 0, "internal error (written twice)");
+  written_ = true;
+  if (!staged_) {
+    direct_bytes_ = bytes;
+    return;
+  }
+  write_all(fd_, bytes, path_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(path_, "cannot be written completely", errno);
+}
+
+void StagedFile::commit() {
+  StagedFile* const one[] = {this};
+  commit_files(one);
+}
+
+void commit_files(std::span<StagedFile* const> files) {
+  for (const StagedFile* f : files) {
+    if (!f->written_ || f->committed_ || (f->staged_ && f->slot_ < 0)) {
+      throw Error(Fault::kFile, f->path_.string(), 0, "internal error (not written, or committed twice)");
+    }
+  }
+  for (StagedFile* f : files) f->committed_ = true;
+  try {
+    for (StagedFile* f : files) {
+      if (f->slot_ < 0) continue;
+      // With the signals blocked: a signal then finds each slot either
+      // staged or placed, with its backup named, never in between.
+      SignalsBlocked blocked;
+      Slot& s = slots[f->slot_];
+      keep_backup(s, f->path_);
+      if (::rename(s.temporary, s.final_name) != 0) fail(f->path_, "cannot create", errno);
+      s.state = kPlaced;
+    }
+    // Written into as a shell's redirection would, without creating or
+    // truncating: a FIFO blocks here until it has a reader.
+    for (StagedFile* f : files) {
+      if (f->staged_) continue;
+      const int fd = ::open(f->path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (f->append_ ? O_APPEND : 0));
+      if (fd < 0) fail(f->path_, "cannot create", errno);
+      try {
+        write_all(fd, f->direct_bytes_, f->path_);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      if (::close(fd) != 0) fail(f->path_, "cannot be written completely", errno);
+    }
+  } catch (...) {
+    SignalsBlocked blocked;
+    for (StagedFile* f : files) {
+      if (f->slot_ < 0) continue;
+      put_back(slots[f->slot_]);
+      f->slot_ = -1;
+    }
+    throw;
+  }
+  SignalsBlocked blocked;
+  for (StagedFile* f : files) {
+    if (f->slot_ < 0) continue;
+    Slot& s = slots[f->slot_];
+    if (s.backup[0] != '\0') ::unlink(s.backup);
+    s.state = kFree;
+    s.temporary[0] = s.backup[0] = s.final_name[0] = '\0';
+    f->slot_ = -1;
+  }
+}
+
+void write_file_atomically(const fs::path& path, std::string_view bytes) {
+  const OutputText one[] = {{path, bytes}};
+  write_files_together(one);
+}
+
+void write_files_together(std::span<const OutputText> outputs) {
+  std::vector<std::unique_ptr<StagedFile>> files;
+  std::vector<StagedFile*> order;
+  for (const OutputText& out : outputs) {
+    files.push_back(std::make_unique<StagedFile>(out.path));
+    files.back()->write(out.bytes);
+    order.push_back(files.back().get());
+  }
+  commit_files(order);
+}
+
+}  // namespace vrl

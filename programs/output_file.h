@@ -1,0 +1,117 @@
+// Putting the programs' output files in place safely: never over the
+// description they came from, and all or nothing. A file is first written
+// whole into a temporary file of an unpredictable name, created exclusively
+// (never through a link planted there) in the folder of its final name,
+// then renamed over that name, so that a failed or interrupted run leaves
+// no half-written output. Several files are put in place together: an older
+// file of a final name is kept under a hidden backup name until every file
+// is in, and put back when one of them fails. A final name that is not a
+// regular file (a FIFO, a terminal, /dev/null, a pipe reached as
+// /dev/stdout or /dev/fd/N) is written into directly, never replaced.
+// The few process-wide helpers both programs start with live here too.
+#ifndef VRL_PROGRAMS_OUTPUT_FILE_H_
+#define VRL_PROGRAMS_OUTPUT_FILE_H_
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vrl {
+
+// A standard stream that the caller left closed would otherwise be taken by
+// the first file opened, and the console would read or write that file.
+// Such a descriptor is held by /dev/null opened the wrong way round, so
+// that using it fails (EBADF) as it would have on the closed stream.
+void hold_closed_standard_streams();
+
+// The start of both programs: the closed standard streams held as above; a
+// file that reaches the size limit (SIGXFSZ) and a console piped into a
+// program that has ended (SIGPIPE) made writes that fail and are reported,
+// not signals that end the process with a file half written; the C++
+// streams unsynchronised from C's, each with its own buffer.
+void start_process();
+
+// A message as one line: a line end inside it (from a file name given on
+// the command line) becomes a space.
+std::string one_line(std::string message);
+
+// True when a and b name the same file: the same path, or one file reached
+// through a symbolic or a hard link. Paths that do not exist (yet) are the
+// same when they name one place once made absolute, "." and ".." resolved
+// and a symbolic link at the last part followed, dangling or not.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// One output on its way, put in place by commit_files. A regular file (or
+// a name not there yet) is staged: a temporary file is created beside it
+// at construction, and write fills it. When the name is a symbolic link,
+// the link is kept: the file it leads to is the one replaced. Any other
+// kind of file is not staged: write keeps the bytes and the commit writes
+// them into it as a shell redirection would.
+//
+// Until the commit has succeeded the final name is left as it was; the
+// destructor removes a temporary file that was not committed, and so do
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, which also put back the older files
+// of a commit under way, before the process ends as the signal would have
+// ended it. At most kMaxStaged files are staged at once.
+//
+// Failures throw Error (kind kFile) whose stream is the path as given,
+// for instance "out.json: cannot create (Permission denied)".
+class StagedFile {
+ public:
+  static constexpr int kMaxStaged = 4;
+
+  // Creates the temporary file (mode 0666 less the umask). A directory at
+  // path is refused by the commit, whose rename fails (EISDIR).
+  explicit StagedFile(std::filesystem::path path);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Writes every byte and closes the temporary file. Called once.
+  void write(std::string_view bytes);
+
+  // commit_files of this file alone.
+  void commit();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // False when the final name is written into directly.
+  bool staged() const { return staged_; }
+
+ private:
+  friend void commit_files(std::span<StagedFile* const> files);
+
+  std::filesystem::path path_;  // as given, for the messages
+  int slot_ = -1;               // the signal handler's entry; -1: written directly
+  int fd_ = -1;
+  bool staged_ = false;
+  bool append_ = false;  // a direct write to a regular file (/dev/stdout redirected to one) appends
+  bool written_ = false;
+  bool committed_ = false;
+  std::string direct_bytes_;  // what a direct write puts in at the commit
+};
+
+// Puts every written file in place, all or nothing: the staged ones are
+// renamed over their names (an older file there kept under a backup name),
+// then the direct ones are written; when a step fails, every staged name
+// gets its older file back (or none, when there was none) and the failure
+// is thrown. What a direct write sent cannot be taken back.
+void commit_files(std::span<StagedFile* const> files);
+
+// A whole file through a StagedFile: created, written and committed.
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// One file of write_files_together: its name and all its bytes.
+struct OutputText {
+  std::filesystem::path path;
+  std::string_view bytes;
+};
+
+// Each file staged and written whole, then all of them put in place
+// together by commit_files, in the order given.
+void write_files_together(std::span<const OutputText> outputs);
+
+}  // namespace vrl
+
+#endif  // VRL_PROGRAMS_OUTPUT_FILE_H_

@@ -1,0 +1,252 @@
+// The vrl-tune program: reads a description, fits the values named by
+// --vary so that every degree sounds at its target, writes the tuned
+// description (every line as it was except the records it changed) and
+// shows the fit. A command line that is not taken ends with status 2, any
+// other fault with status 1, each with one "vrl-tune:" line on standard
+// error and no file created or changed; status 0 means the tuned
+// description (and the JSON and the HTML page, when asked for) was written
+// whole.
+
+#include <bit>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <glog/logging.h>
+
+#include "vrl/description.h"
+#include "engine/evaluation.h"
+#include "programs/command_line.h"
+#include "render/html/html_report.h"
+#include "programs/output_file.h"
+#include "programs/console_run.h"
+#include "render/results.h"
+#include "textio/errors.h"
+#include "tuner/value_lists.h"
+#include "vrl/rewrite.h"
+#include "render/tune_report.h"
+#include "tuner/tuning.h"
+
+#ifndef VRL_VERSION
+#define VRL_VERSION "unknown"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  std::string input = "vrl.dat";
+  std::string output = "vrl.tuned.dat";
+  std::string vary = "DTROU";
+  std::optional<std::string> holes;
+  std::string range = "2";
+  std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> html;  // the visual report; "-": standard output
+  bool quiet = false;
+};
+
+// The whole description file as bytes.
+std::string read_input(const std::string& name) {
+  std::error_code ec;
+  if (fs::is_directory(name, ec)) {
+    throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot open (" + std::string(std::strerror(EISDIR)) + ")");
+  }
+  errno = 0;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    const int error = errno;
+    throw vrl::Error(vrl::Fault::kFile, name, 0,
+                        "cannot open (" + std::string(error != 0 ? std::strerror(error) : "unknown reason") + ")");
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot be read completely");
+  return bytes.str();
+}
+
+// The checks of the file names that CLI11 does not make: none empty, no
+// output over the description, no two outputs on one file, at most one
+// on standard output.
+void check_names(const Options& o) {
+  if (o.input.empty()) throw vrl::OptionError("--input: the file name is empty");
+  if (o.json && o.html && *o.json == "-" && *o.html == "-") {
+    throw vrl::OptionError("only one of --json and --html can go to standard output (-)");
+  }
+  struct Named {
+    const char* option;
+    const std::string* path;
+  };
+  std::vector<Named> outputs = {{"--output", &o.output}};
+  if (o.json && *o.json != "-") outputs.push_back({"--json", &*o.json});
+  if (o.html && *o.html != "-") outputs.push_back({"--html", &*o.html});
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Named& a = outputs[i];
+    if (a.path->empty()) throw vrl::OptionError(std::string(a.option) + ": the file name is empty");
+    if (vrl::same_file(*a.path, o.input)) {
+      throw vrl::OptionError(std::string(a.option) + " " + *a.path +
+                             ": it is the input file (the description is never written over)");
+    }
+    for (std::size_t k = 0; k < i; ++k) {
+      if (vrl::same_file(*a.path, *outputs[k].path)) {
+        throw vrl::OptionError(std::string(a.option) + " " + *a.path + ": " + outputs[k].option +
+                               " writes the same file");
+      }
+    }
+  }
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The tuned text, read back as the plain program reads it, must hold the
+// values found and give the cents the fit ends with; anything else is a
+// fault of this program, never written out.
+void check_written(const std::string& tuned_text, const std::string& name, const vrl::TuneResult& result) {
+  std::istringstream written(tuned_text);
+  const vrl::Description reread = vrl::load_description(written, name);
+  for (std::size_t j = 0; j < result.varied.size(); ++j) {
+    if (!same_bits(vrl::value_of(reread, result.varied[j]), result.found[j])) {
+      throw vrl::TuneError("internal error: " + vrl::value_name(result.varied[j]) +
+                           " does not read back as the value found");
+    }
+  }
+  const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, 0, {});
+  bool same = after.size() == result.after.size();
+  for (std::size_t k = 0; same && k < after.size(); ++k) same = same_bits(after[k].CENTS, result.after[k].CENTS);
+  if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
+}
+
+int run(const Options& o) {
+  vrl::VaryRequest request = vrl::parse_vary(o.vary);
+  if (o.holes) {
+    if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
+    request.holes = vrl::parse_holes(*o.holes);
+  }
+  vrl::TuneSettings settings;
+  settings.range = vrl::parse_range(o.range);
+  settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
+  check_names(o);
+
+  const std::string text = read_input(o.input);
+  std::istringstream in(text);
+  const vrl::Description original = vrl::load_description(in, o.input);
+  settings.values = vrl::varied_values(request, original);
+  const vrl::TuneResult result = vrl::tune(original, settings);
+
+  vrl::Description tuned = original;
+  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
+  const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
+  check_written(tuned_text, o.output, result);
+
+  // Every text is made before any file is put in place, so that a fault
+  // in making one (or too little memory) changes no file.
+  const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
+  const bool json_to_stdout = o.json && *o.json == "-";
+  const bool html_to_stdout = o.html && *o.html == "-";
+  std::string json_doc;
+  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  std::string page;
+  if (o.html) {
+    // The page of the tuned description, with the notes before beside it.
+    std::ostringstream html;
+    vrl::write_html_report(html, {tuned.title, tuned.DIAPAS, tuned.NTROU, result.after, result.before,
+                                  "vrl-tune " VRL_VERSION});
+    page = html.str();
+  }
+
+  // Every file is written whole, then all are put in place together: when
+  // one of them cannot be, the others get back the files they replaced.
+  // The tuned description goes in last: the reports before it.
+  std::vector<vrl::OutputText> files;
+  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
+  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
+  files.push_back({o.output, tuned_text});
+  vrl::write_files_together(files);
+
+  errno = 0;
+  if (json_to_stdout) {
+    std::cout << json_doc;
+  } else if (html_to_stdout) {
+    std::cout << page;
+  } else if (!o.quiet) {
+    vrl::write_console(std::cout, report);
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    const int error = errno;
+    throw vrl::TuneError("console: cannot be written completely (" +
+                         std::string(error != 0 ? std::strerror(error) : "unknown reason") + ")");
+  }
+  return 0;
+}
+
+// A command line that is not taken: one line, exit status 2.
+int usage_error(std::string message) { return vrl::usage_error("vrl-tune", std::move(message)); }
+
+int command_line_run(int argc, char** argv) {
+  Options o;
+  CLI::App app{"vrl-tune: fits the hole diameters, the vessel volume or the window area of a vessel-flute "
+               "description so that every degree sounds at its target, and writes the tuned description.",
+               "vrl-tune"};
+  app.add_option("--input", o.input, "description to tune (default vrl.dat)")->type_name("FILE");
+  app.add_option("--output", o.output, "tuned description (default vrl.tuned.dat)")->type_name("FILE");
+  app.add_option("--vary", o.vary, "values to adjust, by record name: DTROU, VINT, SEMB, separated by commas "
+                                   "(default DTROU)")
+      ->type_name("LIST");
+  app.add_option("--holes", o.holes, "holes whose diameters move, e.g. 1,3-5 (default every hole)")
+      ->type_name("LIST");
+  app.add_option("--range", o.range, "each value stays within a factor F of its start, F > 1 (default 2)")
+      ->type_name("F");
+  app.add_option("--json", o.json, "the fit as JSON (- : standard output, instead of the table)")->type_name("FILE");
+  app.add_option("--html", o.html, "the visual report as one HTML page, before and after (- : standard output, "
+                                   "instead of the table)")
+      ->type_name("FILE");
+  app.add_flag("--quiet", o.quiet, "print nothing but errors");
+  app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
+  if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-tune", "vrl-tune " VRL_VERSION)) {
+    return *status;
+  }
+
+  try {
+    return run(o);
+  } catch (const vrl::OptionError& e) {
+    return usage_error(e.what());
+  } catch (const vrl::Error& e) {
+    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
+  } catch (const vrl::TuneError& e) {
+    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A full disk or a closed pipe is a write that fails and is reported,
+  // not a signal that ends the process with a temporary file left behind.
+  vrl::start_process();
+  // The solver's library logs through glog; none of its messages may add
+  // lines to the program's one-line errors or to its console table.
+  FLAGS_minloglevel = google::GLOG_FATAL;
+  vrl::setup_arithmetic();
+  try {
+    return command_line_run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "vrl-tune: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "vrl-tune: internal error (" << vrl::one_line(e.what()) << ")\n";
+  }
+  return 1;
+}

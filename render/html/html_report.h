@@ -1,0 +1,52 @@
+// The visual report: one self-contained HTML5 page (inline CSS and SVG, no
+// script, nothing fetched) with the header and summary of a run, the
+// tuning chart, the table of notes with their fingerings, and one reactance
+// chart per note. With the notes before tuning as well, the summary, the
+// tuning chart and the table show before and after; the reactance charts
+// are those of the notes after.
+//
+// The page is polyglot markup: every element is closed and every attribute
+// quoted, so it reads both as HTML5 and as well-formed XML. Each number a
+// program may want back stands in a data- attribute as the shortest
+// decimal that reads back as the same float ("null" when not finite); the
+// text shows the same numbers rounded for people. Same input, same bytes.
+//
+//   HtmlPage page{d.title, d.DIAPAS, d.NTROU, evaluate(d, 0, {nullptr, true}), {}, "vrl 1.1.0"};
+//   write_html_report(file, page);
+#ifndef VRL_RENDER_HTML_HTML_REPORT_H_
+#define VRL_RENDER_HTML_HTML_REPORT_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/evaluation.h"
+
+namespace vrl {
+
+struct HtmlPage {
+  std::string title;               // the title line as read (shown trimmed)
+  float DIAPAS;                    // frequency of LA, hertz
+  int holes;                       // NTROU
+  std::vector<NoteResult> notes;   // with their sweeps (keep_sweep); a note without one gets no curve
+  std::vector<NoteResult> before;  // empty, or the same degrees before tuning, matched by degree
+  std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
+};
+
+// The figures of the summary, over the notes whose CENTS is finite.
+struct TuningSummary {
+  int notes = 0;                // every note
+  int measured = 0;             // notes with a finite CENTS
+  float rms_cents = 0.0f;       // sqrt(mean CENTS^2), NaN when nothing is measured
+  float max_abs_cents = 0.0f;   // largest |CENTS|, NaN when nothing is measured
+  int max_degree = 0;           // the degree of that note (the first one on a tie), 0 when none
+  int within_5_cents = 0;       // notes with |CENTS| <= 5
+};
+TuningSummary summarize(const std::vector<NoteResult>& notes);
+
+// Writes the whole page; out's failure state is the caller's to check.
+void write_html_report(std::ostream& out, const HtmlPage& page);
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_HTML_HTML_REPORT_H_

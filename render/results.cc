@@ -1,0 +1,188 @@
+// JSON and CSV results.
+#include "render/results.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace vrl {
+
+Json json_real(float value) {
+  if (!std::isfinite(value)) return Json(nullptr);
+  return Json(value);
+}
+
+std::string trim_blanks(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+}
+
+namespace {
+
+Json real_list(const std::vector<float>& values) {
+  Json list = Json::array();
+  for (float v : values) list.push_back(json_real(v));
+  return list;
+}
+
+Json note_json(const NoteResult& n, bool with_sweep) {
+  Json note = Json::object();
+  note["degree"] = n.degree;
+  note["name"] = n.name;
+  note["oref"] = json_real(n.OREF);
+  note["otube"] = json_real(n.OTUBE);
+  note["target_hz"] = json_real(n.target_hz());
+  note["sounding_hz"] = json_real(n.sounding_hz());
+  note["cents"] = json_real(n.CENTS);
+  note["sjus"] = json_real(n.SJUS);
+  note["dlemb"] = json_real(n.DLEMB);
+  note["lemb"] = json_real(n.LEMB);
+  note["zeros"] = real_list(n.zeros);
+  const char* warning = warning_name(n.warning);
+  note["warning"] = warning != nullptr ? Json(warning) : Json(nullptr);
+  Json open = Json::array();
+  for (bool o : n.open) open.push_back(o);
+  note["open"] = std::move(open);
+  note["lcorrige"] = real_list(n.LCORRIGE);
+  if (with_sweep) {
+    Json sweep = Json::array();
+    for (const SweepPoint& p : n.sweep) {
+      Json point = Json::object();
+      point["omega"] = json_real(p.omega);
+      point["react"] = json_real(p.react);
+      sweep.push_back(std::move(point));
+    }
+    note["sweep"] = std::move(sweep);
+  }
+  return note;
+}
+
+// A float in a CSV field: the shortest decimal, empty when not finite.
+std::string csv_real(float value) {
+  if (!std::isfinite(value)) return "";
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+// A text field, quoted when it holds a separator, a quote or a line end.
+std::string csv_text(const std::string& value) {
+  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep) {
+  Json doc = Json::object();
+  doc["program"] = "vrl";
+  doc["version"] = header.version;
+  doc["input"] = header.input;
+  doc["title"] = trim_blanks(header.title);
+  doc["diapas"] = json_real(header.DIAPAS);
+  Json list = Json::array();
+  for (const NoteResult& n : notes) list.push_back(note_json(n, with_sweep));
+  doc["notes"] = std::move(list);
+  return doc;
+}
+
+namespace {
+
+void append_indent(std::string& text, int depth) {
+  text += '\n';
+  text.append(static_cast<std::size_t>(2 * depth), ' ');
+}
+
+// The library writes the structure and the strings; the numbers are
+// written here, a real as the shortest decimal std::to_chars gives for the
+// float itself (the library's own float printer is not always the
+// shortest, nor the nearest of the shortest).
+void append_json(std::string& text, const Json& value, int depth) {
+  switch (value.type()) {
+    case Json::value_t::object: {
+      if (value.empty()) {
+        text += "{}";
+        return;
+      }
+      text += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) text += ',';
+        first = false;
+        append_indent(text, depth + 1);
+        // Bytes that are not UTF-8 (from a description's text) are
+        // replaced rather than making the whole document fail.
+        text += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        text += ": ";
+        append_json(text, item, depth + 1);
+      }
+      append_indent(text, depth);
+      text += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (value.empty()) {
+        text += "[]";
+        return;
+      }
+      // A list of numbers, booleans or texts stands on one line.
+      const bool flat = std::none_of(value.begin(), value.end(), [](const Json& item) { return item.is_structured(); });
+      text += '[';
+      bool first = true;
+      for (const Json& item : value) {
+        if (!first) text += flat ? ", " : ",";
+        first = false;
+        if (!flat) append_indent(text, depth + 1);
+        append_json(text, item, depth + 1);
+      }
+      if (!flat) append_indent(text, depth);
+      text += ']';
+      return;
+    }
+    case Json::value_t::number_float: {
+      const float v = value.get<float>();
+      if (!std::isfinite(v)) {
+        text += "null";
+        return;
+      }
+      char digits[32];
+      text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+      return;
+    }
+    default:
+      text += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+  }
+}
+
+}  // namespace
+
+std::string json_text(const Json& doc) {
+  std::string text;
+  append_json(text, doc, 0);
+  text += '\n';
+  return text;
+}
+
+void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
+                bool with_sweep) {
+  out << json_text(results_json(header, notes, with_sweep));
+}
+
+void write_csv(std::ostream& out, const std::vector<NoteResult>& notes) {
+  out << "degree,name,target_hz,sounding_hz,cents,sjus,warning\n";
+  for (const NoteResult& n : notes) {
+    const char* warning = warning_name(n.warning);
+    out << n.degree << ',' << csv_text(n.name) << ',' << csv_real(n.target_hz()) << ','
+        << csv_real(n.sounding_hz()) << ',' << csv_real(n.CENTS) << ',' << csv_real(n.SJUS) << ','
+        << (warning != nullptr ? warning : "") << '\n';
+  }
+}
+
+}  // namespace vrl

@@ -1,0 +1,61 @@
+// Machine-readable results of a run: JSON (every stored real as the shortest
+// decimal that reads back to the same float, a non-finite one as null) and
+// CSV (one row per note).
+#ifndef VRL_RENDER_RESULTS_H_
+#define VRL_RENDER_RESULTS_H_
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/evaluation.h"
+
+namespace vrl {
+
+// A JSON value whose reals are single precision, so that a float is kept
+// as that float (json_text writes its digits) and parsed back with strtof.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+// A float as JSON: the number, or null when it is not finite.
+Json json_real(float value);
+
+// What a results file says about the run besides its notes.
+struct ResultsHeader {
+  std::string version;  // "1.1.0"
+  std::string input;    // the description's path as given
+  std::string title;    // the title line
+  float DIAPAS;
+};
+
+// {"program", "version", "input", "title", "diapas", "notes": [...]}; each
+// note holds degree, name, oref, otube, target_hz, sounding_hz, cents,
+// sjus, dlemb, lemb, zeros, warning, open, lcorrige, and sweep when
+// with_sweep is set. The title is trimmed of blanks at both ends.
+Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
+
+// The text of a JSON document, indented by two spaces, a list of numbers,
+// booleans or texts on one line, with a final line end: every real as the shortest decimal
+// that reads back to the same float (std::to_chars on the float: 440,
+// 2765.0312, 1.4344e+10), a non-finite one as null, and bytes of a text
+// that are not UTF-8 replaced.
+std::string json_text(const Json& doc);
+
+// json_text of results_json.
+void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
+                bool with_sweep);
+
+// degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
+// note; a non-finite value and no warning are empty fields.
+void write_csv(std::ostream& out, const std::vector<NoteResult>& notes);
+
+// A text without the blanks at both of its ends.
+std::string trim_blanks(const std::string& text);
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_RESULTS_H_

@@ -1,0 +1,74 @@
+// The tuner's machinery behind vrl/tune.h: the objective (the cents of
+// every degree for given values, on one run kept for the purpose) and the
+// mapping of the solver's variables to bounded floats.
+#ifndef VRL_TUNER_TUNING_H_
+#define VRL_TUNER_TUNING_H_
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/evaluation.h"
+#include "engine/run.h"
+#include "vrl/tune.h"
+
+namespace vrl {
+
+// The cent figure of a note that found no mode (or whose cents are not
+// finite) in the objective and in the summaries.
+constexpr double kNoModeCents = 1200.0;
+
+// A note's cents as the objective takes them: CENTS, or kNoModeCents.
+double objective_cents(float CENTS);
+
+// The cents of every degree of a description for given values of the
+// varied ones, each evaluation a whole all-degrees run on one run kept for
+// the purpose (no allocation per evaluation).
+class CentsObjective {
+ public:
+  // REQUIRES: d.NTESS > 0.
+  CentsObjective(const Description& d, std::vector<VariedValue> varied);
+
+  int notes() const { return notes_; }
+  int values() const { return static_cast<int>(varied_.size()); }
+  const std::vector<VariedValue>& varied() const { return varied_; }
+
+  // Writes the cents of degree k + 1 to cents[k] (kNoModeCents for a note
+  // with no mode), with values[j] in place of varied()[j]. The run starts
+  // as a fresh one does (running sign 0) and carries the sign from note to
+  // note, so the figures are those of evaluate(d, 0, ...) to the bit.
+  // REQUIRES: values.size() == values(), cents.size() == notes().
+  void evaluate(std::span<const float> values, std::span<double> cents);
+
+  // CENTS of every degree as the last evaluate call left them (NaN where
+  // no mode was found).
+  const std::vector<float>& last_cents() const { return last_; }
+
+  // The number of evaluate calls so far.
+  long evaluations() const { return evaluations_; }
+
+ private:
+  std::unique_ptr<Run> run_;
+  std::vector<VariedValue> varied_;
+  int notes_;
+  double* out_ = nullptr;  // where the note callback stores the cents
+  std::vector<float> last_;
+  std::function<void(const Run&)> on_note_;
+  long evaluations_ = 0;
+};
+
+// The value nearest start * exp(x) as a float, held within
+// [start / range, start * range].
+float scaled_value(float start, double x, float range);
+
+// The sum of squares, the root mean square and the largest magnitude of the
+// notes' objective cents (0 for no note), each summed in double and
+// rounded once to float.
+float rms_cents(const std::vector<NoteResult>& notes);
+float largest_cents(const std::vector<NoteResult>& notes);
+float sum_of_squares(const std::vector<NoteResult>& notes);
+
+}  // namespace vrl
+
+#endif  // VRL_TUNER_TUNING_H_
