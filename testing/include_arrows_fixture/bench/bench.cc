@@ -1,0 +1,1 @@
+#include "programs/console_run.h"

@@ -1,0 +1,2 @@
+#include "render/results.h"
+#include "engine/run.h"

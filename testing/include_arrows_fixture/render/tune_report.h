@@ -1,0 +1,3 @@
+#include "tuner/tuning.h"
+#include "vrl/tune.h"
+#include "render/html/svg.h"

@@ -1,0 +1,3 @@
+#include "textio/fields.h"
+#include "search/zero.h"
+#include "nowhere/x.h"

@@ -1,0 +1,2 @@
+#include "vrl/model.h"
+#include "textio/fields.h"
