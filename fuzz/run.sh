@@ -11,10 +11,11 @@
 # fuzz/corpus-work/<target>/, findings to fuzz/out/artifacts/, logs to
 # fuzz/out/<target>.log. The exit status is non-zero when anything was found.
 #
-# Needs clang++ with the libFuzzer runtime. Debian's clang-14 package brings
-# it; when it is missing the check below says so (on Debian:
-# apt-get install libclang-rt-14-dev, or the package of your clang version).
-# This build is separate from the CMake build and never part of it.
+# Needs clang++ with the libFuzzer runtime (./install-deps.sh --fuzz installs
+# Debian's); when it is missing the check below says so. The targets are
+# built by CMake (-DVRL_BUILD_FUZZ=ON) in a build folder of their own,
+# fuzz/out/build, so their sources are those of the library's targets; the
+# ordinary build never builds them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,34 +24,29 @@ cxx="${CXX_FUZZ:-clang++}"
 out=fuzz/out
 mkdir -p "$out/artifacts"
 
-flags=(-std=c++20 -O1 -g -I. -ffp-contract=off -fno-fast-math -fno-omit-frame-pointer
-       -fsanitize=fuzzer,address,undefined,float-cast-overflow -fno-sanitize-recover=all)
-
 probe="$out/probe.cc"
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe"
-if ! "$cxx" "${flags[@]}" "$probe" -o "$out/probe" 2> "$out/probe.log"; then
+if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe" -o "$out/probe" 2> "$out/probe.log"; then
   echo "fuzz/run.sh: $cxx cannot build a libFuzzer target (see $out/probe.log)." >&2
-  echo "The libFuzzer runtime is probably missing: on Debian, apt-get install libclang-rt-14-dev" >&2
-  echo "(or the libclang-rt-<version>-dev of your clang)." >&2
+  echo "The libFuzzer runtime is probably missing: ./install-deps.sh --fuzz installs it" >&2
+  echo "(on Debian, libclang-rt-<version>-dev of your clang)." >&2
   exit 2
 fi
 
-# The system's code, without the program's main, the tests and the benchmarks.
-mapfile -t sources < <(ls textio/*.cc scale/*.cc acoustics/*.cc search/*.cc driver/*.cc |
-                       grep -v '_test\.cc$' | grep -v '^driver/main\.cc$')
-
 targets=(free_form description)
-for t in "${targets[@]}"; do
-  echo "building ${t}_fuzz"
-  "$cxx" "${flags[@]}" "fuzz/${t}_fuzz.cc" "${sources[@]}" -o "$out/${t}_fuzz" &
-done
-wait
+echo "building ${targets[*]/%/_fuzz} in $out/build"
+cmake -S . -B "$out/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVRL_BUILD_FUZZ=ON \
+      -DVRL_BUILD_TESTS=OFF -DVRL_BUILD_TUNE=OFF -DVRL_WERROR=OFF > "$out/configure.log" 2>&1 ||
+  { echo "fuzz/run.sh: the configure failed (see $out/configure.log)" >&2; exit 2; }
+cmake --build "$out/build" -j "${FUZZ_BUILD_JOBS:-8}" --target "${targets[@]/%/_fuzz}" > "$out/build.log" 2>&1 ||
+  { echo "fuzz/run.sh: the build failed (see $out/build.log)" >&2; exit 2; }
 
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "fuzz/corpus-work/$t"
   echo "running ${t}_fuzz for ${seconds} s"
-  "$out/${t}_fuzz" "fuzz/corpus-work/$t" "fuzz/corpus/$t" \
+  "$out/build/fuzz/${t}_fuzz" "fuzz/corpus-work/$t" "fuzz/corpus/$t" \
       -dict=fuzz/vrl.dict -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/${t}-" > "$out/$t.log" 2>&1 &
   pids+=($!)
