@@ -1,30 +1,73 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need and that
-# this machine lacks; does nothing when every one is there. Run as root (or
-# through sudo when it is available).
+# Installs the Debian packages this machine lacks for what the caller is
+# about to do, and nothing more; does nothing when every one is there. Run
+# as root (or as a user who may use sudo).
+#
+#   ./install-deps.sh            building and running vrl
+#   ./install-deps.sh --tests    also the whole build (vrl-tune, the
+#                                benchmarks) and the test suite
+#   ./install-deps.sh --fuzz     also clang and libFuzzer, for fuzz/run.sh
+#
+# Each list holds one package a line with what it is for; a new need goes
+# into the list of the commands that need it.
 set -euo pipefail
 
-packages=(
-  g++ cmake                # the compiler and the build
-  libgtest-dev             # the tests
-  libbenchmark-dev         # the benchmarks
-  libcli11-dev             # the command line of vrl and vrl-tune
-  nlohmann-json3-dev       # the JSON results
-  libceres-dev             # vrl-tune's solver
-  libxml2-dev libxml2-utils  # the tests' check of the HTML report
-  chromium                 # the tests' look at the HTML report in a browser
+usage="usage: install-deps.sh [--tests] [--fuzz]"
+
+# Building and running vrl.
+base=(
+  "g++                 the compiler"
+  "cmake               the build"
+  "make                the build tool cmake writes for"
+  "libcli11-dev        the command line of vrl and vrl-tune"
+  "nlohmann-json3-dev  the JSON results"
+  "help2man            the manual pages, made from --help"
+)
+# The whole build and the test suite.
+tests=(
+  "libgtest-dev        the tests"
+  "libbenchmark-dev    the benchmarks (build/bench/)"
+  "libceres-dev        vrl-tune's solver"
+  "libxml2-dev         the tests' reading of the HTML report"
+  "libxml2-utils       the tests' check of the HTML report"
+  "chromium            the tests' look at the HTML report in a browser"
+)
+# fuzz/run.sh.
+fuzz=(
+  "clang               the fuzz targets' compiler"
+  "libclang-rt-14-dev  the libFuzzer runtime of Debian's clang"
 )
 
+wanted=("${base[@]}")
+for arg in "$@"; do
+  case "$arg" in
+    --tests) wanted+=("${tests[@]}") ;;
+    --fuzz) wanted+=("${fuzz[@]}") ;;
+    -h|--help) echo "$usage"; exit 0 ;;
+    *) echo "install-deps.sh: unknown argument \"$arg\"" >&2; echo "$usage" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for line in "${wanted[@]}"; do
+  p="${line%% *}"
+  reason="${line#"$p"}"
+  reason="${reason#"${reason%%[! ]*}"}"
   if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
     missing+=("$p")
+    echo "install-deps.sh: missing $p ($reason)" >&2
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "install-deps.sh: installing ${missing[*]}" >&2
 run=()
-[ "$(id -u)" -ne 0 ] && run=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo > /dev/null; then
+    echo "install-deps.sh: not root and no sudo: install ${missing[*]} as root" >&2
+    exit 1
+  fi
+  run=(sudo)
+fi
+echo "install-deps.sh: apt-get install ${missing[*]}" >&2
 "${run[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq "${missing[@]}" >&2
+"${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
