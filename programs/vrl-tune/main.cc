@@ -223,9 +223,7 @@ int command_line_run(int argc, char** argv) {
     return run(o);
   } catch (const vrl::OptionError& e) {
     return usage_error(e.what());
-  } catch (const vrl::Error& e) {
-    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
-  } catch (const vrl::TuneError& e) {
+  } catch (const vrl::Error& e) {  // TuneError among them
     std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
   }
   return 1;
