@@ -296,7 +296,9 @@ int command_line_run(int argc, char** argv) {
   app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
   int degree = 0;
   CLI::Option* degree_option =
-      app.add_option("--degree", degree, "degree to evaluate, 0 or negative: every degree (the console is not asked)")
+      app.add_option("--degree", degree,
+                     "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the "
+                     "console is not asked)")
           ->type_name("N");
   const CLI::Option* results_options[] = {
       app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE"),
