@@ -29,6 +29,7 @@
 #include "programs/command_line.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
+#include "programs/output_names.h"
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "engine/run.h"
@@ -185,7 +186,7 @@ struct Options {
   std::string input = "vrl.dat";
   std::string report = "vrl.out";
   std::optional<int> degree;
-  std::string json, csv, html;  // empty: not written; "-": standard output
+  std::optional<std::string> json, csv, html;  // "-": standard output
   bool sweep = false;
   bool quiet = false;
 };
@@ -193,46 +194,24 @@ struct Options {
 // A command line that is not taken: one line, exit status 2.
 int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(message)); }
 
-// The checks of the file names that CLI11 does not make. Empty when the
-// names can be used.
-std::string check_names(const Options& o) {
-  struct Named {
-    const char* option;
-    const std::string& name;
-  };
-  const std::vector<Named> outputs = {
-      {"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}, {"--html", o.html}};
-  if (o.input.empty()) return "--input: the file name is empty";
-  int to_stdout = 0;
-  for (const Named& out : outputs) {
-    if (out.name == "-" && std::string(out.option) != "--report") ++to_stdout;
-  }
-  if (to_stdout > 1) return "only one of --json, --csv and --html can go to standard output (-)";
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const Named& a = outputs[i];
-    if (a.name.empty()) {
-      if (std::string(a.option) == "--report") return "--report: the file name is empty";
-      continue;
-    }
-    if (a.name == "-" && std::string(a.option) != "--report") continue;
-    if (vrl::same_file(a.name, o.input)) return std::string(a.option) + " " + a.name + ": it is the input file";
-    for (std::size_t j = 0; j < i; ++j) {
-      const Named& b = outputs[j];
-      if (!b.name.empty() && b.name != "-" && vrl::same_file(a.name, b.name)) {
-        return std::string(a.option) + " " + a.name + ": " + b.option + " writes the same file";
-      }
-    }
-  }
-  return "";
+// The file names as the shared checks take them.
+vrl::CommandLineFiles named_files(const Options& o) {
+  vrl::CommandLineFiles files{{"--input", o.input}, {{"--report", o.report}}, {"--json", "--csv", "--html"}};
+  if (o.json) files.outputs.push_back({"--json", *o.json});
+  if (o.csv) files.outputs.push_back({"--csv", *o.csv});
+  if (o.html) files.outputs.push_back({"--html", *o.html});
+  return files;
 }
 
+bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
+
 int option_run(const Options& o) {
-  const bool stdout_taken = o.json == "-" || o.csv == "-" || o.html == "-";
+  const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html);
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
   settings.input_name = o.input;
   settings.degree = o.degree;
-  settings.keep_sweep = o.sweep || !o.html.empty();  // the page draws every sweep
+  settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
   std::vector<vrl::NoteResult> results;
   settings.results = &results;
   if (trace) settings.trace = &std::cout;
@@ -258,20 +237,20 @@ int option_run(const Options& o) {
     std::string bytes;
   };
   std::vector<Output> outputs;
-  if (!o.json.empty()) {
+  if (o.json) {
     std::ostringstream text;
     vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS}, results, o.sweep);
-    outputs.push_back({o.json, text.str()});
+    outputs.push_back({*o.json, text.str()});
   }
-  if (!o.csv.empty()) {
+  if (o.csv) {
     std::ostringstream text;
     vrl::write_csv(text, results);
-    outputs.push_back({o.csv, text.str()});
+    outputs.push_back({*o.csv, text.str()});
   }
-  if (!o.html.empty()) {
+  if (o.html) {
     std::ostringstream text;
     vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
-    outputs.push_back({o.html, text.str()});
+    outputs.push_back({*o.html, text.str()});
   }
   try {
     std::vector<vrl::OutputText> files;
@@ -300,10 +279,9 @@ int command_line_run(int argc, char** argv) {
                      "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the "
                      "console is not asked)")
           ->type_name("N");
-  const CLI::Option* results_options[] = {
-      app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE"),
-      app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE"),
-      app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE")};
+  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
+  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
+  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
@@ -311,14 +289,7 @@ int command_line_run(int argc, char** argv) {
     return *status;
   }
   if (degree_option->count() > 0) o.degree = degree;
-  // An empty name stands for "not asked" in Options: given empty (an unset
-  // variable in a script), it is refused, not taken for no file.
-  for (const CLI::Option* option : results_options) {
-    if (option->count() > 0 && option->as<std::string>().empty()) {
-      return usage_error(option->get_name() + ": the file name is empty");
-    }
-  }
-  if (std::string problem = check_names(o); !problem.empty()) return usage_error(problem);
+  if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
   return option_run(o);
 }
 

@@ -191,6 +191,14 @@ TEST(Options, NamedFilesAndMissingInput) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"my.dat", "my.out"}));
   EXPECT_EQ(line_count(slurp(dir / "my.out")), 6) << "the report keeps the echo written before the fault";
 
+  // "-" names a report file; only the results go to standard output.
+  fs::copy_file(kPendant, dir / "p.dat");
+  ProgramRun dash = vrl_in(dir, {"--input", "p.dat", "--report", "-", "--csv", "-", "--degree", "2"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(line_count(dash.out), 2);
+  ProgramRun named = vrl_in(dir, {"--input", "p.dat", "--report", "p.out", "--degree", "2", "--quiet"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(slurp(dir / "-"), slurp(dir / "p.out"));
 }
 
 // --degree N gives note N exactly as the all-degrees run gives it, to the
