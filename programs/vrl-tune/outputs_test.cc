@@ -193,11 +193,15 @@ TEST(OutputTargets, AFailedLaterRenameGivesTheOlderFilesBack) {
   const Case cases[] = {
       {VRL_BINARY,
        {"--degree", "0", "--quiet", "--json", "r.json", "--csv", "r.csv", "--html", "page"},
-       {"r.json", "r.csv"},
+       {"vrl.out", "r.json", "r.csv"},
        "vrl: page: cannot create (Is a directory)\n"},
-      {VRL_BINARY,  // the first of the files is new: it is taken away again
-       {"--degree", "0", "--quiet", "--json", "new.json", "--csv", "r.csv", "--html", "page"},
+      {VRL_BINARY,  // the first of the files, the report, is new: it is taken away again
+       {"--degree", "0", "--quiet", "--report", "new.out", "--json", "new.json", "--csv", "r.csv", "--html", "page"},
        {"r.csv"},
+       "vrl: page: cannot create (Is a directory)\n"},
+      {VRL_BINARY,  // the report, put in place first, is the folder
+       {"--degree", "0", "--quiet", "--report", "page", "--json", "r.json"},
+       {"r.json"},
        "vrl: page: cannot create (Is a directory)\n"},
       {VRL_TUNE_BINARY,
        {"--quiet", "--json", "r.json", "--html", "page"},
@@ -214,7 +218,6 @@ TEST(OutputTargets, AFailedLaterRenameGivesTheOlderFilesBack) {
     SCOPED_TRACE(shown);
     ScratchDir dir("vrl_output_all_or_none");
     fs::copy_file(kPendant, dir / "vrl.dat");
-    spit(dir / "vrl.out", "an older report\n");  // vrl writes its report itself, during the run
     fs::create_directories(dir / "page" / "inside");
     for (const std::string& name : c.older) spit(dir / name, "older " + name + "\n");
     const std::vector<std::string> names = dir.names();

@@ -1,8 +1,11 @@
 // The command line of the real vrl program: help and version, every bad
 // form refused with one line and status 2 before any file is touched, named
-// files in messages, and the degree given as an option (note N as the
-// all-degrees run gives it) against the degree typed at the prompt.
+// files in messages, the degree given as an option (note N as the
+// all-degrees run gives it) against the degree typed at the prompt, and the
+// report written, like the results files, only by a run that ended well.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -188,8 +191,7 @@ TEST(Options, NamedFilesAndMissingInput) {
   ProgramRun bad = vrl_in(dir, {"--input", "my.dat", "--report", "my.out"}, "0\n");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "vrl: my.dat, line 5: bad real \"1.5x\" (expected a number)\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"my.dat", "my.out"}));
-  EXPECT_EQ(line_count(slurp(dir / "my.out")), 6) << "the report keeps the echo written before the fault";
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"my.dat"})) << "no report from a run that failed";
 
   // "-" names a report file; only the results go to standard output.
   fs::copy_file(kPendant, dir / "p.dat");
@@ -296,6 +298,88 @@ TEST(Options, TypedDegreeKeepsTheDialoguesRule) {
   };
   EXPECT_NEAR(cents(typed.out), -33.45f, 0.01f);
   EXPECT_NEAR(cents(given.out), -0.573f, 0.001f);
+}
+
+// With options the report is an output like the results files: a run that
+// ends with a fault leaves an older report (the default or a named one) as
+// it was and makes none where there was none, while the console trace
+// shows what the run did up to the fault. A results file that cannot be put
+// in place takes the report back with it.
+TEST(Options, ReportOnlyFromARunThatEndedWell) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string answer;  // the console input
+    std::string message;
+    int traced_notes;  // degree lines on the console
+  };
+  const std::string bad_volume = "vrl: bad.dat, line 5: bad real \"1.5x\" (expected a number)\n";
+  const Case cases[] = {
+      {{"--degree", "99"}, "",
+       "vrl: --degree: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n", 0},
+      {{"--quiet"}, "99\n",
+       "vrl: console, line 1: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n", 0},
+      {{"--input", "bad.dat", "--degree", "0"}, "", bad_volume, 0},
+      {{"--degree", "0", "--json", "no/such.json"}, "", "vrl: no/such.json: cannot create (No such file or directory)\n",
+       13},
+      {{"--degree", "0", "--csv", "r.csv", "--html", "sub"}, "", "vrl: sub: cannot create (Is a directory)\n", 13},
+  };
+  std::string bad = slurp(kPendant);
+  bad.replace(bad.find("4.32E-5"), 7, "1.5x");
+  for (const Case& c : cases) {
+    for (const char* report : {"vrl.out", "named.out"}) {
+      for (const bool older : {false, true}) {
+        std::string shown = std::string(report) + (older ? " there before:" : " not there:");
+        for (const std::string& a : c.args) shown += " [" + a + "]";
+        SCOPED_TRACE(shown);
+        ScratchDir dir("vrl_options_report_kept");
+        fs::copy_file(kPendant, dir / "vrl.dat");
+        spit(dir / "bad.dat", bad);
+        fs::create_directories(dir / "sub" / "inside");
+        if (older) spit(dir / report, "an older report\n");
+        const std::vector<std::string> names = dir.names();
+        std::vector<std::string> args = c.args;
+        if (std::string(report) != "vrl.out") args.insert(args.end(), {"--report", report});
+        const ProgramRun run = vrl_in(dir, args, c.answer);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(dir.names(), names);
+        if (older) {
+          EXPECT_EQ(slurp(dir / report), "an older report\n");
+        }
+        int traced = 0;
+        for (std::size_t at = 0; (at = run.out.find(" degre ndeg =", at)) != std::string::npos; ++at) ++traced;
+        EXPECT_EQ(traced, c.traced_notes);
+      }
+    }
+  }
+}
+
+// A FIFO named as the report is written into once the run has ended well,
+// with the results files, and stays a FIFO; a run that fails never opens
+// it (a writer of nothing then lets the reader end).
+TEST(Options, ReportIntoAFifo) {
+  ScratchDir dir("vrl_options_fifo");
+  fs::copy_file(kPendant, dir / "vrl.dat");
+  ASSERT_EQ(::mkfifo((dir / "r.out").c_str(), 0600), 0);
+  const fs::path got = dir.path().string() + "_got";
+  const auto through_fifo = [&](const std::string& degree) {
+    const std::string script = "(timeout 20 cat r.out > '" + got.string() + "') & timeout 60 '" VRL_BINARY
+                               "' --quiet --report r.out --json r.json --degree " + degree +
+                               "; s=$?; if [ $s -ne 0 ]; then timeout 2 sh -c ': > r.out'; fi; wait; exit $s";
+    return run_program("/bin/sh", {"-c", script}, dir.path(), "");
+  };
+  const ProgramRun failed = through_fifo("99");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(slurp(got), "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"r.out", "vrl.dat"}));
+
+  const ProgramRun ok = through_fifo("3");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "r.out")));
+  ASSERT_EQ(vrl_in(dir, {"--quiet", "--report", "plain.out", "--degree", "3"}).status, 0);
+  EXPECT_EQ(slurp(got), slurp(dir / "plain.out"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"plain.out", "r.json", "r.out", "vrl.dat"}));
+  fs::remove(got);
 }
 
 // The trace goes off with --quiet, and whenever a results file goes to
