@@ -36,11 +36,14 @@ void clear_lists(Run& run) {
 }
 
 // The degree dialogue: the prompt, then one free-form record of the console
-// holding the degree. Returns the selection.
+// holding the degree, which becomes NTESS when it is positive. Returns the
+// selection.
 NoteSelection ask_degree(Run& run, std::istream& console_in, const RunSettings& settings) {
   if (settings.degree) {
+    // Given as an option, the degree is evaluated as the all-degrees run
+    // evaluates it; only a degree typed at the prompt changes NTESS.
     run.IDEG = *settings.degree;
-    return select_degrees(run.IDEG, run.NTESS, "--degree", 0);
+    return degree_as_in_full_run(run.IDEG, run.NTESS, "--degree", 0);
   }
   LineReader console(console_in, "console");
   if (settings.prompt != nullptr) {

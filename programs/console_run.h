@@ -27,7 +27,10 @@ struct RunSettings {
   std::ostream* prompt = nullptr;      // the degree prompt; null: none
   std::ostream* closing = nullptr;     // the empty line and "Press Enter to Continue."; null: none
   bool wait_for_enter = false;         // then read one line from the console input
-  std::optional<int> degree;           // given: the console input is not read
+  // Given: the console input is not read, and the degree is evaluated as
+  // the all-degrees run evaluates it (NTESS kept, the degrees before it run
+  // unseen for the zero finder's running sign).
+  std::optional<int> degree;
   bool keep_sweep = false;             // results keep each note's sweep
   std::vector<NoteResult>* results = nullptr;  // when not null, receives one result per note
 };

@@ -252,6 +252,24 @@ void keep_backup(Slot& s, const fs::path& path) {
   fail(path, "cannot create", EEXIST);
 }
 
+// The temporary file that is to replace an older regular file takes that
+// file's permission bits (set-ID and sticky bits included) and, where the
+// system lets it, its owner and group: only root may give a file to another
+// user, and a member of the file's group may give it that group. Neither
+// failing is a fault: the file then stays the runner's, as a new file would
+// be, and keeps the 0600 it was created with (a file system without owners
+// or permission bits refuses both). The owner comes first, since a change
+// of owner clears the set-ID bits.
+void take_mode_and_owner(int fd, const struct stat& older) {
+  struct stat own {};
+  if (::fstat(fd, &own) == 0 && (own.st_uid != older.st_uid || own.st_gid != older.st_gid)) {
+    const bool given = ::fchown(fd, older.st_uid, older.st_gid) == 0 ||
+                       (own.st_gid != older.st_gid && ::fchown(fd, static_cast<uid_t>(-1), older.st_gid) == 0);
+    static_cast<void>(given);
+  }
+  static_cast<void>(::fchmod(fd, older.st_mode & 07777));
+}
+
 void write_all(int fd, std::string_view bytes, const fs::path& path) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -277,6 +295,10 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
     append_ = exists && S_ISREG(st.st_mode);
     return;
   }
+  // A file that replaces an older one is created 0600 and given the older
+  // file's mode before a byte is written, so that no one the older file
+  // kept out can open it meanwhile; a new file is 0666 less the umask.
+  const bool replaces = exists && S_ISREG(st.st_mode);
   const std::string target = resolved.target.string();
   if (!fits(target)) fail(path_, "cannot create", ENAMETOOLONG);
   install_handlers();
@@ -287,9 +309,10 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
     int slot = 0;
     while (slot < kMaxStaged && slots[slot].state != kFree) ++slot;
     if (slot == kMaxStaged) throw Error(Fault::kFile, path_.string(), 0, "cannot create (too many files at once)");
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces ? 0600 : 0666);
     const int error = errno;
     if (fd >= 0) {
+      if (replaces) take_mode_and_owner(fd, st);
       Slot& s = slots[slot];
       copy_into(s.temporary, name);
       copy_into(s.final_name, target);

@@ -61,8 +61,10 @@ class StagedFile {
  public:
   static constexpr int kMaxStaged = 4;
 
-  // Creates the temporary file (mode 0666 less the umask). A directory at
-  // path is refused by the commit, whose rename fails (EISDIR).
+  // Creates the temporary file: with the permission bits, and where the
+  // system allows it the owner and group, of the regular file it is to
+  // replace; for a name not there yet, mode 0666 less the umask. A
+  // directory at path is refused by the commit, whose rename fails (EISDIR).
   explicit StagedFile(std::filesystem::path path);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;

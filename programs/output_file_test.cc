@@ -1,12 +1,13 @@
 // The same-file test (spellings, symbolic and hard links, dangling links)
 // and the staged write: temporary names no one can guess, nothing at the
 // final name until the commit, a link kept, several files put in place all
-// or nothing, nothing left behind by a file that was not committed or could
-// not be written.
+// or nothing, an older file's mode and owner kept, nothing left behind by a
+// file that was not committed or could not be written.
 #include "programs/output_file.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -140,6 +141,64 @@ TEST(StagedFile, CommitIsAllOrNothing) {
   commit_files(both);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.json", "b.json"}));
   EXPECT_EQ(slurp(dir / "a.json"), "new a\n");
+}
+
+// The file that replaces an older one has its permission bits, read-only,
+// set-ID and sticky ones included, and for root its owner and group, the
+// file a link leads to as well; it has them from its creation on, before a
+// byte is written. A new file has 0666 less the umask.
+TEST(StagedFile, AReplacedFileKeepsItsModeAndOwner) {
+  const bool root = ::geteuid() == 0;
+  const mode_t saved = ::umask(0);
+  ScratchDir dir("vrl_staged_modes");
+  fs::create_symlink("real.json", dir / "link.json");
+  struct Case {
+    const char* name;  // the name written
+    const char* file;  // the file replaced
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"out.json", "out.json", 0600}, {"out.json", "out.json", 0640},   {"out.json", "out.json", 0400},
+      {"out.json", "out.json", 04755}, {"out.json", "out.json", 03771}, {"link.json", "real.json", 0604},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mode));
+    const fs::path file = dir / c.file;
+    spit(file, "older\n");
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);  // first: a change of owner clears the set-ID bits
+    }
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    {
+      StagedFile staged(dir / c.name);
+      for (const std::string& name : dir.names()) {
+        if (!name.ends_with(".tmp")) continue;
+        struct stat tmp {};
+        ASSERT_EQ(::stat((dir / name).c_str(), &tmp), 0);
+        EXPECT_EQ(tmp.st_mode & 07777, c.mode) << "the temporary file, before it is written";
+      }
+      staged.write("new\n");
+      staged.commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(slurp(file), "new\n");
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 1234u);
+      EXPECT_EQ(st.st_gid, 5678u);
+    }
+    fs::remove(file);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+
+  ::umask(027);
+  write_file_atomically(dir / "new.json", "new\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "new.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  ::umask(saved);
 }
 
 TEST(StagedFile, NothingAtTheNameUntilCommitted) {

@@ -306,15 +306,15 @@ TEST(Results, NonFiniteValuesAreNull) {
   EXPECT_NE(csv.str().find(",,"), std::string::npos) << csv.str();
 }
 
-// A run that fails writes no results file; one that succeeds replaces an
-// old one whole.
+// A run that fails writes no results file (nor, with options, a report);
+// one that succeeds replaces an old one whole.
 TEST(Results, FilesOnlyFromARunThatEndedWell) {
   ScratchDir dir("vrl_results_failed");
   spit(dir / "vrl.dat", "title only\n");
   ProgramRun failed = run_program(VRL_BINARY, {"--degree", "0", "--json", "r.json", "--csv", "r.csv"}, dir.path(), "");
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err, "vrl: vrl.dat, line 2: end of file (expected a text line)\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"vrl.dat", "vrl.out"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"vrl.dat"}));
 
   fs::copy_file(fs::path(VRL_SOURCE_DIR) / "examples" / "pendant4" / "vrl.dat", dir / "vrl.dat",
                 fs::copy_options::overwrite_existing);

@@ -31,6 +31,7 @@
 #include "programs/command_line.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
+#include "programs/output_names.h"
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "textio/errors.h"
@@ -77,35 +78,12 @@ std::string read_input(const std::string& name) {
   return bytes.str();
 }
 
-// The checks of the file names that CLI11 does not make: none empty, no
-// output over the description, no two outputs on one file, at most one
-// on standard output.
-void check_names(const Options& o) {
-  if (o.input.empty()) throw vrl::OptionError("--input: the file name is empty");
-  if (o.json && o.html && *o.json == "-" && *o.html == "-") {
-    throw vrl::OptionError("only one of --json and --html can go to standard output (-)");
-  }
-  struct Named {
-    const char* option;
-    const std::string* path;
-  };
-  std::vector<Named> outputs = {{"--output", &o.output}};
-  if (o.json && *o.json != "-") outputs.push_back({"--json", &*o.json});
-  if (o.html && *o.html != "-") outputs.push_back({"--html", &*o.html});
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const Named& a = outputs[i];
-    if (a.path->empty()) throw vrl::OptionError(std::string(a.option) + ": the file name is empty");
-    if (vrl::same_file(*a.path, o.input)) {
-      throw vrl::OptionError(std::string(a.option) + " " + *a.path +
-                             ": it is the input file (the description is never written over)");
-    }
-    for (std::size_t k = 0; k < i; ++k) {
-      if (vrl::same_file(*a.path, *outputs[k].path)) {
-        throw vrl::OptionError(std::string(a.option) + " " + *a.path + ": " + outputs[k].option +
-                               " writes the same file");
-      }
-    }
-  }
+// The file names as the shared checks take them.
+vrl::CommandLineFiles named_files(const Options& o) {
+  vrl::CommandLineFiles files{{"--input", o.input}, {{"--output", o.output}}, {"--json", "--html"}};
+  if (o.json) files.outputs.push_back({"--json", *o.json});
+  if (o.html) files.outputs.push_back({"--html", *o.html});
+  return files;
 }
 
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -137,7 +115,7 @@ int run(const Options& o) {
   vrl::TuneSettings settings;
   settings.range = vrl::parse_range(o.range);
   settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
-  check_names(o);
+  if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
   const std::string text = read_input(o.input);
   std::istringstream in(text);

@@ -3,11 +3,15 @@
 // are written into and stay what they were; a link to a regular file stays
 // a link; links planted at the names a temporary file once had are left
 // alone; a file that cannot be put in place gives the older files of the
-// other names back, byte for byte; a name that is not UTF-8 still gives
+// other names back, byte for byte; a file replaced keeps its permission
+// bits (and, for root, its owner); a name that is not UTF-8 still gives
 // valid JSON. Every case runs once with vrl and once with vrl-tune.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -193,11 +197,15 @@ TEST(OutputTargets, AFailedLaterRenameGivesTheOlderFilesBack) {
   const Case cases[] = {
       {VRL_BINARY,
        {"--degree", "0", "--quiet", "--json", "r.json", "--csv", "r.csv", "--html", "page"},
-       {"r.json", "r.csv"},
+       {"vrl.out", "r.json", "r.csv"},
        "vrl: page: cannot create (Is a directory)\n"},
-      {VRL_BINARY,  // the first of the files is new: it is taken away again
-       {"--degree", "0", "--quiet", "--json", "new.json", "--csv", "r.csv", "--html", "page"},
+      {VRL_BINARY,  // the first of the files, the report, is new: it is taken away again
+       {"--degree", "0", "--quiet", "--report", "new.out", "--json", "new.json", "--csv", "r.csv", "--html", "page"},
        {"r.csv"},
+       "vrl: page: cannot create (Is a directory)\n"},
+      {VRL_BINARY,  // the report, put in place first, is the folder
+       {"--degree", "0", "--quiet", "--report", "page", "--json", "r.json"},
+       {"r.json"},
        "vrl: page: cannot create (Is a directory)\n"},
       {VRL_TUNE_BINARY,
        {"--quiet", "--json", "r.json", "--html", "page"},
@@ -214,7 +222,6 @@ TEST(OutputTargets, AFailedLaterRenameGivesTheOlderFilesBack) {
     SCOPED_TRACE(shown);
     ScratchDir dir("vrl_output_all_or_none");
     fs::copy_file(kPendant, dir / "vrl.dat");
-    spit(dir / "vrl.out", "an older report\n");  // vrl writes its report itself, during the run
     fs::create_directories(dir / "page" / "inside");
     for (const std::string& name : c.older) spit(dir / name, "older " + name + "\n");
     const std::vector<std::string> names = dir.names();
@@ -225,6 +232,54 @@ TEST(OutputTargets, AFailedLaterRenameGivesTheOlderFilesBack) {
     EXPECT_EQ(dir.names(), names);
     EXPECT_TRUE(fs::is_directory(dir / "page" / "inside"));
   }
+}
+
+// An output that replaces an older file keeps that file's permission bits
+// and, when the run is root's (who may give a file away), its owner and
+// group; a new file has 0666 less the umask. For vrl the JSON and the
+// report, for vrl-tune the tuned description and the JSON.
+TEST(OutputTargets, AReplacedFileKeepsItsModeAndOwner) {
+  struct Case {
+    std::string binary;
+    std::vector<std::string> args;
+    std::vector<std::string> outputs;
+  };
+  const Case cases[] = {
+      {VRL_BINARY, {"--degree", "0", "--quiet", "--json", "r.json"}, {"vrl.out", "r.json"}},
+      {VRL_TUNE_BINARY, {"--quiet", "--json", "r.json"}, {"vrl.tuned.dat", "r.json"}},
+  };
+  const bool root = ::geteuid() == 0;
+  const mode_t saved = ::umask(027);  // the programs inherit it
+  for (const Case& c : cases) {
+    for (const mode_t older : {mode_t{0600}, mode_t{0640}, mode_t{0}}) {  // 0: no older file
+      SCOPED_TRACE(c.binary + " " + std::to_string(older));
+      ScratchDir dir("vrl_output_modes");
+      fs::copy_file(kPendant, dir / "vrl.dat");
+      for (const std::string& name : c.outputs) {
+        if (older == 0) continue;
+        spit(dir / name, "older " + name + "\n");
+        if (root) {
+          ASSERT_EQ(::chown((dir / name).c_str(), 1234, 5678), 0);
+        }
+        ASSERT_EQ(::chmod((dir / name).c_str(), older), 0);
+      }
+      const ProgramRun run = run_program(c.binary, c.args, dir.path(), "");
+      EXPECT_EQ(run.status, 0) << run.err;
+      for (const std::string& name : c.outputs) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+        EXPECT_NE(slurp(dir / name), "older " + name + "\n");
+        EXPECT_EQ(st.st_mode & 07777, older == 0 ? 0640u : older);
+        if (root && older != 0) {
+          EXPECT_EQ(st.st_uid, 1234u);
+          EXPECT_EQ(st.st_gid, 5678u);
+        }
+      }
+      EXPECT_EQ(dir.names().size(), 1 + c.outputs.size()) << "no temporary or backup file left";
+    }
+  }
+  ::umask(saved);
 }
 
 // A description whose name is not UTF-8 (and holds a line end): the JSON

@@ -202,6 +202,15 @@ TEST(TuneProgram, ConsoleQuietAndJson) {
   EXPECT_EQ(data["values"][4]["before"].get<float>(), 4.32e-5f);
   EXPECT_LT(data["summary"]["sum_squares_after"].get<float>(), data["summary"]["sum_squares_before"].get<float>());
   EXPECT_EQ(slurp(dir / "j.dat"), slurp(dir / "vrl.tuned.dat")) << "the same fit, with or without the table";
+
+  // "-" names a tuned description file; only the JSON goes to standard
+  // output.
+  const ProgramRun dash = tune_in(dir, {"--input", "p.dat", "--output", "-", "--vary", "DTROU,VINT", "--json", "-"});
+  ASSERT_EQ(dash.status, 0) << dash.err;
+  const nlohmann::json dash_data = nlohmann::json::parse(dash.out);
+  EXPECT_EQ(dash_data["output"], "-");
+  EXPECT_EQ(dash_data["notes"], data["notes"]);
+  EXPECT_EQ(slurp(dir / "-"), slurp(dir / "j.dat"));
 }
 
 std::string attr(xmlNodePtr node, const char* name) { return XmlPage::attribute(node, name); }
@@ -299,15 +308,15 @@ TEST(TuneProgram, WritingOverTheInputIsRefused) {
   };
   const std::string more = " (vrl-tune --help lists the options)\n";
   const Case cases[] = {
-      {{"--output", "vrl.dat"}, "vrl-tune: --output vrl.dat: it is the input file (the description is never written over)"},
-      {{"--output", "./vrl.dat"}, "vrl-tune: --output ./vrl.dat: it is the input file (the description is never written over)"},
-      {{"--output", "sub/../vrl.dat"}, "vrl-tune: --output sub/../vrl.dat: it is the input file (the description is never written over)"},
-      {{"--output", "sym.dat"}, "vrl-tune: --output sym.dat: it is the input file (the description is never written over)"},
-      {{"--output", "hard.dat"}, "vrl-tune: --output hard.dat: it is the input file (the description is never written over)"},
-      {{"--input", "sym.dat"}, "vrl-tune: --output vrl.tuned.dat: it is the input file (the description is never written over)"},
-      {{"--json", "hard.dat"}, "vrl-tune: --json hard.dat: it is the input file (the description is never written over)"},
+      {{"--output", "vrl.dat"}, "vrl-tune: --output vrl.dat: it is the input file"},
+      {{"--output", "./vrl.dat"}, "vrl-tune: --output ./vrl.dat: it is the input file"},
+      {{"--output", "sub/../vrl.dat"}, "vrl-tune: --output sub/../vrl.dat: it is the input file"},
+      {{"--output", "sym.dat"}, "vrl-tune: --output sym.dat: it is the input file"},
+      {{"--output", "hard.dat"}, "vrl-tune: --output hard.dat: it is the input file"},
+      {{"--input", "sym.dat"}, "vrl-tune: --output vrl.tuned.dat: it is the input file"},
+      {{"--json", "hard.dat"}, "vrl-tune: --json hard.dat: it is the input file"},
       {{"--json", "vrl.tuned.dat"}, "vrl-tune: --json vrl.tuned.dat: --output writes the same file"},
-      {{"--html", "sym.dat"}, "vrl-tune: --html sym.dat: it is the input file (the description is never written over)"},
+      {{"--html", "sym.dat"}, "vrl-tune: --html sym.dat: it is the input file"},
       {{"--html", "./vrl.tuned.dat"}, "vrl-tune: --html ./vrl.tuned.dat: --output writes the same file"},
       {{"--json", "r.out", "--html", "r.out"}, "vrl-tune: --html r.out: --json writes the same file"},
   };

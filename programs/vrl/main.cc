@@ -1,12 +1,15 @@
 // The vrl program. With no argument: opens "vrl.dat" and "vrl.out" in the
 // current directory, asks for the degree at the console, runs, and turns
-// any fault into one line on standard error and exit status 1. With options
-// (vrl --help lists them) the files are named, the degree can be given, the
-// console trace can be turned off and the results written as JSON, CSV or
-// an HTML page; a bad command line is one line on standard error and exit
-// status 2, with no file created or truncated. A run that ends with status
-// 0 has written its whole report, its whole console output and every
-// results file.
+// any fault into one line on standard error and exit status 1; the report
+// is written as the run goes and keeps what it holds when a fault ends it.
+// With options (vrl --help lists them) the files are named, the degree can
+// be given, the console trace can be turned off and the results written as
+// JSON, CSV or an HTML page; a bad command line is one line on standard
+// error and exit status 2, with no file created or truncated. With options
+// the report is an output like the results files: made in memory and put
+// in place with them once the run has ended well, all or none. A run that
+// ends with status 0 has written its whole report, its whole console output
+// and every results file.
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +32,7 @@
 #include "programs/command_line.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
+#include "programs/output_names.h"
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "engine/run.h"
@@ -118,45 +122,83 @@ struct Ending {
   int NTROU = 0;
 };
 
-// Runs with the files named, turning every fault into an Ending. The report
+// The exception being handled, as the fault the run ends with. A stream
+// that failed is the report when the report is in the bad state, else the
+// console.
+void take_fault(Ending& end, const std::ostream& report, const std::string& report_name) {
+  try {
+    throw;
+  } catch (const vrl::Error& error) {
+    end.fault = error;
+  } catch (const std::ios_base::failure&) {
+    const int error = errno;
+    end.fault = file_fault(report.bad() ? report_name : "console", "cannot be written completely", error);
+  } catch (const std::bad_alloc&) {
+    end.internal = "out of memory";
+  } catch (const std::exception& error) {
+    end.internal = std::string("internal error (") + error.what() + ")";
+  }
+}
+
+// The run itself, over the open description: the console written as it
+// goes (a console that cannot be written throws), the report into report.
+void run_into(std::istream& dat, std::ostream& report, const vrl::RunSettings& settings, Ending& end) {
+  std::cout.exceptions(std::ios::badbit);
+  auto run = std::make_unique<vrl::Run>();
+  vrl::run_vrl(*run, dat, report, std::cin, settings);
+  std::cout.flush();
+  end.title = run->title;
+  end.DIAPAS = run->DIAPAS;
+  end.NTROU = run->NTROU;
+}
+
+// The plain run's files: "vrl.dat" read (created empty when missing),
+// "vrl.out" opened at the start and written as the run goes. The report
 // keeps what was written to it whatever ended the run; a report that could
 // not be written completely is the fault that counts.
-Ending run_with_files(const std::string& input, const std::string& report_name, bool create_missing,
-                      const vrl::RunSettings& settings) {
+Ending run_with_files(const vrl::RunSettings& settings) {
+  const std::string input = "vrl.dat";
+  const std::string report_name = "vrl.out";
   std::ifstream dat;
   std::ofstream report;
   Ending end;
   int report_error = 0;
   try {
     bool missing = false;
-    end.fault = open_description(dat, input, create_missing, &missing);
+    end.fault = open_description(dat, input, true, &missing);
     if (!end.fault) end.fault = open_report(report, report_name, input);
     if (!end.fault && missing) end.fault = create_description(dat, input);
     if (!end.fault) {
       report.exceptions(std::ios::badbit);
-      std::cout.exceptions(std::ios::badbit);
-      auto run = std::make_unique<vrl::Run>();
-      vrl::run_vrl(*run, dat, report, std::cin, settings);
-      std::cout.flush();
-      end.title = run->title;
-      end.DIAPAS = run->DIAPAS;
-      end.NTROU = run->NTROU;
+      run_into(dat, report, settings, end);
     }
-  } catch (const vrl::Error& error) {
-    end.fault = error;
-  } catch (const std::ios_base::failure&) {
-    report_error = errno;
-    end.fault = file_fault(report.bad() ? report_name : "console", "cannot be written completely", report_error);
-  } catch (const std::bad_alloc&) {
-    end.internal = "out of memory";
-  } catch (const std::exception& error) {
-    end.internal = std::string("internal error (") + error.what() + ")";
+  } catch (...) {
+    take_fault(end, report, report_name);
   }
   std::cout.exceptions(std::ios::goodbit);
   if (report.is_open() && !close_report(report, &report_error)) {
     end.fault = file_fault(report_name, "cannot be written completely", report_error);
     end.internal.reset();
   }
+  return end;
+}
+
+// The run with options: the description named (a missing one is a fault),
+// the report made in memory, to be put in place by the caller only when
+// the run ended well.
+Ending run_to_text(const std::string& input, std::ostringstream& report, const vrl::RunSettings& settings) {
+  std::ifstream dat;
+  Ending end;
+  try {
+    bool missing = false;
+    end.fault = open_description(dat, input, false, &missing);
+    if (!end.fault) run_into(dat, report, settings, end);
+  } catch (...) {
+    take_fault(end, report, "report");
+  }
+  std::cout.exceptions(std::ios::goodbit);
+  // A text that could not grow has lost lines: it is never put in place.
+  if (report.bad() && !end.fault && !end.internal) end.internal = "out of memory";
   return end;
 }
 
@@ -178,14 +220,14 @@ int plain_run() {
   vrl::RunSettings settings;
   settings.trace = settings.prompt = settings.closing = &std::cout;
   settings.wait_for_enter = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  return finish(run_with_files("vrl.dat", "vrl.out", true, settings));
+  return finish(run_with_files(settings));
 }
 
 struct Options {
   std::string input = "vrl.dat";
-  std::string report = "vrl.out";
+  std::string report = "vrl.out";  // "-" is a file of that name
   std::optional<int> degree;
-  std::string json, csv, html;  // empty: not written; "-": standard output
+  std::optional<std::string> json, csv, html;  // "-": standard output
   bool sweep = false;
   bool quiet = false;
 };
@@ -193,46 +235,24 @@ struct Options {
 // A command line that is not taken: one line, exit status 2.
 int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(message)); }
 
-// The checks of the file names that CLI11 does not make. Empty when the
-// names can be used.
-std::string check_names(const Options& o) {
-  struct Named {
-    const char* option;
-    const std::string& name;
-  };
-  const std::vector<Named> outputs = {
-      {"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}, {"--html", o.html}};
-  if (o.input.empty()) return "--input: the file name is empty";
-  int to_stdout = 0;
-  for (const Named& out : outputs) {
-    if (out.name == "-" && std::string(out.option) != "--report") ++to_stdout;
-  }
-  if (to_stdout > 1) return "only one of --json, --csv and --html can go to standard output (-)";
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const Named& a = outputs[i];
-    if (a.name.empty()) {
-      if (std::string(a.option) == "--report") return "--report: the file name is empty";
-      continue;
-    }
-    if (a.name == "-" && std::string(a.option) != "--report") continue;
-    if (vrl::same_file(a.name, o.input)) return std::string(a.option) + " " + a.name + ": it is the input file";
-    for (std::size_t j = 0; j < i; ++j) {
-      const Named& b = outputs[j];
-      if (!b.name.empty() && b.name != "-" && vrl::same_file(a.name, b.name)) {
-        return std::string(a.option) + " " + a.name + ": " + b.option + " writes the same file";
-      }
-    }
-  }
-  return "";
+// The file names as the shared checks take them.
+vrl::CommandLineFiles named_files(const Options& o) {
+  vrl::CommandLineFiles files{{"--input", o.input}, {{"--report", o.report}}, {"--json", "--csv", "--html"}};
+  if (o.json) files.outputs.push_back({"--json", *o.json});
+  if (o.csv) files.outputs.push_back({"--csv", *o.csv});
+  if (o.html) files.outputs.push_back({"--html", *o.html});
+  return files;
 }
 
+bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
+
 int option_run(const Options& o) {
-  const bool stdout_taken = o.json == "-" || o.csv == "-" || o.html == "-";
+  const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html);
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
   settings.input_name = o.input;
   settings.degree = o.degree;
-  settings.keep_sweep = o.sweep || !o.html.empty();  // the page draws every sweep
+  settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
   std::vector<vrl::NoteResult> results;
   settings.results = &results;
   if (trace) settings.trace = &std::cout;
@@ -247,45 +267,51 @@ int option_run(const Options& o) {
     }
   }
 
-  // The results files are written once the run has ended well.
-  Ending end = run_with_files(o.input, o.report, false, settings);
+  // Nothing is written but the console until the run has ended well.
+  std::ostringstream report;
+  Ending end = run_to_text(o.input, report, settings);
   if (end.fault || end.internal) return finish(end);
 
   // Every text is made before any file is put in place; the files are
-  // then put in place together, all or none of them.
+  // then put in place together, all or none of them, the report first.
   struct Output {
     const std::string& name;
     std::string bytes;
+    bool to_stdout;
   };
   std::vector<Output> outputs;
-  if (!o.json.empty()) {
+  outputs.push_back({o.report, std::move(report).str(), false});
+  if (o.json) {
     std::ostringstream text;
     vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS}, results, o.sweep);
-    outputs.push_back({o.json, text.str()});
+    outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
   }
-  if (!o.csv.empty()) {
+  if (o.csv) {
     std::ostringstream text;
     vrl::write_csv(text, results);
-    outputs.push_back({o.csv, text.str()});
+    outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
   }
-  if (!o.html.empty()) {
+  if (o.html) {
     std::ostringstream text;
     vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
-    outputs.push_back({o.html, text.str()});
+    outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
   try {
     std::vector<vrl::OutputText> files;
     for (const Output& out : outputs) {
-      if (out.name != "-") files.push_back({out.name, out.bytes});
+      if (!out.to_stdout) files.push_back({out.name, out.bytes});
     }
     vrl::write_files_together(files);
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);
   }
+  errno = 0;
   for (const Output& out : outputs) {
-    if (out.name == "-") std::cout << out.bytes;
+    if (out.to_stdout) std::cout << out.bytes;
   }
+  std::cout.flush();
+  if (!std::cout) end.fault = file_fault("console", "cannot be written completely", errno);
   return finish(end);
 }
 
@@ -294,29 +320,20 @@ int command_line_run(int argc, char** argv) {
   CLI::App app{"vrl: the frequency each fingering of a vessel flute sounds, against its tempered target.", "vrl"};
   app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
   app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
-  int degree = 0;
-  CLI::Option* degree_option =
-      app.add_option("--degree", degree, "degree to evaluate, 0 or negative: every degree (the console is not asked)")
-          ->type_name("N");
-  const CLI::Option* results_options[] = {
-      app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE"),
-      app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE"),
-      app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE")};
+  app.add_option("--degree", o.degree,
+                 "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the console is "
+                 "not asked)")
+      ->type_name("N");
+  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
+  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
+  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
     return *status;
   }
-  if (degree_option->count() > 0) o.degree = degree;
-  // An empty name stands for "not asked" in Options: given empty (an unset
-  // variable in a script), it is refused, not taken for no file.
-  for (const CLI::Option* option : results_options) {
-    if (option->count() > 0 && option->as<std::string>().empty()) {
-      return usage_error(option->get_name() + ": the file name is empty");
-    }
-  }
-  if (std::string problem = check_names(o); !problem.empty()) return usage_error(problem);
+  if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
   return option_run(o);
 }
 

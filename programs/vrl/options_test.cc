@@ -1,8 +1,13 @@
 // The command line of the real vrl program: help and version, every bad
 // form refused with one line and status 2 before any file is touched, named
-// files in messages, and the degree given as an option.
+// files in messages, the degree given as an option (note N as the
+// all-degrees run gives it) against the degree typed at the prompt, and the
+// report written, like the results files, only by a run that ended well.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +20,10 @@ namespace vrl {
 namespace {
 
 const fs::path kPendant = fs::path(VRL_SOURCE_DIR) / "examples" / "pendant4" / "vrl.dat";
+// LEVRES is not zero: a degree's embouchure parameter depends on NTESS.
+const fs::path kTransverse = fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat";
+constexpr int kTransverseDegrees = 21;
+constexpr int kBlockLines = 4;  // a note's block in the report
 
 ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(VRL_BINARY, args, dir.path(), input);
@@ -22,6 +31,74 @@ ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args, c
 
 // The number of lines of a text that ends with a line end.
 int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The lines of a text, each with its line end.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+std::string joined(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last) {
+  std::string text;
+  for (; first != last; ++first) text += *first;
+  return text;
+}
+
+// A results JSON cut around its notes: the text before the first note, each
+// note's object as written, and the text after the last.
+struct JsonNotes {
+  std::string head;
+  std::vector<std::string> notes;
+  std::string tail;
+};
+
+JsonNotes split_notes(const std::string& json) {
+  JsonNotes split;
+  const std::string open = "  \"notes\": [\n";
+  std::size_t at = json.find(open);
+  if (at == std::string::npos) return {json, {}, ""};
+  at += open.size();
+  split.head = json.substr(0, at);
+  while (json.compare(at, 6, "    {\n") == 0) {
+    const std::size_t end = json.find("\n    }", at);
+    if (end == std::string::npos) break;
+    split.notes.push_back(json.substr(at, end + 6 - at));
+    at = end + 6;
+    if (json.compare(at, 2, ",\n") == 0) at += 2;
+  }
+  split.tail = json.substr(at);
+  return split;
+}
+
+// The text of an HTML page from the element that opens at the first
+// occurrence of mark (searched back from it to "<" + tag) to the end of
+// the first closing tag after it, or to the end of the opening tag.
+std::string element(const std::string& page, const std::string& mark, const std::string& tag, bool whole = true) {
+  const std::size_t found = page.find(mark);
+  if (found == std::string::npos) return "(no " + mark + ")";
+  const std::size_t begin = page.rfind("<" + tag, found);
+  const std::size_t end = whole ? page.find("</" + tag + ">", found) : page.find('>', found);
+  if (begin == std::string::npos || end == std::string::npos) return "(no " + tag + ")";
+  return page.substr(begin, end - begin);
+}
+
+// What the trace of a run shows for one degree: from its degree line to
+// the next degree line or the end.
+std::string trace_of_degree(const std::string& console, int degree) {
+  const std::vector<std::string> lines = lines_of(console);
+  const auto is_degree_line = [](const std::string& line) { return line.starts_with(" degre ndeg ="); };
+  auto first = lines.begin();
+  for (int seen = 0; first != lines.end(); ++first) {
+    if (is_degree_line(*first) && ++seen == degree) break;
+  }
+  if (first == lines.end()) return "";
+  return joined(first, std::find_if(first + 1, lines.end(), is_degree_line));
+}
 
 TEST(Options, HelpAndVersion) {
   ScratchDir dir("vrl_options_help");
@@ -114,56 +191,195 @@ TEST(Options, NamedFilesAndMissingInput) {
   ProgramRun bad = vrl_in(dir, {"--input", "my.dat", "--report", "my.out"}, "0\n");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "vrl: my.dat, line 5: bad real \"1.5x\" (expected a number)\n");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"my.dat", "my.out"}));
-  EXPECT_EQ(line_count(slurp(dir / "my.out")), 6) << "the report keeps the echo written before the fault";
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"my.dat"})) << "no report from a run that failed";
+
+  // "-" names a report file; only the results go to standard output.
+  fs::copy_file(kPendant, dir / "p.dat");
+  ProgramRun dash = vrl_in(dir, {"--input", "p.dat", "--report", "-", "--csv", "-", "--degree", "2"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(line_count(dash.out), 2);
+  ProgramRun named = vrl_in(dir, {"--input", "p.dat", "--report", "p.out", "--degree", "2", "--quiet"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(slurp(dir / "-"), slurp(dir / "p.out"));
 }
 
-// --degree answers the degree question: the console is not read, and the
-// prompt and the closing lines are not written; the trace and the report are
-// those of the plain run given the same answer.
+// --degree N gives note N exactly as the all-degrees run gives it, to the
+// bit, in every output: the JSON and the CSV write its numbers with the same
+// digits, the page has the same table row, reactance chart and chart mark,
+// the report holds the echo, the header and that note's block alone, and the
+// console that note's trace, its degree line showing the file's NTESS. The
+// console is not read, and neither the prompt nor the closing lines are
+// written.
 TEST(Options, DegreeGivenOnTheCommandLine) {
-  struct Case {
-    std::string degree;  // the option's value, and the console answer of the plain run
-    int notes;
-  };
-  const Case cases[] = {{"0", 13}, {"-3", 13}, {"5", 1}, {"13", 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("--degree " + c.degree);
-    ScratchDir plain_dir("vrl_options_plain");
-    fs::copy_file(kPendant, plain_dir / "vrl.dat");
-    ProgramRun plain = vrl_in(plain_dir, {}, c.degree + "\n");
-    ASSERT_EQ(plain.status, 0);
-
-    ScratchDir dir("vrl_options_degree");
-    fs::copy_file(kPendant, dir / "p.dat");
+  ScratchDir dir("vrl_options_degree");
+  fs::copy_file(kTransverse, dir / "t.dat");
+  const auto run_degree = [&dir](const std::string& degree, const std::string& tag) {
     // The console input holds an answer that must not be read.
-    ProgramRun given = vrl_in(dir, {"--input", "p.dat", "--report", "p.out", "--degree", c.degree}, "7\n");
-    EXPECT_EQ(given.status, 0);
-    EXPECT_EQ(given.err, "");
-    const std::string prompt = " donner le degre de la gamme\n";
-    const std::string closing = "\nPress Enter to Continue.\n";
-    ASSERT_EQ(plain.out.substr(0, prompt.size()), prompt);
-    ASSERT_GE(plain.out.size(), prompt.size() + closing.size());
-    EXPECT_EQ(given.out, plain.out.substr(prompt.size(), plain.out.size() - prompt.size() - closing.size()));
-    EXPECT_EQ(slurp(dir / "p.out"), slurp(plain_dir / "vrl.out"));
-    std::size_t degree_lines = 0;
-    for (std::size_t at = 0; (at = given.out.find(" degre ndeg =", at)) != std::string::npos; ++at) ++degree_lines;
-    EXPECT_EQ(degree_lines, static_cast<std::size_t>(c.notes));
+    return vrl_in(dir,
+                  {"--input", "t.dat", "--degree", degree, "--report", tag + ".out", "--json", tag + ".json", "--csv",
+                   tag + ".csv", "--html", tag + ".html"},
+                  "5\n");
+  };
+  const ProgramRun full = run_degree("0", "full");
+  ASSERT_EQ(full.status, 0) << full.err;
+  const JsonNotes full_json = split_notes(slurp(dir / "full.json"));
+  const std::vector<std::string> full_csv = lines_of(slurp(dir / "full.csv"));
+  const std::vector<std::string> full_report = lines_of(slurp(dir / "full.out"));
+  const std::string full_page = slurp(dir / "full.html");
+  ASSERT_EQ(full_json.notes.size(), static_cast<std::size_t>(kTransverseDegrees));
+  ASSERT_EQ(full_csv.size(), static_cast<std::size_t>(kTransverseDegrees + 1));
+  const std::size_t echo_and_header = full_report.size() - kTransverseDegrees * kBlockLines;
+
+  for (int n : {1, 2, 12, kTransverseDegrees}) {
+    SCOPED_TRACE("--degree " + std::to_string(n));
+    const std::string tag = "d" + std::to_string(n);
+    const ProgramRun one = run_degree(std::to_string(n), tag);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    const std::string& note = full_json.notes[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ(slurp(dir / (tag + ".json")), full_json.head + note + full_json.tail);
+    EXPECT_EQ(slurp(dir / (tag + ".csv")), full_csv[0] + full_csv[static_cast<std::size_t>(n)]);
+
+    const std::string page = slurp(dir / (tag + ".html"));
+    const std::string degree = "data-degree=\"" + std::to_string(n) + "\"";
+    EXPECT_EQ(element(page, "<tr " + degree, "tr"), element(full_page, "<tr " + degree, "tr"));
+    const std::string sweep = "id=\"sweep-" + std::to_string(n) + "\"";
+    EXPECT_EQ(element(page, sweep, "figure"), element(full_page, sweep, "figure"));
+    // The mark's place on the chart depends on the other notes; its data
+    // does not.
+    EXPECT_EQ(element(page, degree + " data-cents", "g", false),
+              element(full_page, degree + " data-cents", "g", false));
+    EXPECT_NE(page.find("data-notes=\"1\""), std::string::npos);
+
+    const auto block = full_report.begin() + static_cast<std::ptrdiff_t>(echo_and_header + (n - 1) * kBlockLines);
+    EXPECT_EQ(slurp(dir / (tag + ".out")),
+              joined(full_report.begin(), full_report.begin() + static_cast<std::ptrdiff_t>(echo_and_header)) +
+                  joined(block, block + kBlockLines));
+
+    EXPECT_EQ(one.out, trace_of_degree(full.out, n));
+    EXPECT_TRUE(one.out.starts_with(" degre ndeg =" + std::string(n < 10 ? 6 : 5, ' ') + std::to_string(n) +
+                                    "ntess =     21\n"))
+        << one.out.substr(0, one.out.find('\n'));
   }
 
-  // Above the scale: the dialogue's refusal, named after the option, once
-  // the echo and the header are written.
-  ScratchDir dir("vrl_options_degree_high");
+  // Zero or negative: every degree, the full run itself.
+  const ProgramRun every = run_degree("-3", "every");
+  ASSERT_EQ(every.status, 0) << every.err;
+  EXPECT_EQ(every.out, full.out);
+  for (const char* kind : {".out", ".json", ".csv", ".html"}) {
+    EXPECT_EQ(slurp(dir / (std::string("every") + kind)), slurp(dir / (std::string("full") + kind))) << kind;
+  }
+}
+
+// A degree typed at the prompt keeps the dialogue's rule: it becomes NTESS,
+// which moves that note's embouchure parameter when LEVRES is not zero. The
+// options' run without --degree asks as the plain run does and writes the
+// same report.
+TEST(Options, TypedDegreeKeepsTheDialoguesRule) {
+  ScratchDir plain_dir("vrl_options_typed_plain");
+  fs::copy_file(kTransverse, plain_dir / "vrl.dat");
+  const ProgramRun plain = vrl_in(plain_dir, {}, "1\n");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find(" degre ndeg =      1ntess =      1\n"), std::string::npos);
+
+  ScratchDir dir("vrl_options_typed");
+  fs::copy_file(kTransverse, dir / "vrl.dat");
+  const ProgramRun typed = vrl_in(dir, {"--report", "typed.out", "--csv", "-"}, "1\n");
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(slurp(dir / "typed.out"), slurp(plain_dir / "vrl.out"));
+  const ProgramRun given = vrl_in(dir, {"--degree", "1", "--csv", "-"});
+  ASSERT_EQ(given.status, 0) << given.err;
+
+  const auto cents = [](const std::string& csv) {
+    const std::string row = lines_of(csv).at(1);
+    std::size_t at = 0;
+    for (int comma = 0; comma < 4; ++comma) at = row.find(',', at) + 1;
+    return std::stof(row.substr(at, row.find(',', at) - at));
+  };
+  EXPECT_NEAR(cents(typed.out), -33.45f, 0.01f);
+  EXPECT_NEAR(cents(given.out), -0.573f, 0.001f);
+}
+
+// With options the report is an output like the results files: a run that
+// ends with a fault leaves an older report (the default or a named one) as
+// it was and makes none where there was none, while the console trace
+// shows what the run did up to the fault. A results file that cannot be put
+// in place takes the report back with it.
+TEST(Options, ReportOnlyFromARunThatEndedWell) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string answer;  // the console input
+    std::string message;
+    int traced_notes;  // degree lines on the console
+  };
+  const std::string bad_volume = "vrl: bad.dat, line 5: bad real \"1.5x\" (expected a number)\n";
+  const Case cases[] = {
+      {{"--degree", "99"}, "",
+       "vrl: --degree: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n", 0},
+      {{"--quiet"}, "99\n",
+       "vrl: console, line 1: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n", 0},
+      {{"--input", "bad.dat", "--degree", "0"}, "", bad_volume, 0},
+      {{"--degree", "0", "--json", "no/such.json"}, "", "vrl: no/such.json: cannot create (No such file or directory)\n",
+       13},
+      {{"--degree", "0", "--csv", "r.csv", "--html", "sub"}, "", "vrl: sub: cannot create (Is a directory)\n", 13},
+  };
+  std::string bad = slurp(kPendant);
+  bad.replace(bad.find("4.32E-5"), 7, "1.5x");
+  for (const Case& c : cases) {
+    for (const char* report : {"vrl.out", "named.out"}) {
+      for (const bool older : {false, true}) {
+        std::string shown = std::string(report) + (older ? " there before:" : " not there:");
+        for (const std::string& a : c.args) shown += " [" + a + "]";
+        SCOPED_TRACE(shown);
+        ScratchDir dir("vrl_options_report_kept");
+        fs::copy_file(kPendant, dir / "vrl.dat");
+        spit(dir / "bad.dat", bad);
+        fs::create_directories(dir / "sub" / "inside");
+        if (older) spit(dir / report, "an older report\n");
+        const std::vector<std::string> names = dir.names();
+        std::vector<std::string> args = c.args;
+        if (std::string(report) != "vrl.out") args.insert(args.end(), {"--report", report});
+        const ProgramRun run = vrl_in(dir, args, c.answer);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(dir.names(), names);
+        if (older) {
+          EXPECT_EQ(slurp(dir / report), "an older report\n");
+        }
+        int traced = 0;
+        for (std::size_t at = 0; (at = run.out.find(" degre ndeg =", at)) != std::string::npos; ++at) ++traced;
+        EXPECT_EQ(traced, c.traced_notes);
+      }
+    }
+  }
+}
+
+// A FIFO named as the report is written into once the run has ended well,
+// with the results files, and stays a FIFO; a run that fails never opens
+// it (a writer of nothing then lets the reader end).
+TEST(Options, ReportIntoAFifo) {
+  ScratchDir dir("vrl_options_fifo");
   fs::copy_file(kPendant, dir / "vrl.dat");
-  ProgramRun high = vrl_in(dir, {"--degree", "14"});
-  EXPECT_EQ(high.status, 1);
-  EXPECT_EQ(high.err,
-            "vrl: --degree: degree 14 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n");
-  EXPECT_EQ(high.out, "");
-  ScratchDir plain_dir("vrl_options_plain_high");
-  fs::copy_file(kPendant, plain_dir / "vrl.dat");
-  vrl_in(plain_dir, {}, "14\n");
-  EXPECT_EQ(slurp(dir / "vrl.out"), slurp(plain_dir / "vrl.out"));
+  ASSERT_EQ(::mkfifo((dir / "r.out").c_str(), 0600), 0);
+  const fs::path got = dir.path().string() + "_got";
+  const auto through_fifo = [&](const std::string& degree) {
+    const std::string script = "(timeout 20 cat r.out > '" + got.string() + "') & timeout 60 '" VRL_BINARY
+                               "' --quiet --report r.out --json r.json --degree " + degree +
+                               "; s=$?; if [ $s -ne 0 ]; then timeout 2 sh -c ': > r.out'; fi; wait; exit $s";
+    return run_program("/bin/sh", {"-c", script}, dir.path(), "");
+  };
+  const ProgramRun failed = through_fifo("99");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(slurp(got), "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"r.out", "vrl.dat"}));
+
+  const ProgramRun ok = through_fifo("3");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "r.out")));
+  ASSERT_EQ(vrl_in(dir, {"--quiet", "--report", "plain.out", "--degree", "3"}).status, 0);
+  EXPECT_EQ(slurp(got), slurp(dir / "plain.out"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"plain.out", "r.json", "r.out", "vrl.dat"}));
+  fs::remove(got);
 }
 
 // The trace goes off with --quiet, and whenever a results file goes to
