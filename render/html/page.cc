@@ -1,0 +1,117 @@
+// The HTML page put together: the head with its style, the header with the
+// summary of the run, the three sections, the footer.
+#include "render/html/html_report.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "render/html/parts.h"
+#include "render/html/svg.h"
+#include "render/results.h"
+
+namespace vrl {
+
+namespace {
+
+constexpr double kNearCents = 5.0;  // a note this close counts as in tune
+
+using html::attribute;
+using html::find_degree;
+using html::float_attribute;
+
+std::string summary_attributes(const TuningSummary& s, std::string_view prefix) {
+  const std::string p(prefix);
+  return float_attribute("data-" + p + "rms-cents", s.rms_cents) +
+         float_attribute("data-" + p + "max-abs-cents", s.max_abs_cents) +
+         attribute("data-" + p + "within-5-cents", std::to_string(s.within_5_cents)) +
+         attribute("data-" + p + "measured", std::to_string(s.measured));
+}
+
+std::string write_header(const HtmlPage& page, const TuningSummary& after, const TuningSummary* before) {
+  const std::string title = trim_blanks(page.title);
+  std::string h = "<header class=\"page-head\"" + float_attribute("data-diapas", page.DIAPAS) +
+                  attribute("data-holes", std::to_string(page.holes)) +
+                  attribute("data-notes", std::to_string(page.notes.size())) + ">\n";
+  h += "<h1 id=\"title\">" + (title.empty() ? std::string("(no title)") : xml_escape(title)) + "</h1>\n";
+  h += "<p class=\"meta\">LA = " + (std::isfinite(page.DIAPAS) ? shortest_float(page.DIAPAS) : "\u2014") +
+       " Hz \u00B7 " + std::to_string(page.holes) + (page.holes == 1 ? " hole" : " holes") + " \u00B7 " +
+       std::to_string(page.notes.size()) + (page.notes.size() == 1 ? " note" : " notes") +
+       (before ? " \u00B7 after tuning" : "") + "</p>\n";
+
+  h += "<dl class=\"summary\" id=\"summary\"" + summary_attributes(after, "") +
+       (before ? summary_attributes(*before, "before-") : "") + ">\n";
+  const auto tile = [&](std::string_view term, const std::string& value, const std::string& was) {
+    h += "<div><dt>" + std::string(term) + "</dt><dd>" + value;
+    if (before) h += "<span class=\"was\">before: " + was + "</span>";
+    h += "</dd></div>\n";
+  };
+  const auto cents_or_dash = [](float c) {
+    return std::isfinite(c) ? fixed_decimals(static_cast<double>(c), 1) + " cents" : std::string("\u2014");
+  };
+  tile("RMS deviation", cents_or_dash(after.rms_cents), before ? cents_or_dash(before->rms_cents) : "");
+  std::string largest = cents_or_dash(after.max_abs_cents);
+  if (const NoteResult* n = find_degree(page.notes, after.max_degree)) {
+    largest += " <small>(" + xml_escape(n->name) + ", degree " + std::to_string(n->degree) + ")</small>";
+  }
+  tile("Largest |deviation|", largest, before ? cents_or_dash(before->max_abs_cents) : "");
+  const auto count_of = [](int k, int n) { return std::to_string(k) + " of " + std::to_string(n); };
+  tile("Within \u00B15 cents", count_of(after.within_5_cents, after.notes),
+       before ? count_of(before->within_5_cents, before->notes) : "");
+  const int unmeasured = after.notes - after.measured;
+  if (unmeasured > 0 || (before && before->notes > before->measured)) {
+    tile("Without a mode", std::to_string(unmeasured),
+         before ? std::to_string(before->notes - before->measured) : "");
+  }
+  h += "</dl>\n</header>\n";
+  return h;
+}
+}  // namespace
+
+TuningSummary summarize(const std::vector<NoteResult>& notes) {
+  TuningSummary s;
+  s.notes = static_cast<int>(notes.size());
+  double squares = 0.0, largest = -1.0;
+  for (const NoteResult& n : notes) {
+    if (!std::isfinite(n.CENTS)) continue;
+    const double c = static_cast<double>(n.CENTS);
+    ++s.measured;
+    squares += c * c;
+    if (std::fabs(c) > largest) {
+      largest = std::fabs(c);
+      s.max_degree = n.degree;
+    }
+    if (std::fabs(c) <= kNearCents) ++s.within_5_cents;
+  }
+  if (s.measured == 0) {
+    s.rms_cents = s.max_abs_cents = std::nanf("");
+  } else {
+    s.rms_cents = static_cast<float>(std::sqrt(squares / static_cast<double>(s.measured)));
+    s.max_abs_cents = static_cast<float>(largest);
+  }
+  return s;
+}
+
+void write_html_report(std::ostream& out, const HtmlPage& page) {
+  const TuningSummary after = summarize(page.notes);
+  const TuningSummary before = summarize(page.before);
+  const std::string title = trim_blanks(page.title);
+  std::string html;
+  html += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n";
+  html += "<meta charset=\"utf-8\"/>\n";
+  html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
+  html += "<meta name=\"generator\"" + attribute("content", page.generator) + "/>\n";
+  html += "<title>" + (title.empty() ? std::string("vrl report") : "vrl report: " + xml_escape(title)) + "</title>\n";
+  html += "<style>\n" + std::string(html::kStyle) + "</style>\n</head>\n<body>\n";
+  html += write_header(page, after, page.before.empty() ? nullptr : &before);
+  html += "<main>\n";
+  html += html::tuning_section(page);
+  html += html::table_section(page);
+  html += html::sweeps_section(page);
+  html += "</main>\n<footer>Generated by " + xml_escape(page.generator.empty() ? "vrl" : page.generator) +
+          ". Frequencies in hertz, deviations in cents from the equal-tempered target (positive: sharp).</footer>\n";
+  html += "</body>\n</html>\n";
+  out << html;
+}
+
+}  // namespace vrl
