@@ -53,9 +53,6 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 // note; a non-finite value and no warning are empty fields.
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes);
 
-// A text without the blanks at both of its ends.
-std::string trim_blanks(const std::string& text);
-
 }  // namespace vrl
 
 #endif  // VRL_RENDER_RESULTS_H_

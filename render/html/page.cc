@@ -8,7 +8,8 @@
 
 #include "render/html/parts.h"
 #include "render/html/svg.h"
-#include "render/results.h"
+#include "textio/shortest.h"
+#include "textio/trim.h"
 
 namespace vrl {
 
@@ -34,7 +35,7 @@ std::string write_header(const HtmlPage& page, const TuningSummary& after, const
                   attribute("data-holes", std::to_string(page.holes)) +
                   attribute("data-notes", std::to_string(page.notes.size())) + ">\n";
   h += "<h1 id=\"title\">" + (title.empty() ? std::string("(no title)") : xml_escape(title)) + "</h1>\n";
-  h += "<p class=\"meta\">LA = " + (std::isfinite(page.DIAPAS) ? shortest_float(page.DIAPAS) : "\u2014") +
+  h += "<p class=\"meta\">LA = " + shortest_decimal(page.DIAPAS, "\u2014") +
        " Hz \u00B7 " + std::to_string(page.holes) + (page.holes == 1 ? " hole" : " holes") + " \u00B7 " +
        std::to_string(page.notes.size()) + (page.notes.size() == 1 ? " note" : " notes") +
        (before ? " \u00B7 after tuning" : "") + "</p>\n";

@@ -13,6 +13,7 @@
 
 #include "render/html/html_report.h"
 #include "render/html/svg.h"
+#include "textio/shortest.h"
 
 namespace vrl::html {
 
@@ -77,8 +78,10 @@ inline std::string attribute(std::string_view name, std::string_view value) {
 }
 
 // The float exactly, as the JSON writes it ("null" when not finite).
+inline std::string exact_float(float value) { return shortest_decimal(value, "null"); }
+
 inline std::string float_attribute(std::string_view name, float value) {
-  return attribute(name, shortest_float(value));
+  return attribute(name, exact_float(value));
 }
 
 }  // namespace vrl::html

@@ -195,7 +195,7 @@ std::string sweeps_section(const HtmlPage& page) {
     std::string zeros;
     for (float z : note.zeros) {
       if (!zeros.empty()) zeros += ' ';
-      zeros += shortest_float(z);
+      zeros += exact_float(z);
     }
     s += "<figure class=\"sweep\"" + attribute("id", "sweep-" + std::to_string(note.degree)) +
          attribute("data-degree", std::to_string(note.degree)) + float_attribute("data-target-hz", note.target_hz()) +

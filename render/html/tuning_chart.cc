@@ -95,9 +95,9 @@ std::string tuning_chart(const HtmlPage& page) {
     const double cx = L + (static_cast<double>(i) + 0.5) * band;
     const std::string tip_head = std::to_string(note.degree) + " " + note.name + ": ";
     SvgAttributes group(std::string("note-mark ") + cents_class(note.CENTS));
-    group.set("data-degree", std::to_string(note.degree)).set("data-cents", shortest_float(note.CENTS));
+    group.set("data-degree", std::to_string(note.degree)).set("data-cents", exact_float(note.CENTS));
     const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
-    if (was) group.set("data-before-cents", shortest_float(was->CENTS));
+    if (was) group.set("data-before-cents", exact_float(was->CENTS));
     c.begin_group(group);
     // Where the note was before tuning, linked to where it is now (the
     // zero line when it has no deviation now).
