@@ -6,6 +6,7 @@
 
 #include "textio/shortest.h"
 #include "textio/trim.h"
+#include "vrl/summary.h"
 
 namespace vrl {
 
@@ -80,6 +81,16 @@ Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& no
   Json list = Json::array();
   for (const NoteResult& n : notes) list.push_back(note_json(n, with_sweep));
   doc["notes"] = std::move(list);
+  const Summary s = summarize(notes);
+  doc["summary"] = {
+      {"rms_cents", json_real(s.rms_cents)},
+      {"max_abs_cents", json_real(s.max_abs_cents)},
+      {"max_degree", s.max_degree},
+      {"within_5_cents", s.within_5_cents},
+      {"without_mode", s.without_mode},
+      {"notes", s.notes},
+      {"no_mode_cents", json_real(static_cast<float>(kNoModeCents))},
+  };
   return doc;
 }
 

@@ -1,7 +1,8 @@
-// Golden pages: the real programs' HTML pages compared byte for byte with
-// committed ones, so that a change of the page's markup, style or figures
-// is seen in review. VRL_UPDATE_GOLDEN=1 rewrites them (as the other golden
-// files); review the diff before committing it.
+// Golden pages: the real programs' HTML pages (vrl's of the pendant
+// example, vrl-tune's of render/testdata/pendant_no_mode.dat) compared
+// byte for byte with committed ones, so that a change of the page's
+// markup, style or figures is seen in review. VRL_UPDATE_GOLDEN=1 rewrites
+// them (as the other golden files); review the diff before committing it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,6 +55,17 @@ TEST(Golden, HtmlPageOfAnExample) {
   ASSERT_EQ(run.status, 0) << run.err;
   check_golden("pendant4.html", slurp(dir / "page.html"));
 }
+
+#ifdef VRL_TUNE_BINARY
+// Before and after, and a note without a mode on both sides.
+TEST(Golden, HtmlPageOfATuneRunWithANoteWithoutAMode) {
+  ScratchDir dir("vrl_golden_tune_page");
+  fs::copy_file(kSource / "render" / "testdata" / "pendant_no_mode.dat", dir / "vrl.dat");
+  const ProgramRun run = run_program(VRL_TUNE_BINARY, {"--quiet", "--html", "page.html"}, dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  check_golden("pendant_no_mode.tune.html", slurp(dir / "page.html"));
+}
+#endif
 
 }  // namespace
 }  // namespace vrl

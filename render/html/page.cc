@@ -10,26 +10,31 @@
 #include "render/html/svg.h"
 #include "textio/shortest.h"
 #include "textio/trim.h"
+#include "vrl/summary.h"
 
 namespace vrl {
 
 namespace {
 
-constexpr double kNearCents = 5.0;  // a note this close counts as in tune
-
 using html::attribute;
 using html::find_degree;
 using html::float_attribute;
 
-std::string summary_attributes(const TuningSummary& s, std::string_view prefix) {
-  const std::string p(prefix);
-  return float_attribute("data-" + p + "rms-cents", s.rms_cents) +
-         float_attribute("data-" + p + "max-abs-cents", s.max_abs_cents) +
-         attribute("data-" + p + "within-5-cents", std::to_string(s.within_5_cents)) +
-         attribute("data-" + p + "measured", std::to_string(s.measured));
+// The figures of summarize as data- attributes, each named as the key of
+// vrl's JSON summary ("data-rms-cents" for rms_cents), after a prefix for
+// the figures before tuning; data-measured is the count of notes with a
+// mode.
+std::string summary_attributes(const Summary& s, std::string_view prefix) {
+  const std::string p = "data-" + std::string(prefix);
+  return float_attribute(p + "rms-cents", s.rms_cents) + float_attribute(p + "max-abs-cents", s.max_abs_cents) +
+         attribute(p + "within-5-cents", std::to_string(s.within_5_cents)) +
+         attribute(p + "measured", std::to_string(s.notes - s.without_mode)) +
+         attribute(p + "max-degree", std::to_string(s.max_degree)) +
+         attribute(p + "without-mode", std::to_string(s.without_mode)) +
+         attribute(p + "notes", std::to_string(s.notes));
 }
 
-std::string write_header(const HtmlPage& page, const TuningSummary& after, const TuningSummary* before) {
+std::string write_header(const HtmlPage& page, const Summary& after, const Summary* before) {
   const std::string title = trim_blanks(page.title);
   std::string h = "<header class=\"page-head\"" + float_attribute("data-diapas", page.DIAPAS) +
                   attribute("data-holes", std::to_string(page.holes)) +
@@ -40,8 +45,10 @@ std::string write_header(const HtmlPage& page, const TuningSummary& after, const
        std::to_string(page.notes.size()) + (page.notes.size() == 1 ? " note" : " notes") +
        (before ? " \u00B7 after tuning" : "") + "</p>\n";
 
+  const bool without_mode = after.without_mode > 0 || (before && before->without_mode > 0);
   h += "<dl class=\"summary\" id=\"summary\"" + summary_attributes(after, "") +
-       (before ? summary_attributes(*before, "before-") : "") + ">\n";
+       (before ? summary_attributes(*before, "before-") : "") +
+       float_attribute("data-no-mode-cents", static_cast<float>(kNoModeCents)) + ">\n";
   const auto tile = [&](std::string_view term, const std::string& value, const std::string& was) {
     h += "<div><dt>" + std::string(term) + "</dt><dd>" + value;
     if (before) h += "<span class=\"was\">before: " + was + "</span>";
@@ -59,43 +66,24 @@ std::string write_header(const HtmlPage& page, const TuningSummary& after, const
   const auto count_of = [](int k, int n) { return std::to_string(k) + " of " + std::to_string(n); };
   tile("Within \u00B15 cents", count_of(after.within_5_cents, after.notes),
        before ? count_of(before->within_5_cents, before->notes) : "");
-  const int unmeasured = after.notes - after.measured;
-  if (unmeasured > 0 || (before && before->notes > before->measured)) {
-    tile("Without a mode", std::to_string(unmeasured),
-         before ? std::to_string(before->notes - before->measured) : "");
+  if (without_mode) {
+    tile("Without a mode", std::to_string(after.without_mode), before ? std::to_string(before->without_mode) : "");
   }
-  h += "</dl>\n</header>\n";
+  h += "</dl>\n";
+  if (without_mode) {
+    h += "<p class=\"meta no-mode\" id=\"no-mode-note\">A note without a mode counts as " +
+         shortest_decimal(static_cast<float>(kNoModeCents)) +
+         " cents (an octave off) in the RMS and the largest deviation, as the tuner counts it.</p>\n";
+  }
+  h += "</header>\n";
   return h;
 }
+
 }  // namespace
 
-TuningSummary summarize(const std::vector<NoteResult>& notes) {
-  TuningSummary s;
-  s.notes = static_cast<int>(notes.size());
-  double squares = 0.0, largest = -1.0;
-  for (const NoteResult& n : notes) {
-    if (!std::isfinite(n.CENTS)) continue;
-    const double c = static_cast<double>(n.CENTS);
-    ++s.measured;
-    squares += c * c;
-    if (std::fabs(c) > largest) {
-      largest = std::fabs(c);
-      s.max_degree = n.degree;
-    }
-    if (std::fabs(c) <= kNearCents) ++s.within_5_cents;
-  }
-  if (s.measured == 0) {
-    s.rms_cents = s.max_abs_cents = std::nanf("");
-  } else {
-    s.rms_cents = static_cast<float>(std::sqrt(squares / static_cast<double>(s.measured)));
-    s.max_abs_cents = static_cast<float>(largest);
-  }
-  return s;
-}
-
 void write_html_report(std::ostream& out, const HtmlPage& page) {
-  const TuningSummary after = summarize(page.notes);
-  const TuningSummary before = summarize(page.before);
+  const Summary after = summarize(page.notes);
+  const Summary before = summarize(page.before);
   const std::string title = trim_blanks(page.title);
   std::string html;
   html += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n";
