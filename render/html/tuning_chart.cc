@@ -9,12 +9,13 @@
 
 #include "render/html/parts.h"
 #include "render/html/svg.h"
+#include "vrl/summary.h"
 
 namespace vrl::html {
 
 namespace {
 
-constexpr double kNearCents = 5.0;  // the inner band
+constexpr double kNearCents = kInTuneCents;  // the inner band: the notes the summary counts in tune
 constexpr double kFarCents = 10.0;  // the outer band
 constexpr double kMaxChartCents = 100.0;  // beyond: the mark sits at the edge as an arrow
 
