@@ -12,6 +12,7 @@
 #include "search/proxi.h"
 #include "textio/errors.h"
 #include "textio/fields.h"
+#include "textio/trim.h"
 
 namespace vrl {
 
@@ -113,8 +114,7 @@ NoteResult note_result(const Run& run, bool keep_sweep) {
   NoteResult r;
   r.degree = run.NDEG;
   const std::string& name = run.NOMNOT[static_cast<std::size_t>(run.NDEG - 1)];
-  const std::size_t begin = name.find_first_not_of(' ');
-  if (begin != std::string::npos) r.name = name.substr(begin, name.find_last_not_of(' ') + 1 - begin);
+  r.name = trim_blanks(name);
   r.OREF = run.OREF;
   r.OTUBE = run.OTUBE;
   r.CENTS = run.CENTS;

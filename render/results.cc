@@ -2,20 +2,17 @@
 #include "render/results.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "textio/shortest.h"
+#include "textio/trim.h"
+#include "vrl/summary.h"
 
 namespace vrl {
 
 Json json_real(float value) {
   if (!std::isfinite(value)) return Json(nullptr);
   return Json(value);
-}
-
-std::string trim_blanks(const std::string& text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
 }
 
 namespace {
@@ -59,12 +56,7 @@ Json note_json(const NoteResult& n, bool with_sweep) {
 }
 
 // A float in a CSV field: the shortest decimal, empty when not finite.
-std::string csv_real(float value) {
-  if (!std::isfinite(value)) return "";
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
+std::string csv_real(float value) { return shortest_decimal(value, ""); }
 
 // A text field, quoted when it holds a separator, a quote or a line end.
 std::string csv_text(const std::string& value) {
@@ -89,6 +81,16 @@ Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& no
   Json list = Json::array();
   for (const NoteResult& n : notes) list.push_back(note_json(n, with_sweep));
   doc["notes"] = std::move(list);
+  const Summary s = summarize(notes);
+  doc["summary"] = {
+      {"rms_cents", json_real(s.rms_cents)},
+      {"max_abs_cents", json_real(s.max_abs_cents)},
+      {"max_degree", s.max_degree},
+      {"within_5_cents", s.within_5_cents},
+      {"without_mode", s.without_mode},
+      {"notes", s.notes},
+      {"no_mode_cents", json_real(static_cast<float>(kNoModeCents))},
+  };
   return doc;
 }
 
@@ -100,9 +102,9 @@ void append_indent(std::string& text, int depth) {
 }
 
 // The library writes the structure and the strings; the numbers are
-// written here, a real as the shortest decimal std::to_chars gives for the
-// float itself (the library's own float printer is not always the
-// shortest, nor the nearest of the shortest).
+// written here, a real as the shortest decimal of the float itself (the
+// library's own float printer is not always the shortest, nor the nearest
+// of the shortest).
 void append_json(std::string& text, const Json& value, int depth) {
   switch (value.type()) {
     case Json::value_t::object: {
@@ -146,13 +148,7 @@ void append_json(std::string& text, const Json& value, int depth) {
       return;
     }
     case Json::value_t::number_float: {
-      const float v = value.get<float>();
-      if (!std::isfinite(v)) {
-        text += "null";
-        return;
-      }
-      char digits[32];
-      text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+      text += shortest_decimal(value.get<float>(), "null");
       return;
     }
     default:

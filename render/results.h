@@ -32,10 +32,14 @@ struct ResultsHeader {
   float DIAPAS;
 };
 
-// {"program", "version", "input", "title", "diapas", "notes": [...]}; each
-// note holds degree, name, oref, otube, target_hz, sounding_hz, cents,
-// sjus, dlemb, lemb, zeros, warning, open, lcorrige, and sweep when
-// with_sweep is set. The title is trimmed of blanks at both ends.
+// {"program", "version", "input", "title", "diapas", "notes": [...],
+// "summary": {...}}; each note holds degree, name, oref, otube, target_hz,
+// sounding_hz, cents, sjus, dlemb, lemb, zeros, warning, open, lcorrige,
+// and sweep when with_sweep is set. The summary holds the figures of
+// summarize (vrl/summary.h) over the notes: rms_cents, max_abs_cents,
+// max_degree, within_5_cents, without_mode, notes, no_mode_cents (a note
+// without a mode counts at that many cents). The title is trimmed of
+// blanks at both ends.
 Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
 
 // The text of a JSON document, indented by two spaces, a list of numbers,
@@ -52,9 +56,6 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 // degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
 // note; a non-finite value and no warning are empty fields.
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes);
-
-// A text without the blanks at both of its ends.
-std::string trim_blanks(const std::string& text);
 
 }  // namespace vrl
 

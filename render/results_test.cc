@@ -22,6 +22,7 @@
 #include "testing/test_files.h"
 #include "textio/errors.h"
 #include "textio/fields.h"
+#include "textio/trim.h"
 
 namespace fs = std::filesystem;
 

@@ -7,6 +7,7 @@
 
 #include "render/results.h"
 #include "vrl/rewrite.h"
+#include "vrl/summary.h"
 
 namespace vrl {
 
@@ -42,13 +43,6 @@ double percent(float old_value, float new_value) {
 // A column heading of the sensitivity table: "D3" for DTROU(3).
 std::string short_name(const VariedValue& v) {
   return v.record == TunedRecord::kDTROU ? "D" + std::to_string(v.hole + 1) : value_name(v);
-}
-
-bool any_no_mode(const std::vector<NoteResult>& notes) {
-  for (const NoteResult& n : notes) {
-    if (!std::isfinite(n.CENTS)) return true;
-  }
-  return false;
 }
 
 Json real(float v) { return json_real(v); }
@@ -94,11 +88,12 @@ void write_console(std::ostream& out, const TuneReport& report) {
     out << format("%7d  %-5s %10.3f", b.degree, b.name.c_str(), static_cast<double>(b.target_hz()))
         << cents_text(b.CENTS, 14) << cents_text(after, 14) << "\n";
   }
-  out << format(" %-24s%14.3f%14.3f\n", "RMS", static_cast<double>(rms_cents(r.before)),
-                static_cast<double>(rms_cents(r.after)));
-  out << format(" %-24s%14.3f%14.3f\n", "largest |cents|", static_cast<double>(largest_cents(r.before)),
-                static_cast<double>(largest_cents(r.after)));
-  if (any_no_mode(r.before) || any_no_mode(r.after)) {
+  const Summary before = summarize(r.before), after = summarize(r.after);
+  out << format(" %-24s%14.3f%14.3f\n", "RMS", static_cast<double>(before.rms_cents),
+                static_cast<double>(after.rms_cents));
+  out << format(" %-24s%14.3f%14.3f\n", "largest |cents|", static_cast<double>(before.max_abs_cents),
+                static_cast<double>(after.max_abs_cents));
+  if (before.without_mode > 0 || after.without_mode > 0) {
     out << " (a note with no mode counts as " << format("%.0f", kNoModeCents) << " cents)\n";
   }
 
@@ -163,14 +158,22 @@ Json report_json(const TuneReport& report) {
   }
   j["notes"] = notes;
 
+  const Summary before = summarize(r.before), after = summarize(r.after);
   j["summary"] = {
-      {"rms_before", real(rms_cents(r.before))},
-      {"rms_after", real(rms_cents(r.after))},
-      {"largest_before", real(largest_cents(r.before))},
-      {"largest_after", real(largest_cents(r.after))},
+      {"rms_before", real(before.rms_cents)},
+      {"rms_after", real(after.rms_cents)},
+      {"largest_before", real(before.max_abs_cents)},
+      {"largest_after", real(after.max_abs_cents)},
       {"sum_squares_before", real(r.sum_squares_before)},
       {"sum_squares_after", real(r.sum_squares_after)},
       {"no_mode_cents", real(static_cast<float>(kNoModeCents))},
+      {"largest_degree_before", before.max_degree},
+      {"largest_degree_after", after.max_degree},
+      {"within_5_cents_before", before.within_5_cents},
+      {"within_5_cents_after", after.within_5_cents},
+      {"without_mode_before", before.without_mode},
+      {"without_mode_after", after.without_mode},
+      {"notes", after.notes},
   };
 
   Json values = Json::array();

@@ -31,6 +31,8 @@ void write_console(std::ostream& out, const TuneReport& report);
 // The same figures as data: {"program", "version", "input", "output",
 // "range", "varied", "notes", "summary", "values", "solve"}. Reals are the
 // shortest decimals of their floats; a note with no mode has null cents.
+// The summary's figures before and after are summarize's (vrl/summary.h),
+// a note without a mode counted at no_mode_cents.
 Json report_json(const TuneReport& report);
 
 }  // namespace vrl

@@ -65,10 +65,6 @@ ValueRecord record_of(const VariedValue& v) {
   return ValueRecord::kAir;
 }
 
-double objective_cents(float CENTS) {
-  return std::isfinite(CENTS) ? static_cast<double>(CENTS) : kNoModeCents;
-}
-
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied)
     : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS) {
   static_cast<Description&>(*run_) = d;
@@ -331,39 +327,11 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   Description tuned = d;
   for (std::size_t j = 0; j < n; ++j) set_value(tuned, settings.values[j], result.found[j]);
   result.after = evaluate(tuned, 0, keep);
-  result.sum_squares_before = sum_of_squares(result.before);
-  result.sum_squares_after = sum_of_squares(result.after);
+  result.sum_squares_before = summarize(result.before).sum_squares;
+  result.sum_squares_after = summarize(result.after).sum_squares;
   result.stats.milliseconds = static_cast<float>(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return result;
-}
-
-namespace {
-
-double sum_of_squares_double(const std::vector<NoteResult>& notes) {
-  double s = 0.0;
-  for (const NoteResult& note : notes) {
-    const double c = objective_cents(note.CENTS);
-    s += c * c;
-  }
-  return s;
-}
-
-}  // namespace
-
-float sum_of_squares(const std::vector<NoteResult>& notes) {
-  return static_cast<float>(sum_of_squares_double(notes));
-}
-
-float rms_cents(const std::vector<NoteResult>& notes) {
-  if (notes.empty()) return 0.0f;
-  return static_cast<float>(std::sqrt(sum_of_squares_double(notes) / static_cast<double>(notes.size())));
-}
-
-float largest_cents(const std::vector<NoteResult>& notes) {
-  double m = 0.0;
-  for (const NoteResult& note : notes) m = std::max(m, std::fabs(objective_cents(note.CENTS)));
-  return static_cast<float>(m);
 }
 
 }  // namespace vrl

@@ -11,16 +11,10 @@
 
 #include "engine/evaluation.h"
 #include "engine/run.h"
+#include "vrl/summary.h"
 #include "vrl/tune.h"
 
 namespace vrl {
-
-// The cent figure of a note that found no mode (or whose cents are not
-// finite) in the objective and in the summaries.
-constexpr double kNoModeCents = 1200.0;
-
-// A note's cents as the objective takes them: CENTS, or kNoModeCents.
-double objective_cents(float CENTS);
 
 // The cents of every degree of a description for given values of the
 // varied ones, each evaluation a whole all-degrees run on one run kept for
@@ -61,13 +55,6 @@ class CentsObjective {
 // The value nearest start * exp(x) as a float, held within
 // [start / range, start * range].
 float scaled_value(float start, double x, float range);
-
-// The sum of squares, the root mean square and the largest magnitude of the
-// notes' objective cents (0 for no note), each summed in double and
-// rounded once to float.
-float rms_cents(const std::vector<NoteResult>& notes);
-float largest_cents(const std::vector<NoteResult>& notes);
-float sum_of_squares(const std::vector<NoteResult>& notes);
 
 }  // namespace vrl
 

@@ -87,15 +87,6 @@ TEST(CentsObjective, NoModeCountsAs1200Cents) {
   EXPECT_EQ(objective_cents(std::numeric_limits<float>::quiet_NaN()), 1200.0);
   EXPECT_EQ(objective_cents(-std::numeric_limits<float>::quiet_NaN()), 1200.0);
   EXPECT_EQ(objective_cents(std::numeric_limits<float>::infinity()), 1200.0);
-
-  // The summaries take the same figure: two notes, 3 cents and no mode.
-  std::vector<NoteResult> notes(2);
-  notes[0].CENTS = -3.0f;
-  notes[1].CENTS = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(sum_of_squares(notes), 9.0f + 1200.0f * 1200.0f);
-  EXPECT_EQ(largest_cents(notes), 1200.0f);
-  EXPECT_EQ(rms_cents(notes), static_cast<float>(std::sqrt((9.0 + 1440000.0) / 2.0)));
-  EXPECT_EQ(rms_cents({}), 0.0f);
 }
 
 // Rows of {start, x, range}: the float found is within [start/F, start*F]
@@ -135,7 +126,7 @@ TEST(Tune, CrossFingeredDesignImprovesWithinItsBounds) {
       SCOPED_TRACE(volume ? "DTROU,VINT" : "DTROU");
       const TuneResult r = tune(d, vary(d, volume, range));
       EXPECT_LT(r.sum_squares_after, r.sum_squares_before);
-      EXPECT_EQ(r.sum_squares_after, sum_of_squares(r.after));
+      EXPECT_EQ(r.sum_squares_after, summarize(r.after).sum_squares);
       ASSERT_EQ(r.found.size(), r.start.size());
       for (std::size_t j = 0; j < r.found.size(); ++j) {
         SCOPED_TRACE(value_name(r.varied[j]));

@@ -3,7 +3,9 @@
 // tuning chart, the table of notes with their fingerings, and one reactance
 // chart per note. With the notes before tuning as well, the summary, the
 // tuning chart and the table show before and after; the reactance charts
-// are those of the notes after.
+// are those of the notes after. The summary's figures are summarize's
+// (vrl/summary.h): a note without a mode counts at 1200 cents, and the
+// page says so when there is one.
 //
 // The page is polyglot markup: every element is closed and every attribute
 // quoted, so it reads both as HTML5 and as well-formed XML. Each number a
@@ -32,17 +34,6 @@ struct HtmlPage {
   std::vector<NoteResult> before;  // empty, or the same degrees before tuning, matched by degree
   std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
 };
-
-// The figures of the summary, over the notes whose CENTS is finite.
-struct TuningSummary {
-  int notes = 0;                // every note
-  int measured = 0;             // notes with a finite CENTS
-  float rms_cents = 0.0f;       // sqrt(mean CENTS^2), NaN when nothing is measured
-  float max_abs_cents = 0.0f;   // largest |CENTS|, NaN when nothing is measured
-  int max_degree = 0;           // the degree of that note (the first one on a tie), 0 when none
-  int within_5_cents = 0;       // notes with |CENTS| <= 5
-};
-TuningSummary summarize(const std::vector<NoteResult>& notes);
 
 // Writes the whole page; out's failure state is the caller's to check.
 void write_html_report(std::ostream& out, const HtmlPage& page);

@@ -25,6 +25,7 @@
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
 #include "testing/float_bits.h"
+#include "vrl/summary.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +164,7 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
     EXPECT_EQ(text(tiles[0]), people(rms, 1, false) + " cents");
     EXPECT_EQ(text(tiles[1]).substr(0, text(tiles[1]).find(" (")), people(static_cast<float>(largest), 1, false) + " cents");
     EXPECT_EQ(text(tiles[2]), std::to_string(within) + " of " + std::to_string(notes.size()));
+    EXPECT_TRUE(xml.all("//h:p[@id='no-mode-note']").empty()) << "every note has a mode";
 
     // The table: one row per note, data- attributes and shown cells.
     const std::vector<xmlNodePtr> rows = xml.all("//h:table[@id='note-table']/h:tbody/h:tr");
@@ -277,8 +279,9 @@ TEST(HtmlReport, HostileTitleIsShownAsText) {
 }
 
 // Notes the sweep finds no mode for stay on the page as such: a mark on the
-// zero line of the tuning chart with the words, "no mode" in the table, and
-// a reactance chart that says why it has no curve.
+// zero line of the tuning chart with the words, "no mode" in the table, a
+// reactance chart that says why it has no curve, and a summary that counts
+// the note at 1200 cents and says so.
 TEST(HtmlReport, NotesWithoutAModeAreShownAsSuch) {
   struct Case {
     const char* folder;
@@ -307,8 +310,18 @@ TEST(HtmlReport, NotesWithoutAModeAreShownAsSuch) {
     EXPECT_EQ(text(xml.one("h:td[starts-with(@class, 'cents')]", row)), "no mode");
     EXPECT_EQ(text(xml.one("h:td[@class='warning']", row)), "no mode in the sweep");
     xmlNodePtr summary = xml.one("//h:dl[@id='summary']");
-    EXPECT_EQ(attr(summary, "data-rms-cents"), "null");
+    EXPECT_EQ(attr(summary, "data-rms-cents"), "1200");
+    EXPECT_EQ(attr(summary, "data-max-abs-cents"), "1200");
+    EXPECT_EQ(attr(summary, "data-max-degree"), "1");
     EXPECT_EQ(attr(summary, "data-measured"), "0");
+    EXPECT_EQ(attr(summary, "data-without-mode"), "1");
+    const std::vector<xmlNodePtr> tiles = xml.all("h:div/h:dd", summary);
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_EQ(text(tiles[0]), "1200.0 cents");
+    EXPECT_EQ(text(tiles[3]), "1");
+    EXPECT_EQ(text(xml.one("//h:header/h:p[@id='no-mode-note']")),
+              "A note without a mode counts as 1200 cents (an octave off) in the RMS and the largest deviation, "
+              "as the tuner counts it.");
     EXPECT_EQ(text(xml.one("//h:figure[@class='sweep']//s:text[@class='empty']")), c.chart_says);
     EXPECT_TRUE(xml.all("//h:figure[@class='sweep']//s:polyline").empty());
   }
@@ -412,32 +425,6 @@ TEST(HtmlReport, ValueLabelsClearTheMarksBeforeTuning) {
           << mark << " at " << cy << " r " << r << ", label " << top << " to " << bottom;
     }
   }
-}
-
-// The figures of the summary: over the notes with a deviation only, the
-// first of equal largest deviations, the ±5 boundary included.
-TEST(HtmlReport, Summary) {
-  const auto note = [](int degree, float cents) {
-    NoteResult n{};
-    n.degree = degree;
-    n.CENTS = cents;
-    return n;
-  };
-  const TuningSummary s = summarize({note(1, 3.0f), note(2, -4.0f), note(3, std::nanf("")), note(4, 5.0f),
-                                     note(5, 4.0f), note(6, -5.0001f)});
-  EXPECT_EQ(s.notes, 6);
-  EXPECT_EQ(s.measured, 5);
-  EXPECT_EQ(s.within_5_cents, 4);
-  EXPECT_EQ(s.max_degree, 6);
-  EXPECT_EQ(bits(s.max_abs_cents), bits(5.0001f));
-  const double mean = (9.0 + 16.0 + 25.0 + 16.0 + static_cast<double>(5.0001f) * static_cast<double>(5.0001f)) / 5.0;
-  EXPECT_EQ(bits(s.rms_cents), bits(static_cast<float>(std::sqrt(mean))));
-  const TuningSummary tie = summarize({note(1, -2.0f), note(2, 2.0f)});
-  EXPECT_EQ(tie.max_degree, 1);
-  const TuningSummary none = summarize({note(1, std::nanf(""))});
-  EXPECT_EQ(none.measured, 0);
-  EXPECT_TRUE(std::isnan(none.rms_cents));
-  EXPECT_EQ(none.max_degree, 0);
 }
 
 // --html on the real program: the same page to a file and to standard

@@ -115,13 +115,6 @@ std::string xml_escape(std::string_view text) {
   return out;
 }
 
-std::string shortest_float(float value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[32];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
-}
-
 std::string fixed_decimals(double value, int decimals, bool plus) {
   if (!std::isfinite(value)) return "\u2014";
   if (decimals < 0) decimals = 0;

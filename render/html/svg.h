@@ -25,10 +25,6 @@ namespace vrl {
 // below U+0020 but tab, line feed and carriage return; DEL) becomes U+FFFD.
 std::string xml_escape(std::string_view text);
 
-// A float exactly: the shortest decimal that reads back as the same float
-// (std::to_chars). NaN and infinities: "null".
-std::string shortest_float(float value);
-
 // A value rounded to a fixed number of decimals, for people. A value that
 // rounds to zero shows no sign; negative values carry U+2212 (minus sign);
 // with plus, positive values carry '+'. NaN and infinities: U+2014 (dash).

@@ -1,20 +1,16 @@
 // The SVG writer: escaping of hostile and broken text, the number formats
-// (exact floats for machines, rounded ones for people, compact
-// coordinates), tick choice and thinning, and the exact markup of a small
-// drawing.
+// (rounded ones for people, compact coordinates), tick choice and
+// thinning, and the exact markup of a small drawing.
 #include "render/html/svg.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "testing/float_bits.h"
 
 namespace vrl {
 namespace {
@@ -43,31 +39,6 @@ TEST(HtmlSvg, XmlEscape) {
     EXPECT_EQ(xml_escape(c.input), c.expected) << "input: " << c.input;
   }
   EXPECT_EQ(xml_escape(std::string("nul\0byte", 8)), "nul\xEF\xBF\xBD" "byte");
-}
-
-TEST(HtmlSvg, ShortestFloatReadsBackToTheSameBits) {
-  struct Case {
-    float value;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {-5.39493f, "-5.39493"}, {440.0f, "440"},       {0.1f, "0.1"},
-      {1e10f, "1e+10"},        {3.5e-5f, "3.5e-05"},  {-0.0f, "-0"},
-      {std::numeric_limits<float>::quiet_NaN(), "null"},
-      {std::numeric_limits<float>::infinity(), "null"},
-      {-std::numeric_limits<float>::infinity(), "null"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(shortest_float(c.value), c.expected) << hex_bits(c.value);
-  }
-  for (std::uint32_t bits : {0x3F800001u, 0x4442D2A3u, 0x00000001u, 0x7F7FFFFFu, 0xC3A6D4FEu}) {
-    const float value = from_bits(bits);
-    const std::string text = shortest_float(value);
-    float back = 0.0f;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), back);
-    EXPECT_EQ(r.ptr, text.data() + text.size()) << text;
-    EXPECT_EQ(hex_bits(back), hex_bits(value)) << text;
-  }
 }
 
 TEST(HtmlSvg, FixedDecimalsForPeople) {

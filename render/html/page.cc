@@ -1,0 +1,106 @@
+// The HTML page put together: the head with its style, the header with the
+// summary of the run, the three sections, the footer.
+#include "render/html/html_report.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "render/html/parts.h"
+#include "render/html/svg.h"
+#include "textio/shortest.h"
+#include "textio/trim.h"
+#include "vrl/summary.h"
+
+namespace vrl {
+
+namespace {
+
+using html::attribute;
+using html::find_degree;
+using html::float_attribute;
+
+// The figures of summarize as data- attributes, each named as the key of
+// vrl's JSON summary ("data-rms-cents" for rms_cents), after a prefix for
+// the figures before tuning; data-measured is the count of notes with a
+// mode.
+std::string summary_attributes(const Summary& s, std::string_view prefix) {
+  const std::string p = "data-" + std::string(prefix);
+  return float_attribute(p + "rms-cents", s.rms_cents) + float_attribute(p + "max-abs-cents", s.max_abs_cents) +
+         attribute(p + "within-5-cents", std::to_string(s.within_5_cents)) +
+         attribute(p + "measured", std::to_string(s.notes - s.without_mode)) +
+         attribute(p + "max-degree", std::to_string(s.max_degree)) +
+         attribute(p + "without-mode", std::to_string(s.without_mode)) +
+         attribute(p + "notes", std::to_string(s.notes));
+}
+
+std::string write_header(const HtmlPage& page, const Summary& after, const Summary* before) {
+  const std::string title = trim_blanks(page.title);
+  std::string h = "<header class=\"page-head\"" + float_attribute("data-diapas", page.DIAPAS) +
+                  attribute("data-holes", std::to_string(page.holes)) +
+                  attribute("data-notes", std::to_string(page.notes.size())) + ">\n";
+  h += "<h1 id=\"title\">" + (title.empty() ? std::string("(no title)") : xml_escape(title)) + "</h1>\n";
+  h += "<p class=\"meta\">LA = " + shortest_decimal(page.DIAPAS, "\u2014") +
+       " Hz \u00B7 " + std::to_string(page.holes) + (page.holes == 1 ? " hole" : " holes") + " \u00B7 " +
+       std::to_string(page.notes.size()) + (page.notes.size() == 1 ? " note" : " notes") +
+       (before ? " \u00B7 after tuning" : "") + "</p>\n";
+
+  const bool without_mode = after.without_mode > 0 || (before && before->without_mode > 0);
+  h += "<dl class=\"summary\" id=\"summary\"" + summary_attributes(after, "") +
+       (before ? summary_attributes(*before, "before-") : "") +
+       float_attribute("data-no-mode-cents", static_cast<float>(kNoModeCents)) + ">\n";
+  const auto tile = [&](std::string_view term, const std::string& value, const std::string& was) {
+    h += "<div><dt>" + std::string(term) + "</dt><dd>" + value;
+    if (before) h += "<span class=\"was\">before: " + was + "</span>";
+    h += "</dd></div>\n";
+  };
+  const auto cents_or_dash = [](float c) {
+    return std::isfinite(c) ? fixed_decimals(static_cast<double>(c), 1) + " cents" : std::string("\u2014");
+  };
+  tile("RMS deviation", cents_or_dash(after.rms_cents), before ? cents_or_dash(before->rms_cents) : "");
+  std::string largest = cents_or_dash(after.max_abs_cents);
+  if (const NoteResult* n = find_degree(page.notes, after.max_degree)) {
+    largest += " <small>(" + xml_escape(n->name) + ", degree " + std::to_string(n->degree) + ")</small>";
+  }
+  tile("Largest |deviation|", largest, before ? cents_or_dash(before->max_abs_cents) : "");
+  const auto count_of = [](int k, int n) { return std::to_string(k) + " of " + std::to_string(n); };
+  tile("Within \u00B15 cents", count_of(after.within_5_cents, after.notes),
+       before ? count_of(before->within_5_cents, before->notes) : "");
+  if (without_mode) {
+    tile("Without a mode", std::to_string(after.without_mode), before ? std::to_string(before->without_mode) : "");
+  }
+  h += "</dl>\n";
+  if (without_mode) {
+    h += "<p class=\"meta no-mode\" id=\"no-mode-note\">A note without a mode counts as " +
+         shortest_decimal(static_cast<float>(kNoModeCents)) +
+         " cents (an octave off) in the RMS and the largest deviation, as the tuner counts it.</p>\n";
+  }
+  h += "</header>\n";
+  return h;
+}
+
+}  // namespace
+
+void write_html_report(std::ostream& out, const HtmlPage& page) {
+  const Summary after = summarize(page.notes);
+  const Summary before = summarize(page.before);
+  const std::string title = trim_blanks(page.title);
+  std::string html;
+  html += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n";
+  html += "<meta charset=\"utf-8\"/>\n";
+  html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
+  html += "<meta name=\"generator\"" + attribute("content", page.generator) + "/>\n";
+  html += "<title>" + (title.empty() ? std::string("vrl report") : "vrl report: " + xml_escape(title)) + "</title>\n";
+  html += "<style>\n" + std::string(html::kStyle) + "</style>\n</head>\n<body>\n";
+  html += write_header(page, after, page.before.empty() ? nullptr : &before);
+  html += "<main>\n";
+  html += html::tuning_section(page);
+  html += html::table_section(page);
+  html += html::sweeps_section(page);
+  html += "</main>\n<footer>Generated by " + xml_escape(page.generator.empty() ? "vrl" : page.generator) +
+          ". Frequencies in hertz, deviations in cents from the equal-tempered target (positive: sharp).</footer>\n";
+  html += "</body>\n</html>\n";
+  out << html;
+}
+
+}  // namespace vrl

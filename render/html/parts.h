@@ -1,0 +1,89 @@
+// What the parts of the HTML page share: the style sheet, the sections each
+// part writes, and the small text helpers they all use (the numbers for
+// people, the colour class of a deviation, attributes). page.cc puts the
+// parts together; tuning_chart.cc, table.cc and sweep_chart.cc write one
+// section each.
+#ifndef VRL_RENDER_HTML_PARTS_H_
+#define VRL_RENDER_HTML_PARTS_H_
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/html/html_report.h"
+#include "render/html/svg.h"
+#include "textio/shortest.h"
+
+namespace vrl::html {
+
+// render/html/style.css as embedded at build time, without its opening
+// comment; free of '<', '&' and "]]>".
+extern const std::string_view kStyle;
+
+// <section id="tuning">: the chart of every note's deviation, with the
+// marks before tuning when page.before is not empty.
+std::string tuning_section(const HtmlPage& page);
+
+// <section id="notes">: one table row per note.
+std::string table_section(const HtmlPage& page);
+
+// <section id="sweeps">: one reactance chart per note.
+std::string sweeps_section(const HtmlPage& page);
+
+// A rough width of text in pixels at a font size, for the layout of labels
+// (wide enough for capitals and digits of the system fonts).
+inline double text_width(std::string_view text, double font_size) {
+  double glyphs = 0.0;
+  for (char ch : text) {
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) glyphs += 1.0;
+  }
+  return glyphs * 0.64 * font_size;
+}
+
+inline std::string hz_text(float hz) { return fixed_decimals(static_cast<double>(hz), 2); }
+inline std::string cents_text(float cents) { return fixed_decimals(static_cast<double>(cents), 1, true); }
+
+// The colour class of a deviation.
+inline const char* cents_class(float cents) {
+  if (!std::isfinite(cents)) return "none";
+  if (cents > 0.0f) return "sharp";
+  if (cents < 0.0f) return "flat";
+  return "exact";
+}
+
+// What stands in place of a deviation that is not a number.
+inline const char* missing_cents_text(const NoteResult& note) {
+  return note.warning == ModeWarning::kNoMode ? "no mode" : "\u2014";
+}
+
+inline std::string shown_cents(const NoteResult& note) {
+  return std::isfinite(note.CENTS) ? cents_text(note.CENTS) : missing_cents_text(note);
+}
+
+inline std::string shown_hz(float hz, const NoteResult& note) {
+  return std::isfinite(hz) ? hz_text(hz) : missing_cents_text(note);
+}
+
+inline const NoteResult* find_degree(const std::vector<NoteResult>& notes, int degree) {
+  for (const NoteResult& n : notes) {
+    if (n.degree == degree) return &n;
+  }
+  return nullptr;
+}
+
+// " name=\"value\"", the value escaped.
+inline std::string attribute(std::string_view name, std::string_view value) {
+  return " " + std::string(name) + "=\"" + xml_escape(value) + "\"";
+}
+
+// The float exactly, as the JSON writes it ("null" when not finite).
+inline std::string exact_float(float value) { return shortest_decimal(value, "null"); }
+
+inline std::string float_attribute(std::string_view name, float value) {
+  return attribute(name, exact_float(value));
+}
+
+}  // namespace vrl::html
+
+#endif  // VRL_RENDER_HTML_PARTS_H_

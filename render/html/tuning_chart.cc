@@ -1,0 +1,188 @@
+// The tuning chart of the HTML page: one mark per note at its deviation in
+// cents, bands at +-5 and +-10 cents, the marks before tuning joined to the
+// marks after, and the columns of notes without a mode.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "render/html/parts.h"
+#include "render/html/svg.h"
+#include "vrl/summary.h"
+
+namespace vrl::html {
+
+namespace {
+
+constexpr double kNearCents = kInTuneCents;  // the inner band: the notes the summary counts in tune
+constexpr double kFarCents = 10.0;  // the outer band
+constexpr double kMaxChartCents = 100.0;  // beyond: the mark sits at the edge as an arrow
+
+std::string tuning_chart(const HtmlPage& page) {
+  const std::vector<NoteResult>& notes = page.notes;
+  const bool with_before = !page.before.empty();
+  const double W = 960.0, L = 64.0, R = 20.0, T = 26.0, plot_h = 270.0;
+  const double plot_w = W - L - R;
+  const std::size_t n = notes.size();
+  const double band = plot_w / static_cast<double>(std::max<std::size_t>(n, 1));
+
+  // Note names along the axis: level when they fit, else turned, and
+  // thinned when even turned they would touch.
+  double name_w = 0.0;
+  for (const NoteResult& note : notes) name_w = std::max(name_w, text_width(note.name, 12.0));
+  const bool turned = name_w + 8.0 > band;
+  std::size_t name_step = 1;
+  if (turned && band < 17.0) name_step = static_cast<std::size_t>(std::ceil(17.0 / band));
+  const double B = turned ? 22.0 + name_w * 0.72 + 6.0 : 46.0;
+  const double H = T + plot_h + B;
+  // The deviation beside each mark, in a size that fits the widest one in
+  // its column (11 px at most), or not at all below 8 px.
+  double value_chars = 0.0;
+  for (const NoteResult& note : notes) {
+    if (std::isfinite(note.CENTS)) value_chars = std::max(value_chars, text_width(cents_text(note.CENTS), 1.0));
+  }
+  const double value_size = value_chars > 0.0 ? std::min(11.0, std::floor((band - 4.0) / value_chars * 2.0) / 2.0) : 11.0;
+  const bool values_shown = value_size >= 8.0;
+
+  // The cents range: both bands always, every mark with room for its label.
+  double largest = 0.0;
+  const auto widen = [&](float c) {
+    if (std::isfinite(c)) largest = std::max(largest, std::fabs(static_cast<double>(c)));
+  };
+  for (const NoteResult& note : notes) widen(note.CENTS);
+  for (const NoteResult& note : page.before) widen(note.CENTS);
+  double limit = std::max(15.0, std::ceil(std::min(largest, kMaxChartCents) / 5.0) * 5.0);
+  while (limit < kMaxChartCents && (limit - largest) * plot_h / (2.0 * limit) < 22.0) limit += 5.0;
+  const LinearScale y{-limit, limit, T + plot_h, T};
+  const double y0 = y(0.0);
+
+  SvgCanvas c(W, H,
+              SvgAttributes("chart").set("id", "tuning-chart").set("role", "img").set(
+                  "aria-label", "Deviation of each note from its target, in cents"));
+  c.rect(L, y(kFarCents), plot_w, y(-kFarCents) - y(kFarCents), SvgAttributes("band-far"));
+  c.rect(L, y(kNearCents), plot_w, y(-kNearCents) - y(kNearCents), SvgAttributes("band-near"));
+
+  std::vector<Tick> ticks;
+  for (double v : nice_ticks(-limit, limit, 8)) ticks.push_back({y(v), fixed_decimals(v, 0, true)});
+  left_axis(c, ticks, L, T, T + plot_h, L + plot_w);
+  c.text(16, T + plot_h / 2.0, "cents (+ sharp, \u2212 flat)", Anchor::kMiddle, SvgAttributes("axis-title"), -90.0);
+
+  // Columns of notes without a deviation, under everything else.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isfinite(notes[i].CENTS)) continue;
+    const double cx = L + (static_cast<double>(i) + 0.5) * band;
+    c.rect(L + static_cast<double>(i) * band + 2.0, T, band - 4.0, plot_h, SvgAttributes("nomode-column"));
+    // Above the mark on the zero line: level when the column is wide
+    // enough, else turned to read upwards.
+    const std::string what = missing_cents_text(notes[i]);
+    if (text_width(what, 11.0) + 8.0 <= band) {
+      c.text(cx, y0 - 14.0, what, Anchor::kMiddle, SvgAttributes("nomode-text"));
+    } else {
+      c.text(cx + 4.0, y0 - 10.0, what, Anchor::kStart, SvgAttributes("nomode-text"), -90.0);
+    }
+  }
+  c.line(L, y0, L + plot_w, y0, SvgAttributes("zero-line"));
+  if (n == 0) c.text(L + plot_w / 2.0, y0 - 12.0, "no note evaluated", Anchor::kMiddle, SvgAttributes("empty"));
+
+  const auto place = [&](float cents, bool& clipped) {
+    const double v = static_cast<double>(cents);
+    clipped = std::fabs(v) > limit;
+    return y(std::clamp(v, -limit, limit));
+  };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const NoteResult& note = notes[i];
+    const double cx = L + (static_cast<double>(i) + 0.5) * band;
+    const std::string tip_head = std::to_string(note.degree) + " " + note.name + ": ";
+    SvgAttributes group(std::string("note-mark ") + cents_class(note.CENTS));
+    group.set("data-degree", std::to_string(note.degree)).set("data-cents", exact_float(note.CENTS));
+    const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
+    if (was) group.set("data-before-cents", exact_float(was->CENTS));
+    c.begin_group(group);
+    // Where the note was before tuning, linked to where it is now (the
+    // zero line when it has no deviation now).
+    const bool measured = std::isfinite(note.CENTS);
+    bool clipped = false;
+    const double yc = measured ? place(note.CENTS, clipped) : y0;
+    const bool before_mark = was && std::isfinite(was->CENTS);
+    double yb = 0.0;  // the centre of the mark before tuning
+    if (before_mark) {
+      bool was_clipped = false;
+      yb = place(was->CENTS, was_clipped);
+      c.line(cx, yb, cx, yc, SvgAttributes("shift"));
+      c.circle(cx, yb, 4.5, SvgAttributes("before"), tip_head + "before tuning " + cents_text(was->CENTS) + " cents");
+    }
+    if (!measured) {
+      c.circle(cx, y0, 3.0, SvgAttributes("nomode-mark"), tip_head + missing_cents_text(note));
+      c.end_group();
+      continue;
+    }
+    c.line(cx, y0, cx, yc, SvgAttributes("stem"));
+    const std::string tip = tip_head + cents_text(note.CENTS) + " cents";
+    if (clipped) {
+      const double s = note.CENTS > 0.0f ? -1.0 : 1.0;  // the arrow points off the chart
+      const SvgPoint arrow[] = {{cx, yc + s * 2.0}, {cx - 6.0, yc - s * 8.0}, {cx + 6.0, yc - s * 8.0}};
+      c.polygon(arrow, SvgAttributes("dot"), tip);
+    } else {
+      c.circle(cx, yc, 5.0, SvgAttributes("dot"), tip);
+    }
+    if (values_shown) {
+      const bool above = note.CENTS > 0.0f ? !clipped : clipped;
+      double baseline = above ? yc - 10.0 : yc + 8.0 + value_size;
+      // The label must not sit on the mark before tuning. When that mark
+      // is in its way the label goes to the stem's side of the dot if the
+      // stem is long enough to hold it, else past the mark before. A
+      // clipped mark's label sits inside the plot, on its own stem. The
+      // halo of every label hides the lines that run behind it.
+      const double label_r = 4.5 + 1.5;  // the mark before, with a margin
+      if (before_mark && !clipped && yb + label_r > baseline - value_size && yb - label_r < baseline + 2.0) {
+        const bool room = std::fabs(yc - y0) >= value_size + 12.0;
+        const double past = above ? yb - label_r - 2.0 : yb + label_r + 1.0 + value_size;
+        if (room || past - value_size < T || past > T + plot_h - 2.0) {
+          baseline = above ? yc + 8.0 + value_size : yc - 10.0;
+        } else {
+          baseline = past;
+        }
+      }
+      c.text(cx, baseline, cents_text(note.CENTS), Anchor::kMiddle,
+             SvgAttributes(clipped ? "value clipped" : "value").set("style", "font-size: " + svg_number(value_size) + "px"));
+    }
+    c.end_group();
+  }
+
+  // The note axis.
+  c.begin_group(SvgAttributes("axis"));
+  c.line(L, T + plot_h, L + plot_w, T + plot_h);
+  for (std::size_t i = 0; i < n; i += name_step) {
+    const double cx = L + (static_cast<double>(i) + 0.5) * band;
+    c.line(cx, T + plot_h, cx, T + plot_h + 4.0);
+    if (turned) {
+      c.text(cx + 4.0, T + plot_h + 16.0, notes[i].name, Anchor::kEnd, SvgAttributes("note-name"), -45.0);
+    } else {
+      c.text(cx, T + plot_h + 18.0, notes[i].name, Anchor::kMiddle, SvgAttributes("note-name"));
+      c.text(cx, T + plot_h + 32.0, std::to_string(notes[i].degree), Anchor::kMiddle, SvgAttributes("note-degree"));
+    }
+  }
+  c.end_group();
+  return c.finish();
+}
+
+}  // namespace
+
+std::string tuning_section(const HtmlPage& page) {
+  const bool with_before = !page.before.empty();
+  std::string s = "<section id=\"tuning\">\n<h2>Tuning</h2>\n<figure>\n<div class=\"scroll\">\n";
+  s += tuning_chart(page);
+  s += "</div>\n<ul class=\"legend\">";
+  s += "<li><span class=\"key sharp\"></span>sharp</li>";
+  s += "<li><span class=\"key flat\"></span>flat</li>";
+  if (with_before) s += "<li><span class=\"key before\"></span>before tuning</li>";
+  s += "<li><span class=\"key near\"></span>within \u00B15 cents</li>";
+  s += "<li><span class=\"key far\"></span>within \u00B110 cents</li>";
+  s += "<li><span class=\"key nomode\"></span>no mode in the sweep</li>";
+  s += "</ul>\n</figure>\n</section>\n";
+  return s;
+}
+
+}  // namespace vrl::html
