@@ -237,7 +237,12 @@ TEST(Options, DegreeGivenOnTheCommandLine) {
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.err, "");
     const std::string& note = full_json.notes[static_cast<std::size_t>(n - 1)];
-    EXPECT_EQ(slurp(dir / (tag + ".json")), full_json.head + note + full_json.tail);
+    // The same note, to the digit; the summary after the notes is that of
+    // the notes the file holds.
+    const JsonNotes one_json = split_notes(slurp(dir / (tag + ".json")));
+    EXPECT_EQ(one_json.head, full_json.head);
+    EXPECT_EQ(one_json.notes, std::vector<std::string>{note});
+    EXPECT_NE(one_json.tail.find("\"notes\": 1,"), std::string::npos) << one_json.tail;
     EXPECT_EQ(slurp(dir / (tag + ".csv")), full_csv[0] + full_csv[static_cast<std::size_t>(n)]);
 
     const std::string page = slurp(dir / (tag + ".html"));
