@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vrl/error.h"
@@ -79,6 +80,17 @@ std::string record_line(const Description& d, ValueRecord record) {
 }
 
 std::string rewrite_description(std::string_view text, const Description& original, const Description& tuned) {
+  // The diameters are written for the holes the file declares: a tuned
+  // description with other holes would not read back as it stands.
+  if (tuned.NTROU != original.NTROU) {
+    throw Error(Fault::kInvalid, "the tuned description has " + std::to_string(tuned.NTROU) +
+                                     " holes and the original " + std::to_string(original.NTROU) +
+                                     " (NTROU cannot be changed by a rewrite)");
+  }
+  if (original.NTROU > kMaxHoles) {
+    throw Error(Fault::kInvalid, "too many holes: NTROU = " + std::to_string(original.NTROU) + " (at most " +
+                                     std::to_string(kMaxHoles) + ")");
+  }
   struct Change {
     LineSpan span;
     std::string line;
