@@ -145,7 +145,9 @@ TEST(LoadDescription, FaultsNameTheStreamGiven) {
         EXPECT_EQ(e.kind(), c.kind);
         EXPECT_EQ(e.stream(), c.stream);
         EXPECT_EQ(e.line(), c.line);
-        if (c.message != nullptr) EXPECT_EQ(std::string(e.what()), c.message);
+        if (c.message != nullptr) {
+          EXPECT_EQ(std::string(e.what()), c.message);
+        }
       }
     }
   }

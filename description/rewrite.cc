@@ -56,12 +56,22 @@ const char* record_title(ValueRecord record) {
   }
 }
 
+// The lists hold kMaxHoles diameters; a hand-set count beyond them is
+// refused before any is read.
+void check_holes(int NTROU) {
+  if (NTROU > kMaxHoles) {
+    throw Error(Fault::kInvalid,
+                "too many holes: NTROU = " + std::to_string(NTROU) + " (at most " + std::to_string(kMaxHoles) + ")");
+  }
+}
+
 }  // namespace
 
 std::string record_line(const Description& d, ValueRecord record) {
   std::string line;
   switch (record) {
     case ValueRecord::kDiameters:
+      check_holes(d.NTROU);
       for (int i = 0; i < d.NTROU; ++i) append(line, d.DTROU[static_cast<std::size_t>(i)]);
       break;
     case ValueRecord::kVolume:
@@ -87,10 +97,7 @@ std::string rewrite_description(std::string_view text, const Description& origin
                                      " holes and the original " + std::to_string(original.NTROU) +
                                      " (NTROU cannot be changed by a rewrite)");
   }
-  if (original.NTROU > kMaxHoles) {
-    throw Error(Fault::kInvalid, "too many holes: NTROU = " + std::to_string(original.NTROU) + " (at most " +
-                                     std::to_string(kMaxHoles) + ")");
-  }
+  check_holes(original.NTROU);
   struct Change {
     LineSpan span;
     std::string line;

@@ -92,6 +92,17 @@ TEST(LibraryErrors, EveryEntryThrowsAVrlErrorWithItsKindStreamAndLine) {
          rewrite_description(text, d, tuned);
        },
        Fault::kInvalid, "", 0},
+      {"record_line, NTROU set beyond the capacity",
+       [] { record_line(with([](Description& d) { d.NTROU = 201; }), ValueRecord::kDiameters); }, Fault::kInvalid, "",
+       0},
+      {"value_of a hole beyond the lists", [] { value_of(exact(), {TunedRecord::kDTROU, kMaxHoles}); }, Fault::kTune,
+       "", 0},
+      {"set_value of a hole below the lists",
+       [] {
+         Description d = exact();
+         set_value(d, {TunedRecord::kDTROU, -1}, 0.001f);
+       },
+       Fault::kTune, "", 0},
       {"parse_vary of an unknown name", [] { parse_vary("XYZ"); }, Fault::kUsage, "", 0},
       {"parse_holes from 0", [] { parse_holes("0,2"); }, Fault::kUsage, "", 0},
       {"parse_range of 1", [] { parse_range("1"); }, Fault::kUsage, "", 0},

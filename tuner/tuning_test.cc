@@ -252,6 +252,9 @@ TEST(Tune, RefusesWhatItCannotTune) {
       {negative_inf_window,
        {{TunedRecord::kSEMB}},
        "SEMB = -inf cannot be varied (a varied value must be a positive number)"},
+      {exact, {{TunedRecord::kVINT}, {TunedRecord::kDTROU, 1}, {TunedRecord::kVINT}}, "VINT is to be varied twice"},
+      {exact, {{TunedRecord::kDTROU, 1}, {TunedRecord::kDTROU, 2}, {TunedRecord::kDTROU, 1}},
+       "DTROU(2) is to be varied twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
