@@ -83,6 +83,13 @@ TEST(LibraryErrors, EveryEntryThrowsAVrlErrorWithItsKindStreamAndLine) {
          tune(d, diameters(d));
        },
        Fault::kTune, "", 0},
+      {"tune, a hole at the end of the ints",
+       [] {
+         TuneSettings s;
+         s.values = {{TunedRecord::kDTROU, std::numeric_limits<int>::max()}};
+         tune(exact(), s);
+       },
+       Fault::kTune, "", 0},
       {"rewrite with another hole count",
        [&] {
          const Description d = exact();

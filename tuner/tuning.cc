@@ -15,24 +15,15 @@
 
 namespace vrl {
 
-std::string value_name(const VariedValue& v) {
-  switch (v.record) {
-    case TunedRecord::kDTROU:
-      return "DTROU(" + std::to_string(v.hole + 1) + ")";
-    case TunedRecord::kVINT:
-      return "VINT";
-    case TunedRecord::kSEMB:
-      return "SEMB";
-  }
-  return "?";
-}
-
 namespace {
+
+// The 1-based number of v's hole, for messages; any int has one.
+long long hole_number(const VariedValue& v) { return static_cast<long long>(v.hole) + 1; }
 
 // The list entry of a hole, which must lie inside the lists.
 std::size_t hole_entry(const VariedValue& v) {
   if (v.hole < 0 || v.hole >= kMaxHoles) {
-    throw TuneError("there is no hole " + std::to_string(static_cast<long long>(v.hole) + 1) + " (holes are 1 to " +
+    throw TuneError("there is no hole " + std::to_string(hole_number(v)) + " (holes are 1 to " +
                     std::to_string(kMaxHoles) + ")");
   }
   return static_cast<std::size_t>(v.hole);
@@ -45,6 +36,18 @@ bool same_value(const VariedValue& a, const VariedValue& b) {
 }
 
 }  // namespace
+
+std::string value_name(const VariedValue& v) {
+  switch (v.record) {
+    case TunedRecord::kDTROU:
+      return "DTROU(" + std::to_string(hole_number(v)) + ")";
+    case TunedRecord::kVINT:
+      return "VINT";
+    case TunedRecord::kSEMB:
+      return "SEMB";
+  }
+  return "?";
+}
 
 float value_of(const Description& d, const VariedValue& v) {
   switch (v.record) {
@@ -253,7 +256,7 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   for (std::size_t j = 0; j < settings.values.size(); ++j) {
     const VariedValue& v = settings.values[j];
     if (v.record == TunedRecord::kDTROU && (v.hole < 0 || v.hole >= d.NTROU)) {
-      throw TuneError("there is no hole " + std::to_string(v.hole + 1) + " (the description has " +
+      throw TuneError("there is no hole " + std::to_string(hole_number(v)) + " (the description has " +
                       std::to_string(d.NTROU > 0 ? d.NTROU : 0) + " holes)");
     }
     const float value = value_of(d, v);

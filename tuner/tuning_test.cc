@@ -252,6 +252,7 @@ TEST(Tune, RefusesWhatItCannotTune) {
       {negative_inf_window,
        {{TunedRecord::kSEMB}},
        "SEMB = -inf cannot be varied (a varied value must be a positive number)"},
+      {exact, {{TunedRecord::kDTROU, 2147483647}}, "there is no hole 2147483648 (the description has 6 holes)"},
       {exact, {{TunedRecord::kVINT}, {TunedRecord::kDTROU, 1}, {TunedRecord::kVINT}}, "VINT is to be varied twice"},
       {exact, {{TunedRecord::kDTROU, 1}, {TunedRecord::kDTROU, 2}, {TunedRecord::kDTROU, 1}},
        "DTROU(2) is to be varied twice"},
