@@ -2,6 +2,7 @@
 // and fingering rows echoed 20 values to a line.
 #include "description/reader.h"
 
+#include <ios>
 #include <span>
 #include <sstream>
 #include <string>
@@ -92,6 +93,31 @@ class Reader {
 // A count read from the file: the value when positive, otherwise zero.
 std::size_t count_of(int value) { return value > 0 ? static_cast<std::size_t>(value) : 0; }
 
+// The line reader learns of a full chunk and of the end of the stream from
+// failbit and eofbit, and of a read error from badbit; a caller's stream
+// set to throw on them (exceptions()) would throw std::ios_base::failure
+// instead. Its mask is lifted while the description is read and set again
+// afterwards, without the throw that setting it gives for the state the
+// reading left (the mask is in place before that throw).
+class ExceptionMaskLifted {
+ public:
+  explicit ExceptionMaskLifted(std::istream& in) : in_(in), mask_(in.exceptions()) {
+    in_.exceptions(std::ios::goodbit);
+  }
+  ~ExceptionMaskLifted() {
+    try {
+      in_.exceptions(mask_);
+    } catch (const std::ios_base::failure&) {
+    }
+  }
+  ExceptionMaskLifted(const ExceptionMaskLifted&) = delete;
+  ExceptionMaskLifted& operator=(const ExceptionMaskLifted&) = delete;
+
+ private:
+  std::istream& in_;
+  std::ios::iostate mask_;
+};
+
 }  // namespace
 
 void read_description(LineReader& dat, std::ostream* echo, Description& d) {
@@ -147,6 +173,7 @@ void read_description(LineReader& dat, std::ostream* echo, Description& d) {
 }
 
 Description load_description(std::istream& in, const std::string& name) {
+  const ExceptionMaskLifted lifted(in);
   LineReader reader(in, name);
   Description d{};
   read_description(reader, nullptr, d);

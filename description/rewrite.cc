@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "textio/shortest.h"
@@ -48,12 +49,22 @@ const char* record_title(ValueRecord record) {
   }
 }
 
+// The lists hold kMaxHoles diameters; a hand-set count beyond them is
+// refused before any is read.
+void check_holes(int NTROU) {
+  if (NTROU > kMaxHoles) {
+    throw Error(Fault::kInvalid,
+                "too many holes: NTROU = " + std::to_string(NTROU) + " (at most " + std::to_string(kMaxHoles) + ")");
+  }
+}
+
 }  // namespace
 
 std::string record_line(const Description& d, ValueRecord record) {
   std::string line;
   switch (record) {
     case ValueRecord::kDiameters:
+      check_holes(d.NTROU);
       for (int i = 0; i < d.NTROU; ++i) append(line, d.DTROU[static_cast<std::size_t>(i)]);
       break;
     case ValueRecord::kVolume:
@@ -72,6 +83,14 @@ std::string record_line(const Description& d, ValueRecord record) {
 }
 
 std::string rewrite_description(std::string_view text, const Description& original, const Description& tuned) {
+  // The diameters are written for the holes the file declares: a tuned
+  // description with other holes would not read back as it stands.
+  if (tuned.NTROU != original.NTROU) {
+    throw Error(Fault::kInvalid, "the tuned description has " + std::to_string(tuned.NTROU) +
+                                     " holes and the original " + std::to_string(original.NTROU) +
+                                     " (NTROU cannot be changed by a rewrite)");
+  }
+  check_holes(original.NTROU);
   struct Change {
     LineSpan span;
     std::string line;

@@ -158,5 +158,40 @@ TEST(Rewrite, RecordWithoutItsLinesIsRefused) {
   }
 }
 
+// A tuned description whose hole count is not the original's, or one
+// beyond the capacity, is refused before a list is read: the diameters
+// would otherwise be written for holes the file does not declare (and the
+// reader would drop them), or read past the end of the lists.
+TEST(Rewrite, HoleCountsItCannotWriteAreRefused) {
+  const std::string text = design_text();
+  const Description original = read(text);
+  struct Case {
+    int original_holes;
+    int tuned_holes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {6, 7, "the tuned description has 7 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
+      {6, 5, "the tuned description has 5 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
+      {6, 300, "the tuned description has 300 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
+      {300, 300, "too many holes: NTROU = 300 (at most 200)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Description from = original;
+    from.NTROU = c.original_holes;
+    Description tuned = from;
+    tuned.NTROU = c.tuned_holes;
+    tuned.DTROU[0] = 0.0625f;
+    try {
+      rewrite_description(text, from, tuned);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), Fault::kInvalid);
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrl

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
+#include "engine/line_sink.h"
 #include "engine/note.h"
 #include "scale/gamme.h"
 #include "search/proxi.h"
@@ -45,38 +45,6 @@ namespace {
   throw Error(Fault::kBadDegree, stream, line,
               "degree " + std::to_string(degree) + " out of range (" + range + "; 0 evaluates every degree)");
 }
-
-// A stream buffer that hands each line written to it to a sink.
-class LineSinkBuffer : public std::streambuf {
- public:
-  explicit LineSinkBuffer(const TraceSink& sink) : sink_(sink) {}
-  ~LineSinkBuffer() override {
-    if (!line_.empty()) sink_(line_);
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    put(traits_type::to_char_type(c));
-    return c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    for (std::streamsize i = 0; i < n; ++i) put(s[i]);
-    return n;
-  }
-
- private:
-  void put(char c) {
-    if (c != '\n') {
-      line_ += c;
-      return;
-    }
-    sink_(line_);
-    line_.clear();
-  }
-  const TraceSink& sink_;
-  std::string line_;
-};
 
 }  // namespace
 
@@ -158,14 +126,11 @@ std::vector<NoteResult> evaluate(const Description& d, int degree, const Evaluat
   const NoteSelection notes = degree_as_in_full_run(degree, run->NTESS, "degree", 0);
   std::vector<NoteResult> results;
   results.reserve(static_cast<std::size_t>(notes.count > notes.unseen ? notes.count - notes.unseen : 0));
-  std::optional<LineSinkBuffer> buffer;
-  std::optional<std::ostream> trace;
-  if (options.trace) {
-    buffer.emplace(options.trace);
-    trace.emplace(&*buffer);
-  }
-  evaluate_notes(*run, notes, {trace ? &*trace : nullptr, options.keep_sweep},
+  std::optional<LineSinkStream> trace;
+  if (options.trace) trace.emplace(options.trace);
+  evaluate_notes(*run, notes, {trace ? &trace->stream : nullptr, options.keep_sweep},
                  [&](const Run& r) { results.push_back(note_result(r, options.keep_sweep)); });
+  if (trace) trace->buffer.finish();
   return results;
 }
 

@@ -15,10 +15,32 @@
 
 namespace vrl {
 
+namespace {
+
+// The 1-based number of v's hole, for messages; any int has one.
+long long hole_number(const VariedValue& v) { return static_cast<long long>(v.hole) + 1; }
+
+// The list entry of a hole, which must lie inside the lists.
+std::size_t hole_entry(const VariedValue& v) {
+  if (v.hole < 0 || v.hole >= kMaxHoles) {
+    throw TuneError("there is no hole " + std::to_string(hole_number(v)) + " (holes are 1 to " +
+                    std::to_string(kMaxHoles) + ")");
+  }
+  return static_cast<std::size_t>(v.hole);
+}
+
+// The same value named twice: the same record, and for the diameters the
+// same hole.
+bool same_value(const VariedValue& a, const VariedValue& b) {
+  return a.record == b.record && (a.record != TunedRecord::kDTROU || a.hole == b.hole);
+}
+
+}  // namespace
+
 std::string value_name(const VariedValue& v) {
   switch (v.record) {
     case TunedRecord::kDTROU:
-      return "DTROU(" + std::to_string(v.hole + 1) + ")";
+      return "DTROU(" + std::to_string(hole_number(v)) + ")";
     case TunedRecord::kVINT:
       return "VINT";
     case TunedRecord::kSEMB:
@@ -30,7 +52,7 @@ std::string value_name(const VariedValue& v) {
 float value_of(const Description& d, const VariedValue& v) {
   switch (v.record) {
     case TunedRecord::kDTROU:
-      return d.DTROU[static_cast<std::size_t>(v.hole)];
+      return d.DTROU[hole_entry(v)];
     case TunedRecord::kVINT:
       return d.VINT;
     case TunedRecord::kSEMB:
@@ -42,7 +64,7 @@ float value_of(const Description& d, const VariedValue& v) {
 void set_value(Description& d, const VariedValue& v, float value) {
   switch (v.record) {
     case TunedRecord::kDTROU:
-      d.DTROU[static_cast<std::size_t>(v.hole)] = value;
+      d.DTROU[hole_entry(v)] = value;
       return;
     case TunedRecord::kVINT:
       d.VINT = value;
@@ -227,9 +249,10 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   if (!(settings.range > 1.0f) || !std::isfinite(settings.range)) {
     throw TuneError("the range must be a finite number above 1");
   }
-  for (const VariedValue& v : settings.values) {
+  for (std::size_t j = 0; j < settings.values.size(); ++j) {
+    const VariedValue& v = settings.values[j];
     if (v.record == TunedRecord::kDTROU && (v.hole < 0 || v.hole >= d.NTROU)) {
-      throw TuneError("there is no hole " + std::to_string(v.hole + 1) + " (the description has " +
+      throw TuneError("there is no hole " + std::to_string(hole_number(v)) + " (the description has " +
                       std::to_string(d.NTROU > 0 ? d.NTROU : 0) + " holes)");
     }
     const float value = value_of(d, v);
@@ -238,6 +261,9 @@ void check_settings(const Description& d, const TuneSettings& settings) {
       const char* end = std::to_chars(text, text + sizeof text, value).ptr;
       throw TuneError(value_name(v) + " = " + std::string(text, static_cast<std::size_t>(end - text)) +
                       " cannot be varied (a varied value must be a positive number)");
+    }
+    for (std::size_t k = 0; k < j; ++k) {
+      if (same_value(settings.values[k], v)) throw TuneError(value_name(v) + " is to be varied twice");
     }
   }
 }

@@ -226,6 +226,10 @@ TEST(Tune, RefusesWhatItCannotTune) {
   const std::string zero_hole = design_text("0 0.0017 0.0018 0.0019 0.0021 0.0022");
   const std::string negative_volume = design_text(kExactDiameters, "-5.9349888e-05");
   const std::string exact = design_text();
+  const std::string nan_hole = design_text("0.0016 nan 0.0018 0.0019 0.0021 0.0022");
+  const std::string inf_volume = design_text(kExactDiameters, "inf");
+  std::string negative_inf_window = exact;
+  negative_inf_window.replace(negative_inf_window.find("0. 3.5E-5"), 9, "0. -inf");
   const Case cases[] = {
       {no_degree, {{TunedRecord::kVINT}}, "the description has no degree to tune (NTESS = 0)"},
       {exact, {}, "nothing to vary (the description has no hole)"},
@@ -234,6 +238,15 @@ TEST(Tune, RefusesWhatItCannotTune) {
       {negative_volume,
        {{TunedRecord::kVINT}},
        "VINT = -5.9349888e-05 cannot be varied (a varied value must be a positive number)"},
+      {nan_hole, {{TunedRecord::kDTROU, 1}}, "DTROU(2) = nan cannot be varied (a varied value must be a positive number)"},
+      {inf_volume, {{TunedRecord::kVINT}}, "VINT = inf cannot be varied (a varied value must be a positive number)"},
+      {negative_inf_window,
+       {{TunedRecord::kSEMB}},
+       "SEMB = -inf cannot be varied (a varied value must be a positive number)"},
+      {exact, {{TunedRecord::kDTROU, 2147483647}}, "there is no hole 2147483648 (the description has 6 holes)"},
+      {exact, {{TunedRecord::kVINT}, {TunedRecord::kDTROU, 1}, {TunedRecord::kVINT}}, "VINT is to be varied twice"},
+      {exact, {{TunedRecord::kDTROU, 1}, {TunedRecord::kDTROU, 2}, {TunedRecord::kDTROU, 1}},
+       "DTROU(2) is to be varied twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

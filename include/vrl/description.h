@@ -1,12 +1,13 @@
-// The instrument description: every value of a "vrl.dat" file as one
-// value, read once from a stream or a text, with the lines each value
-// record was read from.
+// The instrument description: every value of a "vrl.dat" file, read once
+// from a stream or a text, with the lines each value record was read from.
 //
-//   vrl::Description d = vrl::load_description(std::string_view(text), "my.dat");
-//   d.DTROU[0] = 0.0085f;  // a value set by hand; evaluate and tune check the counts
+//   vrl::Description d = vrl::load_description(text, "my.dat");  // or (stream, "my.dat")
+//   d.DTROU[0] = 0.0085f;  // hole 1's diameter, set by hand
+//   int holes = d.NTROU;
 //
 // Reals are single precision, in the coherent units the description was
-// written in (nothing is converted); DIAPAS is in hertz.
+// written in (nothing is converted); DIAPAS is in hertz. The lists are
+// 0-based: hole i and degree i of the file are entry i-1.
 #ifndef VRL_DESCRIPTION_H_
 #define VRL_DESCRIPTION_H_
 
@@ -48,7 +49,8 @@ struct LineSpan {
 
 // Every value of the description, with the names of the report. A
 // Description is created zeroed (value-initialised); the reader fills what
-// the file gives.
+// the file gives, and leaves the entries beyond NTROU holes and NTESS
+// degrees zero.
 struct Description {
   std::string title;      // the title line (record 1), 80 characters
   std::string LIGNE;      // the last title or comment line (80 characters)
@@ -57,13 +59,13 @@ struct Description {
   float PATM;             // atmospheric pressure
   std::array<float, 4> RESERVE;  // four further values of that record: echoed, used by nothing
   float VINT;             // inner volume of the vessel
-  int NTROU;              // number of finger holes
+  int NTROU;              // number of finger holes (zero or less: none)
   std::array<float, kMaxHoles> DTROU;   // diameter of each hole
   std::array<float, kMaxHoles> LBRUTE;  // geometric length of each hole
   std::array<int, kMaxHoles> KTROU;     // correction class of each hole
   std::array<float, kMaxHoles> RREF;    // reference length of each hole
   float DIAPAS;           // frequency of LA, in hertz
-  int NTESS;              // degrees of the scale (replaced by a typed degree)
+  int NTESS;              // degrees of the scale (zero or less: none)
   int IDECAL;             // semitone steps from degree 1 up to the reference LA
   FingeringTable DOIGTE;  // fingering: row = degree, 0 open, 1 closed
   float DCOL;             // diameter of the embouchure neck
@@ -83,14 +85,18 @@ struct Description {
   const LineSpan& span(ValueRecord record) const { return spans[static_cast<std::size_t>(record)]; }
 };
 
-// The description of a stream read once; name is the stream's name in
+// Reads a description from the stream's current position up to the end of
+// its last record (what follows is not read); name is the stream's name in
 // error messages. A reading fault, or a count beyond the capacities (more
 // than kMaxHoles holes or kMaxDegrees degrees), throws a vrl::Error naming
-// the stream and the line. The values are not otherwise validated: a NaN
-// or a zero size is read as it stands and shows in the results.
+// the stream and the line. The stream's exception mask is not used while
+// it is read and is the same afterwards. The values are not otherwise
+// validated: a NaN or a zero size is read as it stands and shows in the
+// results.
 Description load_description(std::istream& in, const std::string& name);
 
-// The same from the whole text of a description.
+// The same from the whole text of a description, with the same result and
+// the same faults as the stream form.
 Description load_description(std::string_view text, const std::string& name = "vrl.dat");
 
 }  // namespace vrl

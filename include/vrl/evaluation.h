@@ -1,15 +1,17 @@
 // The evaluation of a description: the notes it sounds, each with its
-// target, the frequency the model finds and the deviation in cents. The
-// console diagnostics of the plain program can be had as a trace, one line
-// at a time; without one nothing is formatted, and the numbers are the same
-// to the bit either way.
+// target, the frequency the model finds and the deviation in cents.
 //
-//   vrl::Description d = vrl::load_description(file, "my.dat");
+//   vrl::Description d = vrl::load_description(text, "my.dat");
 //   for (const vrl::NoteResult& note : vrl::evaluate(d))
-//     std::cout << note.name << ' ' << note.CENTS << '\n';
+//     std::cout << note.name << ' ' << note.sounding_hz() << " Hz " << note.CENTS << '\n';
+//
+//   std::vector<std::string> lines;  // the console diagnostics of degree 3
+//   vrl::evaluate(d, 3, {[&](std::string_view line) { lines.emplace_back(line); }});
 //
 // Every real is the single-precision value the model stored. Frequencies
 // named O... are angular (rad/s); target_hz() and sounding_hz() give hertz.
+// Traced or not, the numbers are the same to the bit; without a trace
+// nothing is formatted.
 #ifndef VRL_EVALUATION_H_
 #define VRL_EVALUATION_H_
 
@@ -57,11 +59,16 @@ struct NoteResult {
 // "target_above_last_mode", "no_mode".
 const char* warning_name(ModeWarning warning);
 
-// Receives each line of the trace without its line end.
+// Receives each line of the trace, without its line end. What it throws
+// leaves evaluate as it was thrown, and no later line is traced.
 using TraceSink = std::function<void(std::string_view line)>;
 
 struct EvaluationOptions {
-  TraceSink trace;          // the console diagnostics; empty: none formatted
+  // The plain program's console lines for the notes returned, in order: per
+  // note its degree line, one line per hole, the embouchure correction, the
+  // line that opens the sweep, one per zero crossing kept, any warning and
+  // the summary line. Empty: none formatted.
+  TraceSink trace;
   bool keep_sweep = false;  // fill NoteResult::sweep
 };
 
@@ -70,13 +77,15 @@ struct EvaluationOptions {
 // parameter from d's NTESS and the zero finder's running sign carried over
 // from the degrees before it (they are evaluated, not returned, and not
 // traced). A degree above NTESS throws an Error of kind kBadDegree; a
-// Description whose counts lie outside the capacities (NTROU above
-// kMaxHoles, NTESS above kMaxDegrees) one of kind kInvalid. Reals are not
-// validated: a NaN or a zero size flows on into the results as numeric
-// trouble, as in the program.
+// Description that check_description refuses, its Error. Reals are not
+// validated: a NaN, an infinity or a zero size flows on into the results
+// as numeric trouble, as in the program. A NTESS of zero or less gives no
+// note, a NTROU of zero or less an instrument without holes.
 std::vector<NoteResult> evaluate(const Description& d, int degree = 0, const EvaluationOptions& options = {});
 
-// Throws the Error evaluate throws for a Description it cannot take.
+// Throws an Error of kind kInvalid (stream "description") when d's counts
+// lie beyond the capacities: NTROU above kMaxHoles or NTESS above
+// kMaxDegrees. evaluate and tune call it first.
 void check_description(const Description& d);
 
 }  // namespace vrl

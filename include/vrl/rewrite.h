@@ -3,6 +3,12 @@
 // values, each in the shortest decimal form that reads back to its float.
 // Every other line, its line end (LF or CRLF) and a missing final line end
 // stay as they were.
+//
+//   vrl::Description original = vrl::load_description(text, "my.dat");
+//   vrl::Description tuned = original;
+//   tuned.DTROU[2] = 0.0049f;
+//   std::string new_text = vrl::rewrite_description(text, original, tuned);
+//   // load_description(new_text) gives tuned's diameters to the bit
 #ifndef VRL_REWRITE_H_
 #define VRL_REWRITE_H_
 
@@ -19,13 +25,18 @@ std::string shortest_decimal(float v);
 
 // The values of one of the records the tuner changes (kDiameters, kVolume
 // or kEmbouchure) as one line without its line end, separated by a blank:
-// "0.007 0.003 0 3.5e-05". Any other record: an empty string.
+// "0.007 0.003 0 3.5e-05"; the diameters of holes 1 to NTROU. Any other
+// record: an empty string. A NTROU above kMaxHoles throws an Error of kind
+// kInvalid.
 std::string record_line(const Description& d, ValueRecord record);
 
 // text, the description original was read from, with every record among
 // DTROU, VINT and DCOL LCOL DLEMB0 SEMB whose values differ (bit for bit)
 // in tuned written again as one line (record_line) in place of the lines
-// it spans. Throws TuneError when such a record has no span.
+// it spans; differences in any other record are not written. Throws an
+// Error of kind kInvalid when tuned's NTROU is not original's or lies
+// beyond kMaxHoles, when a record to write has no span, or when text ends
+// before a span.
 std::string rewrite_description(std::string_view text, const Description& original, const Description& tuned);
 
 }  // namespace vrl

@@ -4,12 +4,18 @@
 // the all-degrees evaluation gives them, and the sum of their squares is
 // minimised by a bounded trust-region least-squares solve.
 //
+//   vrl::Description d = vrl::load_description(text, "my.dat");
 //   vrl::TuneSettings s;
 //   s.values = vrl::every_diameter(d);
-//   vrl::TuneResult r = vrl::tune(d, s);   // r.found: the new values, as floats
+//   s.values.push_back({vrl::TunedRecord::kVINT});
+//   vrl::TuneResult r = vrl::tune(d, s);
+//   for (std::size_t j = 0; j < r.varied.size(); ++j)
+//     std::cout << vrl::value_name(r.varied[j]) << ' ' << r.start[j] << " -> " << r.found[j] << '\n';
+//   // r.after: every note with the found values; vrl::rewrite_description
+//   // writes them into the file's text
 //
-// Link vrl::tune (it brings the solver); the rest of the library does not
-// need it.
+// Link the target vrl::tune (it brings Ceres Solver); the rest of the
+// library does not need it.
 #ifndef VRL_TUNE_H_
 #define VRL_TUNE_H_
 
@@ -23,7 +29,8 @@
 namespace vrl {
 
 // A description the tuner cannot work on, or a request that does not fit
-// it. what() is the whole message without the program name.
+// it: an Error of kind kTune, tied to no stream. what() is the whole
+// message without the program name.
 class TuneError : public Error {
  public:
   explicit TuneError(const std::string& message) : Error(Fault::kTune, message) {}
@@ -47,15 +54,18 @@ struct VariedValue {
 // "DTROU(3)", "VINT", "SEMB".
 std::string value_name(const VariedValue& v);
 
+// The value v names in d, and the same set. A hole outside the lists (below
+// 0 or from kMaxHoles on) throws TuneError; one beyond d's NTROU but inside
+// them is read and set as any other.
 float value_of(const Description& d, const VariedValue& v);
 void set_value(Description& d, const VariedValue& v, float value);
 
-// The value record that holds v.
+// The value record that holds v (for its lines, Description::span).
 ValueRecord record_of(const VariedValue& v);
 
 // What to fit.
 struct TuneSettings {
-  std::vector<VariedValue> values;
+  std::vector<VariedValue> values;  // each value once
   float range = 2.0f;  // each value stays within [start / range, start * range]
   int restarts = 4;    // at most, while a note stays more than 1 cent off
   bool keep_sweep = false;  // before and after notes keep their sweeps
@@ -69,12 +79,14 @@ struct SolveStats {
 };
 
 struct TuneResult {
-  std::vector<VariedValue> varied;
+  std::vector<VariedValue> varied;  // settings.values
   std::vector<float> start;   // the description's values
   std::vector<float> found;   // the values the fit ends with
   std::vector<NoteResult> before;  // every degree with the start values
   std::vector<NoteResult> after;   // every degree with the found values
-  float sum_squares_before = 0.0f;  // of objective_cents
+  // The sums of squares of the notes' cents, a note without a mode
+  // counting as 1200 cents.
+  float sum_squares_before = 0.0f;
   float sum_squares_after = 0.0f;
   // sensitivity[k][j]: change of the cents of degree k + 1 for a 1 %
   // change of value j, from the found values (central difference of +1 %
@@ -83,13 +95,17 @@ struct TuneResult {
   SolveStats stats;
 };
 
-// Every hole diameter of d, in hole order.
+// Every hole diameter of d, in hole order (none when NTROU is zero or less).
 std::vector<VariedValue> every_diameter(const Description& d);
 
-// Fits settings.values of d. Throws TuneError when d has no degree, when
-// nothing is to be varied, when a hole is beyond NTROU, or when a varied
-// value is not a positive finite number. Deterministic: the same d and
-// settings give the same found values.
+// Fits settings.values of d. Throws the Error of check_description (kind
+// kInvalid) for counts beyond the capacities, and TuneError when d has no
+// degree, when nothing is to be varied, when the range is not a finite
+// number above 1, when a hole is beyond NTROU, when a value is named twice,
+// or when a varied value is not a positive finite number (a NaN, zero,
+// negative or infinite value).
+// The values not varied are not validated, as in evaluate. Deterministic:
+// the same d and settings give the same found values.
 TuneResult tune(const Description& d, const TuneSettings& settings);
 
 }  // namespace vrl

@@ -1,0 +1,190 @@
+// load_description: from a text it reads what it reads from a stream,
+// every value and every record's lines; its faults name the stream it was
+// given; and a caller's stream that throws on its own states (exceptions())
+// is read all the same, its faults still vrl::Errors.
+#include "vrl/description.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/examples.h"
+#include "testing/test_files.h"
+#include "vrl/error.h"
+
+namespace fs = std::filesystem;
+
+namespace vrl {
+namespace {
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+template <typename List>
+void expect_same_list(const List& a, const List& b, const char* name) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if constexpr (std::is_same_v<typename List::value_type, float>) {
+      EXPECT_EQ(bits(a[i]), bits(b[i])) << name << "[" << i << "]";
+    } else {
+      EXPECT_EQ(a[i], b[i]) << name << "[" << i << "]";
+    }
+  }
+}
+
+// Every field of the two, the reals to the bit, the whole of each list
+// (the entries the file does not fill as well).
+void expect_same_description(const Description& a, const Description& b) {
+  EXPECT_EQ(a.title, b.title);
+  EXPECT_EQ(a.LIGNE, b.LIGNE);
+  const float scalars_a[] = {a.RHO,  a.GAMMA,  a.PATM, a.VINT, a.DIAPAS, a.DCOL, a.LCOL, a.DLEMB0,
+                             a.SEMB, a.GAIN,   a.PHASE, a.BJET, a.LJET,  a.KJET, a.HJET, a.VJET,
+                             a.DVJET, a.LEVRES, a.PAREMB};
+  const float scalars_b[] = {b.RHO,  b.GAMMA,  b.PATM, b.VINT, b.DIAPAS, b.DCOL, b.LCOL, b.DLEMB0,
+                             b.SEMB, b.GAIN,   b.PHASE, b.BJET, b.LJET,  b.KJET, b.HJET, b.VJET,
+                             b.DVJET, b.LEVRES, b.PAREMB};
+  for (std::size_t i = 0; i < std::size(scalars_a); ++i) EXPECT_EQ(bits(scalars_a[i]), bits(scalars_b[i])) << "real " << i;
+  expect_same_list(a.RESERVE, b.RESERVE, "RESERVE");
+  EXPECT_EQ(a.NTROU, b.NTROU);
+  expect_same_list(a.DTROU, b.DTROU, "DTROU");
+  expect_same_list(a.LBRUTE, b.LBRUTE, "LBRUTE");
+  expect_same_list(a.KTROU, b.KTROU, "KTROU");
+  expect_same_list(a.RREF, b.RREF, "RREF");
+  EXPECT_EQ(a.NTESS, b.NTESS);
+  EXPECT_EQ(a.IDECAL, b.IDECAL);
+  for (std::size_t row = 0; row < a.DOIGTE.size(); ++row) {
+    SCOPED_TRACE(testing::Message() << "DOIGTE row " << row + 1);
+    expect_same_list(a.DOIGTE[row], b.DOIGTE[row], "DOIGTE");
+  }
+  EXPECT_EQ(a.IANCHE, b.IANCHE);
+  for (int r = 0; r < kValueRecordCount; ++r) {
+    EXPECT_EQ(a.spans[static_cast<std::size_t>(r)].first, b.spans[static_cast<std::size_t>(r)].first) << "record " << r;
+    EXPECT_EQ(a.spans[static_cast<std::size_t>(r)].last, b.spans[static_cast<std::size_t>(r)].last) << "record " << r;
+  }
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The texts: every example as it is, with CRLF line ends and without its
+// final line end, and the end-to-end case of the free-form syntax (repeat
+// counts, nulls, records over several lines).
+std::vector<std::pair<std::string, std::string>> texts() {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const fs::path& dir : example_folders()) {
+    const std::string text = slurp(dir / "vrl.dat");
+    const std::string name = dir.filename().string();
+    all.emplace_back(name, text);
+    all.emplace_back(name + " with CRLF", with_crlf(text));
+    all.emplace_back(name + " without its final line end", text.substr(0, text.find_last_not_of('\n') + 1));
+  }
+  all.emplace_back("free_form", slurp(fs::path(VRL_SOURCE_DIR) / "programs/vrl/testdata/free_form/vrl.dat"));
+  return all;
+}
+
+TEST(LoadDescription, TextAndStreamGiveTheSameDescription) {
+  const auto all = texts();
+  ASSERT_GE(all.size(), 10u);
+  for (const auto& [name, text] : all) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(text.empty());
+    std::istringstream in(text);
+    const Description from_stream = load_description(in, "vrl.dat");
+    const Description from_text = load_description(std::string_view(text));
+    expect_same_description(from_text, from_stream);
+    // The spans are those of the file: the first record at line 3, and a
+    // fingering record of one line per degree at least.
+    EXPECT_EQ(from_text.span(ValueRecord::kAir).first, 3);
+    EXPECT_GE(from_text.span(ValueRecord::kFingering).last - from_text.span(ValueRecord::kFingering).first + 1,
+              from_text.NTESS);
+  }
+}
+
+// A description whose line 9 holds a bad real, and one that ends at line 5.
+const std::string kBadReal = "t\nc\n1.2 1.4 101325. 0 0 0 0\nc\n2E-4\nc\n1\nc\n0.0O3\n";
+const std::string kShort = "t\nc\n1.2 1.4 101325. 0 0 0 0\nc\n2E-4\n";
+
+TEST(LoadDescription, FaultsNameTheStreamGiven) {
+  struct Case {
+    const std::string* text;
+    const char* name;  // null: the default
+    Fault kind;
+    const char* stream;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&kBadReal, "my.dat", Fault::kBadReal, "my.dat", 9, "my.dat, line 9: bad real \"0.0O3\" (expected a number)"},
+      {&kBadReal, nullptr, Fault::kBadReal, "vrl.dat", 9, "vrl.dat, line 9: bad real \"0.0O3\" (expected a number)"},
+      {&kShort, "flute 2.dat", Fault::kEndOfFile, "flute 2.dat", 6, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stream);
+    for (const bool stream : {false, true}) {
+      SCOPED_TRACE(stream ? "from a stream" : "from a text");
+      try {
+        std::istringstream in(*c.text);
+        if (stream) {
+          load_description(in, c.name != nullptr ? c.name : "vrl.dat");
+        } else if (c.name != nullptr) {
+          load_description(std::string_view(*c.text), c.name);
+        } else {
+          load_description(std::string_view(*c.text));
+        }
+        ADD_FAILURE() << "no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(e.stream(), c.stream);
+        EXPECT_EQ(e.line(), c.line);
+        if (c.message != nullptr) {
+          EXPECT_EQ(std::string(e.what()), c.message);
+        }
+      }
+    }
+  }
+}
+
+// The reader finds line ends and the end of the file through the stream's
+// states; a stream set to throw on them (a line longer than the reader's
+// chunk sets failbit, the last line eofbit) is read as any other, keeps its
+// exception mask, and a fault in it is still a vrl::Error.
+TEST(LoadDescription, StreamThatThrowsOnItsStates) {
+  const fs::path dir = example_folders().back();
+  // A title far longer than a chunk of the reader: only 80 characters count.
+  const std::string text = std::string(40000, 'T') + "\n" + slurp(dir / "vrl.dat").substr(slurp(dir / "vrl.dat").find('\n') + 1);
+  const auto mask = std::ios::failbit | std::ios::badbit | std::ios::eofbit;
+  for (const std::string& body : {text, text.substr(0, text.find_last_not_of('\n') + 1)}) {
+    std::istringstream plain(body);
+    const Description expected = load_description(plain, "vrl.dat");
+    std::istringstream strict(body);
+    strict.exceptions(mask);
+    Description d;
+    ASSERT_NO_THROW(d = load_description(strict, "vrl.dat"));
+    expect_same_description(d, expected);
+    EXPECT_EQ(d.title, std::string(80, 'T'));
+    EXPECT_EQ(strict.exceptions(), mask);
+  }
+
+  std::istringstream strict(kShort);
+  strict.exceptions(mask);
+  try {
+    load_description(strict, "short.dat");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), Fault::kEndOfFile);
+    EXPECT_EQ(e.stream(), "short.dat");
+  }
+  EXPECT_EQ(strict.exceptions(), mask);
+}
+
+}  // namespace
+}  // namespace vrl
