@@ -31,6 +31,10 @@ tests=(
   "libxml2-dev         the tests' reading of the HTML report"
   "libxml2-utils       the tests' check of the HTML report"
   "chromium            the tests' look at the HTML report in a browser"
+  "python3-dev         the Python module (build/python/): Python's headers"
+  "pybind11-dev        the Python module's binding"
+  "python3-numpy       the Python module's arrays"
+  "python3-pytest      the Python module's tests"
 )
 # fuzz/run.sh.
 fuzz=(

@@ -1,5 +1,6 @@
 // Timings of one note's evaluation on a 15-hole instrument, traced and
-// quiet, and of a whole run in memory (reading, every note, the report).
+// quiet, of the library's evaluate of an example, and of a whole run in
+// memory (reading, every note, the report).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "engine/note.h"
+#include "vrl/description.h"
+#include "vrl/evaluation.h"
 #include "programs/console_run.h"
 #include "engine/run.h"
 #include "scale/gamme.h"
@@ -116,6 +119,20 @@ void BM_WholeRunLargestExample(benchmark::State& state) {
   whole_run(state, description);
 }
 BENCHMARK(BM_WholeRunLargestExample)->Unit(benchmark::kMicrosecond);
+
+// The library's evaluate of every degree of the 21-note example, without a
+// trace: what one call of the Python module's vrl.evaluate does underneath
+// (bench/python_evaluate.py sets the two side by side).
+void BM_EvaluateLargestExample(benchmark::State& state) {
+  const std::string text = read_file(VRL_SOURCE_DIR "/examples/transverse12/vrl.dat");
+  if (text.empty()) {
+    state.SkipWithError("examples/transverse12/vrl.dat not found");
+    return;
+  }
+  const vrl::Description d = vrl::load_description(std::string_view(text), "vrl.dat");
+  for (auto _ : state) benchmark::DoNotOptimize(vrl::evaluate(d).size());
+}
+BENCHMARK(BM_EvaluateLargestExample)->Unit(benchmark::kMicrosecond);
 
 // 15 holes and 50 degrees, the fingering opening one more hole per degree
 // and starting again every 16 degrees.

@@ -1,0 +1,170 @@
+# Descriptions read from files and texts, their values by record name, the
+# checks of an assignment, copies, and the text written back.
+import os
+
+import numpy as np
+import pytest
+
+import vrl
+from conftest import CASES, EXAMPLES, SOURCE, VRL, case_id, run
+
+TRANSVERSE = SOURCE / "examples/transverse12/vrl.dat"
+
+
+@pytest.mark.parametrize("path", CASES, ids=case_id)
+def test_unchanged_text_is_the_file(path, tmp_path):
+    d = vrl.Description.from_file(str(path))
+    assert d.text().encode("utf-8", "surrogateescape") == path.read_bytes()
+    d.write(str(tmp_path / "out.dat"))
+    assert (tmp_path / "out.dat").read_bytes() == path.read_bytes()
+
+
+def test_values_by_record_name():
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    assert (d.NTROU, d.NTESS) == (12, 21)
+    for name in ("DTROU", "LBRUTE", "RREF"):
+        a = getattr(d, name)
+        assert a.dtype == np.float32 and a.shape == (12,), name
+    assert d.KTROU.dtype == np.int32 and d.KTROU.shape == (12,)
+    assert d.DOIGTE.dtype == np.int32 and d.DOIGTE.shape == (21, 12)
+    assert d.RESERVE.shape == (4,)
+    assert isinstance(d.VINT, np.float32) and d.VINT == np.float32("5.4e-05")
+    assert isinstance(d.IANCHE, int)
+    # The lists follow the counts.
+    d.NTROU = 3
+    assert d.DTROU.shape == (3,) and d.DOIGTE.shape == (21, 3)
+
+
+def test_arrays_are_views_and_copies_are_independent():
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    c = d.copy()
+    d.DTROU[0] = 0.0031
+    d.DOIGTE[2, 5] = 0
+    d.VINT = 6e-5
+    assert d.DTROU[0] == np.float32(0.0031) and d.DOIGTE[2, 5] == 0 and d.VINT == np.float32(6e-5)
+    original = vrl.Description.from_file(str(TRANSVERSE))
+    assert np.array_equal(c.DTROU, original.DTROU) and np.array_equal(c.DOIGTE, original.DOIGTE)
+    assert c.VINT == original.VINT
+    # A view keeps its description alive.
+    view = vrl.Description.from_file(str(TRANSVERSE)).DTROU
+    assert np.array_equal(view, original.DTROU)
+
+
+def test_assignment_rounds_as_the_reader_does():
+    # A value set from Python is the float the reader makes of the same
+    # digits, whether given as a float, an int or an array.
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    d.DTROU = [0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.1, 1.2, 1]
+    d.SEMB = 0.1
+    text = d.text()
+    e = vrl.Description.from_text(text)
+    assert d.DTROU.tobytes() == e.DTROU.tobytes()
+    assert d.SEMB == e.SEMB == np.float32("0.1")
+
+
+BAD_ASSIGNMENTS = [
+    ("DTROU", [0.001, 0.002], "description: DTROU: 2 given, NTROU is 12"),
+    ("DTROU", np.zeros((12, 1)), "description: DTROU: 12 x 1 given, NTROU is 12"),
+    ("DTROU", 0.001, "description: DTROU: a single value given, NTROU is 12"),
+    ("DTROU", ["a"] * 12, "description: DTROU: expected real numbers, got <U1 values"),
+    ("DTROU", "0.001", "description: DTROU: expected numbers, got a text"),
+    ("KTROU", np.ones(12) * 1.5, "description: KTROU: expected integers, got float64 values"),
+    ("KTROU", np.full(12, 2**40), "description: KTROU: 1099511627776 is beyond an int"),
+    ("DOIGTE", np.zeros((12, 21), dtype=int), "description: DOIGTE: 12 x 21 given, NTESS x NTROU is 21 x 12"),
+    ("RESERVE", [0, 0, 0], "description: RESERVE: 3 given, it holds 4 values"),
+    ("VINT", "1e-4", "description: VINT: expected a real number, got str"),
+    ("VINT", None, "description: VINT: expected a real number, got NoneType"),
+    ("IDECAL", 1.0, "description: IDECAL: expected an integer, got float"),
+    ("NTROU", 201, "description: too many holes: NTROU = 201 (at most 200)"),
+    ("NTESS", 61, "description: too many degrees: NTESS = 61 (at most 60)"),
+    ("NTROU", -1, "description: NTROU = -1: a count cannot be negative"),
+]
+
+
+@pytest.mark.parametrize("name,value,message", BAD_ASSIGNMENTS, ids=[f"{n}-{i}" for i, (n, _, _) in enumerate(BAD_ASSIGNMENTS)])
+def test_bad_assignment_is_refused_and_changes_nothing(name, value, message):
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    before = d.text()
+    with pytest.raises(vrl.Error) as e:
+        setattr(d, name, value)
+    assert str(e.value) == message
+    assert (e.value.kind, e.value.stream, e.value.line) == ("invalid description", "description", 0)
+    assert isinstance(e.value, ValueError)
+    assert d.text() == before and d.NTROU == 12 and d.NTESS == 21
+
+
+def test_count_beyond_capacity_message_is_evaluates():
+    # The refusal of an assignment says what evaluate says of the same count.
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    with pytest.raises(vrl.Error) as assigned:
+        d.NTROU = vrl.MAX_HOLES + 1
+    assert "at most %d" % vrl.MAX_HOLES in str(assigned.value)
+
+
+BAD_FILES = [
+    # name, text (None: no such file)
+    ("missing.dat", None),
+    ("bad_real.dat", "title\n1.2 1.4 1x 0 0 0 0\n"),
+    ("short.dat", "title\n1.2 1.4\n"),
+    ("too_many_holes.dat", "title\n1.2 1.4 101325 0 0 0 0\n4.3e-5\n201\n"),
+    ("empty.dat", ""),
+]
+
+
+@pytest.mark.parametrize("name,text", BAD_FILES, ids=[n for n, _ in BAD_FILES])
+def test_bad_file_raises_the_programs_message(name, text, tmp_path):
+    if text is not None:
+        (tmp_path / name).write_text(text)
+    status, _, err = run(VRL, "--input", name, "--report", "r.out", "--degree", "0", "--quiet", cwd=tmp_path)
+    assert status == 1 and err.startswith("vrl: ")
+    cwd = os.getcwd()
+    os.chdir(tmp_path)
+    try:
+        with pytest.raises(vrl.Error) as from_file:
+            vrl.Description.from_file(name)
+    finally:
+        os.chdir(cwd)
+    assert "vrl: " + str(from_file.value) + "\n" == err
+    assert from_file.value.stream == name
+    assert err.startswith("vrl: %s" % name) and (from_file.value.line > 0) == (", line " in err)
+    if text is not None:
+        with pytest.raises(vrl.Error) as from_text:
+            vrl.Description.from_text(text, name)
+        assert str(from_text.value) == str(from_file.value)
+        assert from_text.value.kind == from_file.value.kind
+
+
+def test_changed_text_rewrites_only_the_changed_records():
+    path = SOURCE / "examples/pendant4/vrl.dat"
+    d = vrl.Description.from_file(str(path))
+    d.DTROU[1] = 0.0031
+    d.SEMB = 3.6e-5
+    lines = path.read_bytes().decode().split("\n")
+    new = d.text().split("\n")
+    changed = [k for k, (a, b) in enumerate(zip(lines, new)) if a != b]
+    assert len(new) == len(lines) and len(changed) == 2
+    assert new[changed[0]].split()[1] == "0.0031" and new[changed[1]].split()[-1] == "3.6e-05"
+    again = vrl.Description.from_text(d.text())
+    assert again.DTROU.tobytes() == d.DTROU.tobytes() and again.SEMB == d.SEMB
+
+
+@pytest.mark.parametrize("name,value", [("DIAPAS", 442.0), ("NTESS", 5), ("LBRUTE", np.full(12, 0.004))])
+def test_change_that_cannot_be_written_is_refused(name, value, tmp_path):
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    setattr(d, name, value)
+    with pytest.raises(vrl.Error, match="was changed") as e:
+        d.text()
+    assert f": cannot be written again: {name}" in str(e.value) and e.value.kind == "bad request"
+    (tmp_path / "kept.dat").write_text("old")
+    with pytest.raises(vrl.Error):
+        d.write(str(tmp_path / "kept.dat"))
+    assert (tmp_path / "kept.dat").read_text() == "old"
+    # It still evaluates as it stands.
+    assert len(vrl.evaluate(d)) == d.NTESS
+
+
+def test_text_round_trip_keeps_other_bytes():
+    text = "title \xe9t\xe9\r\n1.2 1.4 101325. 0 0 0 0\r\n" + (SOURCE / "examples/pendant4/vrl.dat").read_text().split("\n", 2)[2]
+    d = vrl.Description.from_text(text.encode("latin-1"), "latin.dat")
+    assert d.text().encode("utf-8", "surrogateescape") == text.encode("latin-1")
+    assert d.name == "latin.dat"

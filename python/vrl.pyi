@@ -1,0 +1,115 @@
+# Type stub of the Python module vrl (built from vrl_module.cc).
+from typing import Iterable, Optional, Sequence, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+MAX_HOLES: int
+MAX_DEGREES: int
+
+Float32Array = npt.NDArray[np.float32]
+Int32Array = npt.NDArray[np.int32]
+RealLike = Union[float, int, np.floating, np.integer]
+
+class Error(ValueError):
+    stream: str
+    line: int
+    kind: str
+
+class Note:
+    degree: int
+    name: str
+    oref: np.float32
+    otube: np.float32
+    target_hz: np.float32
+    sounding_hz: np.float32
+    cents: np.float32
+    sjus: np.float32
+    dlemb: np.float32
+    lemb: np.float32
+    zeros: Float32Array
+    warning: Optional[str]
+    open: npt.NDArray[np.bool_]
+    lcorrige: Float32Array
+    sweep: Optional[Float32Array]
+
+class Description:
+    @staticmethod
+    def from_file(path: str) -> Description: ...
+    @staticmethod
+    def from_text(text: Union[str, bytes], name: str = "vrl.dat") -> Description: ...
+    @property
+    def name(self) -> str: ...
+    @property
+    def title(self) -> str: ...
+    @property
+    def LIGNE(self) -> str: ...
+    def copy(self) -> Description: ...
+    def __copy__(self) -> Description: ...
+    def __deepcopy__(self, memo: object) -> Description: ...
+    def text(self) -> str: ...
+    def write(self, path: str) -> None: ...
+    RHO: RealLike
+    GAMMA: RealLike
+    PATM: RealLike
+    RESERVE: Float32Array
+    VINT: RealLike
+    NTROU: int
+    DTROU: Float32Array
+    LBRUTE: Float32Array
+    KTROU: Int32Array
+    RREF: Float32Array
+    DIAPAS: RealLike
+    NTESS: int
+    IDECAL: int
+    DOIGTE: Int32Array
+    DCOL: RealLike
+    LCOL: RealLike
+    DLEMB0: RealLike
+    SEMB: RealLike
+    IANCHE: int
+    GAIN: RealLike
+    PHASE: RealLike
+    BJET: RealLike
+    LJET: RealLike
+    KJET: RealLike
+    HJET: RealLike
+    VJET: RealLike
+    DVJET: RealLike
+    LEVRES: RealLike
+    PAREMB: RealLike
+
+class Tuning:
+    @property
+    def description(self) -> Description: ...
+    @property
+    def varied(self) -> list[str]: ...
+    @property
+    def start(self) -> Float32Array: ...
+    @property
+    def found(self) -> Float32Array: ...
+    @property
+    def before(self) -> list[Note]: ...
+    @property
+    def after(self) -> list[Note]: ...
+    @property
+    def sensitivity(self) -> Float32Array: ...
+    @property
+    def report(self) -> dict[str, object]: ...
+    def json(self, output: str = "vrl.tuned.dat") -> str: ...
+    def html(self) -> str: ...
+
+def evaluate(d: Description, degree: int = 0, sweep: bool = False, targets: None = None) -> list[Note]: ...
+def evaluate_many(
+    descriptions: Sequence[Description], degree: int = 0, threads: int = 0
+) -> tuple[Float32Array, Float32Array]: ...
+def tune(
+    d: Description,
+    vary: Union[str, Iterable[str]] = ("DTROU",),
+    holes: Union[None, str, Iterable[int]] = None,
+    range: Union[float, str] = 2.0,
+    restarts: int = 4,
+) -> Tuning: ...
+def report_text(d: Description, degree: int = 0) -> str: ...
+def html(d: Description) -> str: ...
