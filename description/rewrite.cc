@@ -4,19 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <vector>
 
+#include "textio/shortest.h"
 #include "vrl/error.h"
 
 namespace vrl {
 
-std::string shortest_decimal(float v) {
-  std::array<char, 32> text;
-  const std::to_chars_result r = std::to_chars(text.data(), text.data() + text.size(), v);
-  return std::string(text.data(), r.ptr);
-}
+std::string shortest_decimal(float v) { return shortest_text(v); }
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "textio/shortest.h"
+
 namespace vrl {
 
 Json json_real(float value) {
@@ -61,9 +63,7 @@ Json note_json(const NoteResult& n, bool with_sweep) {
 // A float in a CSV field: the shortest decimal, empty when not finite.
 std::string csv_real(float value) {
   if (!std::isfinite(value)) return "";
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  return shortest_text(value);
 }
 
 // A text field, quoted when it holds a separator, a quote or a line end.
@@ -151,8 +151,7 @@ void append_json(std::string& text, const Json& value, int depth) {
         text += "null";
         return;
       }
-      char digits[32];
-      text.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+      text += shortest_text(v);
       return;
     }
     default:

@@ -8,7 +8,7 @@
 #   engine
 #   tuner
 #   render
-#   programs
+#   programs, designer (the page's WebAssembly module)
 # testing/, bench/, fuzz/ and every *_test.cc may include anything.
 #
 #   cmake -DROOT=<source folder> -P include_arrows.cmake
@@ -36,6 +36,7 @@ set(rank_engine 4)
 set(rank_tuner 5)
 set(rank_render 6)
 set(rank_programs 7)
+set(rank_designer 7)
 set(free_folders testing bench fuzz)
 
 # The ranked folder a path lies in ("include/vrl" or its first component),

@@ -27,6 +27,7 @@
 #include <CLI/CLI.hpp>
 
 #include "programs/command_line.h"
+#include "render/designer_page.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/console_run.h"
@@ -186,6 +187,7 @@ struct Options {
   std::string report = "vrl.out";
   std::optional<int> degree;
   std::string json, csv, html;  // empty: not written; "-": standard output
+  std::string designer;         // the designer page, likewise
   bool sweep = false;
   bool quiet = false;
 };
@@ -201,13 +203,13 @@ std::string check_names(const Options& o) {
     const std::string& name;
   };
   const std::vector<Named> outputs = {
-      {"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}, {"--html", o.html}};
+      {"--report", o.report}, {"--json", o.json}, {"--csv", o.csv}, {"--html", o.html}, {"--designer", o.designer}};
   if (o.input.empty()) return "--input: the file name is empty";
   int to_stdout = 0;
   for (const Named& out : outputs) {
     if (out.name == "-" && std::string(out.option) != "--report") ++to_stdout;
   }
-  if (to_stdout > 1) return "only one of --json, --csv and --html can go to standard output (-)";
+  if (to_stdout > 1) return "only one of --json, --csv, --html and --designer can go to standard output (-)";
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const Named& a = outputs[i];
     if (a.name.empty()) {
@@ -227,7 +229,7 @@ std::string check_names(const Options& o) {
 }
 
 int option_run(const Options& o) {
-  const bool stdout_taken = o.json == "-" || o.csv == "-" || o.html == "-";
+  const bool stdout_taken = o.json == "-" || o.csv == "-" || o.html == "-" || o.designer == "-";
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
   settings.input_name = o.input;
@@ -273,6 +275,19 @@ int option_run(const Options& o) {
     vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
     outputs.push_back({o.html, text.str()});
   }
+  if (!o.designer.empty()) {
+    // The page embeds the description's bytes as they are in the file.
+    std::ifstream in(o.input, std::ios::in | std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || in.bad()) {
+      end.fault = file_fault(o.input, "cannot be read again for the designer page", errno);
+      return finish(end);
+    }
+    std::ostringstream text;
+    vrl::write_designer_page(text, bytes.str(), o.input);
+    outputs.push_back({o.designer, text.str()});
+  }
   try {
     std::vector<vrl::OutputText> files;
     for (const Output& out : outputs) {
@@ -301,7 +316,10 @@ int command_line_run(int argc, char** argv) {
   const CLI::Option* results_options[] = {
       app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE"),
       app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE"),
-      app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE")};
+      app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE"),
+      app.add_option("--designer", o.designer,
+                     "live designer: one HTML page in which the values can be changed (- : standard output)")
+          ->type_name("FILE")};
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
@@ -317,6 +335,10 @@ int command_line_run(int argc, char** argv) {
     }
   }
   if (std::string problem = check_names(o); !problem.empty()) return usage_error(problem);
+  if (!o.designer.empty() && !vrl::designer_built()) {
+    std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
+    return 2;
+  }
   return option_run(o);
 }
 
