@@ -93,7 +93,8 @@
   let at = 0;
   let units = "maker";
   let sweepNote = 0;
-  let lastUpdateMs = 0;
+  let lastUpdateMs = 0;      // the last evaluation and redraw
+  let lastEvaluationMs = 0;  // the module's share of it
   const fields = [];     // {name, index, text, range, row}
   let holeButtons = [];  // [row][hole]
   let rows = [];         // table rows: {tr, cells}
@@ -119,13 +120,14 @@
     const status = withStrings([name, siText], (n, t) => M._designer_set_real(n, index | 0, t));
     if (status !== 0) throw new Error(moduleMessage());
     // the module's own shortest text of the float it now holds
-    const now = JSON.parse(lastText(M._designer_state()));
-    if (name === "DTROU") state.DTROU[index] = now.DTROU[index]; else state[name] = now[name];
+    const now = withStrings([name], (n) => lastText(M._designer_value_text(n, index | 0)));
+    if (name === "DTROU") state.DTROU[index] = now; else state[name] = now;
   }
 
   function evaluate() {
     const t0 = performance.now();
     resultsText = lastText(M._designer_evaluate());
+    lastEvaluationMs = performance.now() - t0;
     if (resultsText === "") {
       setStatus(moduleMessage(), true);
       results = null;
@@ -384,7 +386,7 @@
         svg.append(el("text", { x, y: H - B + 14, "text-anchor": "middle", "font-size": 10, fill: "#33404d" }, n.name));
       }
     });
-    svg.append(el("text", { x: 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "cents"));
+    svg.append(el("text", { x: L + 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "cents"));
     $("tuning-chart").replaceChildren(svg);
   }
 
@@ -413,8 +415,8 @@
       if (n.sounding_hz !== null && n.sounding_hz >= x0 && n.sounding_hz <= x1) {
         svg.append(el("circle", { cx: x(n.sounding_hz), cy: y(0), r: 4, fill: "#c0392b" }));
       }
-      for (const f of [x0, (x0 + x1) / 2, x1]) {
-        svg.append(el("text", { x: x(f), y: H - 10, "text-anchor": "middle", "font-size": 11, fill: "#5b6673" }, f.toFixed(0) + " Hz"));
+      for (const [f, anchor] of [[x0, "start"], [(x0 + x1) / 2, "middle"], [x1, "end"]]) {
+        svg.append(el("text", { x: x(f), y: H - 10, "text-anchor": anchor, "font-size": 11, fill: "#5b6673" }, f.toFixed(0) + " Hz"));
       }
     }
     $("sweep-chart").replaceChildren(svg);
@@ -473,7 +475,15 @@
     const embedded = $("vrl-description");
     inputName = new TextDecoder().decode(decodeBase64(embedded.dataset.input || ""));
     const bytes = decodeBase64(embedded.textContent);
-    M = await createVrlModule();
+    // The module is inlined: emscripten would still try fetch() on its
+    // data: address first, which the page's policy refuses (an error in
+    // the console) before it decodes the text itself. Without fetch for
+    // the moment of the call, it decodes at once.
+    const fetchNow = window.fetch;
+    window.fetch = undefined;
+    let made;
+    try { made = createVrlModule(); } finally { window.fetch = fetchNow; }
+    M = await made;
     const name = new TextEncoder().encode(inputName);
     const p = bytesIn(bytes), q = bytesIn(name);
     const status = M._designer_load(p, bytes.length, q, name.length);
@@ -518,8 +528,8 @@
     set(name, index, value) {
       if (name === "DOIGTE") applyValue(name, index, value ? 1 : 0);
       else applyValue(name, index, String(value));
-      fields.forEach(showField);
-      drawHoles();
+      fields.forEach((f) => { if (f.name === name && (name !== "DTROU" || f.index === index)) showField(f); });
+      if (name === "DOIGTE") drawHoles();
       evaluate();
       commit();
       return resultsText;
@@ -529,6 +539,7 @@
     descriptionBytes: () => descriptionBytes(),
     undo, redo, reset,
     sweep: (note) => JSON.parse(lastText(M._designer_sweep(note))),
-    lastUpdateMs: () => lastUpdateMs,
+    // milliseconds of the last update: {update, evaluation}
+    timing: () => ({ update: lastUpdateMs, evaluation: lastEvaluationMs }),
   };
 })();

@@ -136,6 +136,18 @@ EMSCRIPTEN_KEEPALIVE int designer_text_size() { return static_cast<int>(out_text
 // The editable values now, as JSON (see state_json).
 EMSCRIPTEN_KEEPALIVE const char* designer_state() { return give(state_json(session().current)); }
 
+// The shortest decimal text of DTROU[index], VINT, SEMB or DIAPAS now;
+// empty for any other name.
+EMSCRIPTEN_KEEPALIVE const char* designer_value_text(const char* name, int index) {
+  const vrl::Description& d = session().current;
+  const std::string_view n(name);
+  if (n == "DTROU" && index >= 0 && index < d.NTROU) return give(vrl::shortest_decimal(d.DTROU[static_cast<std::size_t>(index)]));
+  if (n == "VINT") return give(vrl::shortest_decimal(d.VINT));
+  if (n == "SEMB") return give(vrl::shortest_decimal(d.SEMB));
+  if (n == "DIAPAS") return give(vrl::shortest_decimal(d.DIAPAS));
+  return give("");
+}
+
 // Sets DTROU[index], VINT, SEMB or DIAPAS (index ignored) from the text
 // of one value in the description's units: 0, or 1 with the message.
 EMSCRIPTEN_KEEPALIVE int designer_set_real(const char* name, int index, const char* text) {

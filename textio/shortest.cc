@@ -1,9 +1,10 @@
 // Shortest decimal texts of floats.
 #include "textio/shortest.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -26,9 +27,10 @@ std::string notation(bool negative, const std::string& digits, int exp10, float 
   sci += std::to_string(e);
   std::string fixed;
   if (exp10 > n - 1) {
-    char exact[48];
-    std::snprintf(exact, sizeof exact, "%.0f", static_cast<double>(magnitude));
-    fixed = exact;
+    // Past 10^18 the fixed text is far longer than the scientific one and
+    // is never chosen.
+    fixed = magnitude < 1e18f ? std::to_string(static_cast<std::uint64_t>(magnitude))
+                              : digits + std::string(static_cast<std::size_t>(exp10 - n + 1), '0');
   } else if (exp10 == n - 1) {
     fixed = digits;
   } else if (exp10 >= 0) {
@@ -40,36 +42,24 @@ std::string notation(bool negative, const std::string& digits, int exp10, float 
   return (negative ? "-" : "") + (sci.size() < fixed.size() ? sci : fixed);
 }
 
-// Adds delta (-1 or +1) to the last digit of a decimal digit string,
-// carrying; exp10 follows a carry out of the first digit. An empty result:
-// the decimal fell to zero.
-std::string step_last(std::string digits, int delta, int* exp10) {
-  int i = static_cast<int>(digits.size()) - 1;
-  if (delta > 0) {
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
-      ++*exp10;
-    } else {
-      ++digits[static_cast<std::size_t>(i)];
-    }
-  } else {
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '0') digits[static_cast<std::size_t>(i--)] = '9';
-    if (i < 0) return "";
-    --digits[static_cast<std::size_t>(i)];
-    if (digits[0] == '0') {  // 1000 - 1 = 0999: one digit fewer, one place lower
-      if (digits.size() == 1) return "";
-      digits.erase(0, 1);
-      digits += '9';
-      --*exp10;
-    }
-  }
-  return digits;
+// 10^k as a double, exact for 0 <= k <= 22.
+double power_of_ten(int k) {
+  double p = 1.0;
+  for (int i = 0; i < (k < 0 ? -k : k); ++i) p *= 10.0;
+  return k < 0 ? 1.0 / p : p;
 }
 
-float read_back(const std::string& digits, int exp10) {
-  const std::string text = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exp10);
+// c x 10^-k read as a float, correctly rounded. Within double's exact
+// powers of ten one division or product rounds to double, and rounding that
+// to float is right unless it fell exactly on a float midpoint; there, and
+// outside those powers, strtof decides.
+float read_back(std::uint64_t c, int k) {
+  if (k >= -22 && k <= 22 && c < (std::uint64_t{1} << 53)) {
+    const double d = k >= 0 ? static_cast<double>(c) / power_of_ten(k) : static_cast<double>(c) * power_of_ten(-k);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+    if ((bits & 0x1fffffffu) != 0x10000000u) return static_cast<float>(d);
+  }
+  const std::string text = std::to_string(c) + "e" + std::to_string(-k);
   return std::strtof(text.c_str(), nullptr);
 }
 
@@ -81,37 +71,37 @@ std::string shortest_by_search(float v) {
   if (std::isinf(v)) return negative ? "-inf" : "inf";
   if (v == 0.0f) return negative ? "-0" : "0";
   const float magnitude = std::fabs(v);
+  const double a = magnitude;
+  int E = static_cast<int>(std::floor(std::log10(a)));
+  if (power_of_ten(E) > a) --E;
+  if (power_of_ten(E + 1) <= a) ++E;
   for (int p = 1; p <= 9; ++p) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*e", p - 1, static_cast<double>(magnitude));
-    std::string digits(1, text[0]);
-    const char* c = text + 1;
-    if (*c == '.') ++c;
-    while (*c >= '0' && *c <= '9') digits += *c++;
-    const int exp10 = std::atoi(c + 1);  // after the 'e'
-    // The nearest p-digit decimal first; when it does not read back (the
-    // interval of v is lopsided at a power of two), a neighbour may.
-    std::string found;
-    int found_exp = 0;
+    // The p-digit decimals c x 10^-k nearest to v: the rounded guess and
+    // its two neighbours (the interval of v is lopsided at a power of two,
+    // and the guess is computed in double). The nearest of those that read
+    // back to v is the text.
+    const int k = p - 1 - E;
+    const double scaled = k >= -300 && k <= 300 ? a * power_of_ten(k) : 0.0;
+    const double guess = std::nearbyint(scaled);
+    std::uint64_t found = 0;
     double best = 0.0;
-    for (int delta : {0, -1, 1}) {
-      int e = exp10;
-      const std::string candidate = delta == 0 ? digits : step_last(digits, delta, &e);
-      if (candidate.empty() || read_back(candidate, e) != magnitude) continue;
-      const double distance =
-          std::fabs(std::strtod((candidate.substr(0, 1) + "." + candidate.substr(1) + "e" + std::to_string(e)).c_str(),
-                                nullptr) -
-                    static_cast<double>(magnitude));
-      if (found.empty() || distance < best) {
-        found = candidate;
-        found_exp = e;
+    for (double c : {guess - 1.0, guess, guess + 1.0}) {
+      if (c < 1.0) continue;
+      const std::uint64_t n = static_cast<std::uint64_t>(c);
+      if (read_back(n, k) != magnitude) continue;
+      // An exact tie (v halfway between two that read back) goes to the
+      // even one, as std::to_chars does.
+      const double distance = std::fabs(c - scaled);
+      if (found == 0 || distance < best || (distance == best && n % 2 == 0)) {
+        found = n;
         best = distance;
       }
-      if (delta == 0) break;
     }
-    if (!found.empty()) {
-      while (found.size() > 1 && found.back() == '0') found.pop_back();
-      return notation(negative, found, found_exp, magnitude);
+    if (found != 0) {
+      std::string digits = std::to_string(found);
+      const int exp10 = static_cast<int>(digits.size()) - 1 - k;
+      while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+      return notation(negative, digits, exp10, magnitude);
     }
   }
   return "nan";  // not reached: nine digits always read back

@@ -17,8 +17,8 @@ namespace vrl {
 std::string shortest_text(float v);
 
 // The same text found without std::to_chars: for 1 to 9 significant
-// digits, the correctly rounded decimal (printf) and its two neighbours are
-// read back (strtof) until one gives v.
+// digits, the nearest decimal and its two neighbours are read back until
+// one gives v (in double arithmetic where that is exact, strtof elsewhere).
 std::string shortest_by_search(float v);
 
 }  // namespace vrl
