@@ -30,11 +30,12 @@ tests=(
   "libceres-dev        vrl-tune's solver"
   "libxml2-dev         the tests' reading of the HTML report"
   "libxml2-utils       the tests' check of the HTML report"
-  "chromium            the tests' look at the HTML report in a browser"
+  "chromium            the tests' look at the HTML report and the designer page in a browser"
   "python3-dev         the Python module (build/python/): Python's headers"
   "pybind11-dev        the Python module's binding"
   "python3-numpy       the Python module's arrays"
   "python3-pytest      the Python module's tests"
+  "emscripten          the designer page (vrl --designer; without it vrl says so): the evaluation compiled to WebAssembly"
 )
 # fuzz/run.sh.
 fuzz=(
@@ -62,7 +63,28 @@ for line in "${wanted[@]}"; do
     echo "install-deps.sh: missing $p ($reason)" >&2
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The designer's browser test drives Chromium with puppeteer-core, pinned
+# by designer/tests/package-lock.json; npm ci installs exactly that (it
+# downloads no browser) when node_modules is missing or older than the lock.
+designer_tests() {
+  local dir
+  dir="$(cd "$(dirname "$0")" && pwd)/designer/tests"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    if ! command -v npm > /dev/null; then
+      echo "install-deps.sh: the designer's browser test needs npm (node's package manager) for designer/tests" >&2
+      exit 1
+    fi
+    echo "install-deps.sh: npm ci in designer/tests" >&2
+    (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts >&2)
+  fi
+}
+with_tests=false
+for arg in "$@"; do [ "$arg" = --tests ] && with_tests=true; done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  if $with_tests; then designer_tests; fi
+  exit 0
+fi
 
 run=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -75,3 +97,4 @@ fi
 echo "install-deps.sh: apt-get install ${missing[*]}" >&2
 "${run[@]}" apt-get update -qq
 "${run[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+if $with_tests; then designer_tests; fi

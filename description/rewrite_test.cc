@@ -137,6 +137,54 @@ TEST(Rewrite, LastLineWithoutLineEnd) {
   EXPECT_EQ(rewrite_description(text, original, tuned), "0.5 0.25\n0.0625");
 }
 
+// The designer's records: the pitch, and the fingering rows, which are
+// written again one row at a time (keeping a note name after plain codes)
+// unless a row ran over more than one line.
+TEST(Rewrite, PitchAndFingeringRows) {
+  auto with = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string plain = with(with(design_text(), "1 1 1 1 1 1\n0 1", "1 1 1 1 1 1   LA4\n0 1"),
+                                 "0 0 1 1 1 1\n", "0,0,1,1,1,1\n");
+  const std::string split = with(plain, "0 1 1 1 1 1\n", "0 1 1\n 1 1 1\n");
+  struct Case {
+    const char* what;
+    const std::string& text;
+    float DIAPAS;
+    int row, hole, code;  // one code changed; row -1: none
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the pitch", plain, 442.5f, -1, 0, 0, with(plain, "DIAPAS\n440.\n", "DIAPAS\n442.5\n")},
+      {"a row of plain codes keeps its note name", plain, 440.0f, 0, 2, 0,
+       with(plain, "1 1 1 1 1 1   LA4\n", "1 1 0 1 1 1   LA4\n")},
+      {"a row in another form is written as codes", plain, 440.0f, 2, 5, 0,
+       with(plain, "0,0,1,1,1,1\n", "0 0 1 1 1 0\n")},
+      {"a row over two lines: every row a line", split, 440.0f, 6, 0, 1,
+       with(design_text(), "0 0 0 0 0 0\n", "1 0 0 0 0 0\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Description original = read(c.text);
+    Description edited = original;
+    edited.DIAPAS = c.DIAPAS;
+    if (c.row >= 0) edited.DOIGTE[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.hole)] = c.code;
+    const std::string out = rewrite_description(c.text, original, edited);
+    EXPECT_EQ(out, c.expected);
+    const Description back = read(out);
+    EXPECT_EQ(bits(back.DIAPAS), bits(edited.DIAPAS));
+    for (int k = 0; k < 7; ++k) {
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(back.DOIGTE[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)],
+                  edited.DOIGTE[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+}
+
 TEST(Rewrite, RecordWithoutItsLinesIsRefused) {
   Description original{};
   original.NTROU = 1;

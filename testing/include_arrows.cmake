@@ -8,7 +8,7 @@
 #   engine
 #   tuner
 #   render
-#   programs
+#   programs, designer (the page's WebAssembly module)
 #   python        the Python module
 # testing/, bench/, fuzz/ and every *_test.cc may include anything.
 #
@@ -37,6 +37,7 @@ set(rank_engine 4)
 set(rank_tuner 5)
 set(rank_render 6)
 set(rank_programs 7)
+set(rank_designer 7)
 set(rank_python 8)
 set(free_folders testing bench fuzz)
 

@@ -30,6 +30,7 @@
 #include <CLI/CLI.hpp>
 
 #include "programs/command_line.h"
+#include "render/designer_page.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
@@ -228,6 +229,7 @@ struct Options {
   std::string report = "vrl.out";  // "-" is a file of that name
   std::optional<int> degree;
   std::optional<std::string> json, csv, html;  // "-": standard output
+  std::optional<std::string> designer;         // the designer page, likewise
   bool sweep = false;
   bool quiet = false;
 };
@@ -237,17 +239,18 @@ int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(
 
 // The file names as the shared checks take them.
 vrl::CommandLineFiles named_files(const Options& o) {
-  vrl::CommandLineFiles files{{"--input", o.input}, {{"--report", o.report}}, {"--json", "--csv", "--html"}};
+  vrl::CommandLineFiles files{{"--input", o.input}, {{"--report", o.report}}, {"--json", "--csv", "--html", "--designer"}};
   if (o.json) files.outputs.push_back({"--json", *o.json});
   if (o.csv) files.outputs.push_back({"--csv", *o.csv});
   if (o.html) files.outputs.push_back({"--html", *o.html});
+  if (o.designer) files.outputs.push_back({"--designer", *o.designer});
   return files;
 }
 
 bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
 
 int option_run(const Options& o) {
-  const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html);
+  const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
   settings.input_name = o.input;
@@ -296,6 +299,19 @@ int option_run(const Options& o) {
     vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
+  if (o.designer) {
+    // The page embeds the description's bytes as they are in the file.
+    std::ifstream in(o.input, std::ios::in | std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || in.bad()) {
+      end.fault = file_fault(o.input, "cannot be read again for the designer page", errno);
+      return finish(end);
+    }
+    std::ostringstream text;
+    vrl::write_designer_page(text, bytes.str(), o.input);
+    outputs.push_back({*o.designer, text.str(), to_stdout(o.designer)});
+  }
   try {
     std::vector<vrl::OutputText> files;
     for (const Output& out : outputs) {
@@ -327,6 +343,9 @@ int command_line_run(int argc, char** argv) {
   app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
   app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
   app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
+  app.add_option("--designer", o.designer,
+                 "live designer: one HTML page in which the values can be changed (- : standard output)")
+      ->type_name("FILE");
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
@@ -334,6 +353,10 @@ int command_line_run(int argc, char** argv) {
     return *status;
   }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
+  if (o.designer && !vrl::designer_built()) {
+    std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
+    return 2;
+  }
   return option_run(o);
 }
 

@@ -1,0 +1,545 @@
+// The designer page's script: reads the embedded description into the
+// WebAssembly module (the library's own evaluation), builds the controls,
+// and after every input evaluates every note again and redraws the
+// summary, the tuning chart, the table and the reactance chart.
+//
+// Values travel as decimal texts, never as JavaScript numbers: a value
+// typed in mm becomes the same digits with the decimal exponent moved
+// ("2.5" mm is "2.5e-3" m), which the module reads with the description
+// reader's own reading, so a value typed here is the float that the same
+// digits in vrl.dat give. The targets are equal-tempered at DIAPAS, as the
+// program computes them; other temperaments would be chosen here and passed
+// to the module with the description.
+"use strict";
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const SVG = "http://www.w3.org/2000/svg";
+
+  // --- Decimal texts -------------------------------------------------------
+
+  // The text of a number with its decimal point moved by k places (k > 0:
+  // multiplied by 10^k), as plain digits; a text that is not a plain
+  // decimal number is returned as it is.
+  function shiftDecimal(text, k) {
+    const m = /^\s*([+-]?)(\d*)(?:\.(\d*))?(?:[eEdD]([+-]?\d+))?\s*$/.exec(text);
+    if (!m || (m[2] === "" && (m[3] === undefined || m[3] === ""))) return text;
+    const sign = m[1] === "-" ? "-" : "";
+    let digits = m[2] + (m[3] || "");
+    let point = m[2].length + (m[4] ? parseInt(m[4], 10) : 0) + k;  // digits before the point
+    const lead = digits.match(/^0*/)[0].length;
+    digits = digits.slice(lead); point -= lead;
+    digits = digits.replace(/0+$/, "");
+    if (digits === "") return sign + "0";
+    if (point <= 0) return sign + "0." + "0".repeat(-point) + digits;
+    if (point >= digits.length) return sign + digits + "0".repeat(point - digits.length);
+    return sign + digits.slice(0, point) + "." + digits.slice(point);
+  }
+
+  // A typed text in the shown unit as the text of the description's unit:
+  // the same digits, the exponent moved. Null when it is not a number.
+  function toDescription(text, power) {
+    const m = /^\s*([+-]?(?:\d+\.?\d*|\.\d+))(?:[eE]([+-]?\d+))?\s*$/.exec(text);
+    if (!m) return null;
+    const e = (m[2] ? parseInt(m[2], 10) : 0) - power;
+    return e === 0 ? m[1] : m[1] + "e" + e;
+  }
+
+  // --- The module ----------------------------------------------------------
+
+  let M = null;
+  function cString(text) {
+    const n = M.lengthBytesUTF8(text) + 1;
+    const p = M._malloc(n);
+    M.stringToUTF8(text, p, n);
+    return p;
+  }
+  function withStrings(texts, f) {
+    const ptrs = texts.map(cString);
+    try { return f(...ptrs); } finally { ptrs.forEach((p) => M._free(p)); }
+  }
+  function bytesIn(bytes) {
+    const p = M._malloc(Math.max(bytes.length, 1));
+    M.HEAPU8.set(bytes, p);
+    return p;
+  }
+  const lastText = (p) => M.UTF8ToString(p, M._designer_text_size());
+  const lastBytes = (p) => M.HEAPU8.slice(p, p + M._designer_text_size());
+  const moduleMessage = () => M.UTF8ToString(M._designer_message());
+
+  function decodeBase64(text) {
+    const raw = atob(text.trim());
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  // --- What is shown -------------------------------------------------------
+
+  // name: the description's value; power: the decimal exponent of the
+  // description's unit in the maker's unit (a diameter in m is 10^3 mm).
+  const QUANTITIES = {
+    DIAPAS: { label: "DIAPAS", maker: "Hz", si: "Hz", power: 0, help: "frequency of the reference LA" },
+    VINT: { label: "Volume", maker: "cm³", si: "m³", power: 6, help: "inner volume of the vessel (VINT)" },
+    SEMB: { label: "Window", maker: "mm²", si: "m²", power: 6, help: "area of the window (SEMB)" },
+    DTROU: { label: "Hole", maker: "mm", si: "m", power: 3, help: "diameter of hole (DTROU)" },
+  };
+
+  let inputName = "vrl.dat";
+  let original = null;   // the values as the description gave them
+  let state = null;      // the values now
+  let resultsText = "";
+  let results = null;
+  let history = [];      // committed states; history[at] is the current one
+  let at = 0;
+  let units = "maker";
+  let sweepNote = 0;
+  let lastUpdateMs = 0;      // the last evaluation and redraw
+  let lastEvaluationMs = 0;  // the module's share of it
+  const fields = [];     // {name, index, text, range, row}
+  let holeButtons = [];  // [row][hole]
+  let rows = [];         // table rows: {tr, cells}
+
+  const power = (name) => (units === "maker" ? QUANTITIES[name].power : 0);
+  const valueOf = (s, name, index) => (name === "DTROU" ? s.DTROU[index] : s[name]);
+  const clone = (s) => JSON.parse(JSON.stringify(s));
+
+  function setStatus(text, error) {
+    const s = $("status");
+    s.textContent = text;
+    s.className = error ? "error" : "";
+  }
+
+  // Sends one value to the module; throws with the module's message.
+  function applyValue(name, index, siText) {
+    if (name === "DOIGTE") {
+      const [row, hole] = index;
+      if (M._designer_set_fingering(row, hole, siText ? 1 : 0) !== 0) throw new Error(moduleMessage());
+      state.DOIGTE[row][hole] = siText ? 1 : 0;
+      return;
+    }
+    const status = withStrings([name, siText], (n, t) => M._designer_set_real(n, index | 0, t));
+    if (status !== 0) throw new Error(moduleMessage());
+    // the module's own shortest text of the float it now holds
+    const now = withStrings([name], (n) => lastText(M._designer_value_text(n, index | 0)));
+    if (name === "DTROU") state.DTROU[index] = now; else state[name] = now;
+  }
+
+  function evaluate() {
+    const t0 = performance.now();
+    resultsText = lastText(M._designer_evaluate());
+    lastEvaluationMs = performance.now() - t0;
+    if (resultsText === "") {
+      setStatus(moduleMessage(), true);
+      results = null;
+    } else {
+      results = JSON.parse(resultsText);
+    }
+    drawAll();
+    lastUpdateMs = performance.now() - t0;
+  }
+
+  // Commits the state as one step of the history (after a field's change,
+  // a slider's release, a click on a hole).
+  function commit() {
+    if (JSON.stringify(history[at]) === JSON.stringify(state)) return;
+    history = history.slice(0, at + 1);
+    history.push(clone(state));
+    at = history.length - 1;
+    drawButtons();
+  }
+
+  // Puts the module and the page in the state s, value by value.
+  function restore(s) {
+    s.DTROU.forEach((v, i) => { if (v !== state.DTROU[i]) applyValue("DTROU", i, v); });
+    for (const n of ["VINT", "SEMB", "DIAPAS"]) if (s[n] !== state[n]) applyValue(n, 0, s[n]);
+    s.DOIGTE.forEach((row, k) => row.forEach((c, i) => { if (c !== state.DOIGTE[k][i]) applyValue("DOIGTE", [k, i], c); }));
+    fields.forEach(showField);
+    drawHoles();
+    evaluate();
+  }
+  function undo() { if (at > 0) { at -= 1; restore(history[at]); drawButtons(); } }
+  function redo() { if (at + 1 < history.length) { at += 1; restore(history[at]); drawButtons(); } }
+  function reset() { restore(original); commit(); drawButtons(); }
+
+  function drawButtons() {
+    $("undo").disabled = at === 0;
+    $("redo").disabled = at + 1 >= history.length;
+  }
+
+  // --- Controls ------------------------------------------------------------
+
+  function rangeFor(name, index) {
+    const v = parseFloat(valueOf(original, name, index));
+    if (name === "DIAPAS") return [Math.min(380, v), Math.max(500, v)];
+    const base = Math.abs(v) > 0 && isFinite(v) ? Math.abs(v) : 1e-3;
+    return [base * (name === "DTROU" ? 0.2 : 0.25), base * (name === "DTROU" ? 2.5 : 3)];
+  }
+
+  function showField(f) {
+    const si = valueOf(state, f.name, f.index);
+    if (document.activeElement !== f.text || f.text.dataset.shown !== si) {
+      f.text.value = shiftDecimal(si, power(f.name));
+      f.text.classList.remove("invalid");
+    }
+    f.text.dataset.shown = si;
+    f.unit.textContent = units === "maker" ? QUANTITIES[f.name].maker : QUANTITIES[f.name].si;
+    const [lo, hi] = rangeFor(f.name, f.index);
+    const v = parseFloat(si);
+    f.range.value = String(Math.round(((v - lo) / (hi - lo)) * 1000));
+    f.row.classList.toggle("changed", si !== valueOf(original, f.name, f.index));
+  }
+
+  function addField(parent, name, index) {
+    const q = QUANTITIES[name];
+    const id = name + "-" + index;
+    const row = document.createElement("div");
+    row.className = "value";
+    const label = document.createElement("label");
+    label.htmlFor = id;
+    label.textContent = name === "DTROU" ? q.label + " " + (index + 1) : q.label;
+    label.title = q.help + (name === "DTROU" ? " " + (index + 1) : "");
+    const box = document.createElement("span");
+    const text = document.createElement("input");
+    text.type = "text";
+    text.id = id;
+    text.inputMode = "decimal";
+    text.autocomplete = "off";
+    text.size = 9;
+    const unit = document.createElement("span");
+    unit.className = "unit";
+    box.append(text, " ", unit);
+    const range = document.createElement("input");
+    range.type = "range";
+    range.min = "0"; range.max = "1000"; range.step = "1";
+    range.setAttribute("aria-label", label.textContent + " (slider)");
+    row.append(label, box, range);
+    parent.append(row);
+    const f = { name, index, text, range, unit, row };
+    fields.push(f);
+
+    const typed = () => {
+      const si = toDescription(text.value, power(name));
+      if (si === null) { text.classList.add("invalid"); return false; }
+      try {
+        applyValue(name, index, si);
+      } catch (e) {
+        text.classList.add("invalid");
+        setStatus(e.message, true);
+        return false;
+      }
+      text.classList.remove("invalid");
+      text.dataset.shown = valueOf(state, name, index);
+      setStatus("", false);
+      evaluate();
+      showField(f);
+      return true;
+    };
+    text.addEventListener("input", typed);
+    text.addEventListener("change", () => { if (typed()) commit(); showField(f); });
+    text.addEventListener("keydown", (e) => { if (e.key === "Enter") { if (typed()) commit(); showField(f); } });
+    range.addEventListener("input", () => {
+      const [lo, hi] = rangeFor(name, index);
+      const v = lo + ((hi - lo) * Number(range.value)) / 1000;
+      const shown = Number(v.toPrecision(name === "DIAPAS" ? 5 : 4));
+      try { applyValue(name, index, String(shown)); } catch (e) { setStatus(e.message, true); return; }
+      evaluate();
+      showField(f);
+    });
+    range.addEventListener("change", commit);
+  }
+
+  function buildControls() {
+    const box = $("values");
+    box.textContent = "";
+    fields.length = 0;
+    const group = (text) => { const g = document.createElement("div"); g.className = "group"; g.textContent = text; box.append(g); };
+    group("Pitch, vessel and window");
+    addField(box, "DIAPAS", 0);
+    addField(box, "VINT", 0);
+    addField(box, "SEMB", 0);
+    group("Hole diameters, in the description's order");
+    for (let i = 0; i < state.NTROU; ++i) addField(box, "DTROU", i);
+    fields.forEach(showField);
+  }
+
+  // --- Results -------------------------------------------------------------
+
+  const fmt = (v, digits) => (v === null || v === undefined ? "–" : Number(v).toFixed(digits));
+
+  function buildTable() {
+    const body = document.querySelector("#notes tbody");
+    body.textContent = "";
+    rows = [];
+    holeButtons = [];
+    for (let k = 0; k < state.NTESS; ++k) {
+      const tr = document.createElement("tr");
+      const cells = [];
+      for (let c = 0; c < 6; ++c) { const td = document.createElement("td"); cells.push(td); tr.append(td); }
+      cells[1].className = "name";
+      cells[5].className = "warn";
+      const fingers = document.createElement("td");
+      fingers.className = "fingers";
+      const buttons = [];
+      for (let i = 0; i < state.NTROU; ++i) {
+        const b = document.createElement("button");
+        b.type = "button";
+        b.className = "hole";
+        b.addEventListener("click", () => {
+          try { applyValue("DOIGTE", [k, i], state.DOIGTE[k][i] ? 0 : 1); } catch (e) { setStatus(e.message, true); return; }
+          drawHoles();
+          evaluate();
+          commit();
+        });
+        buttons.push(b);
+        fingers.append(b);
+      }
+      holeButtons.push(buttons);
+      const listen = document.createElement("td");
+      const play = document.createElement("button");
+      play.type = "button";
+      play.className = "play";
+      play.textContent = "Play";
+      play.addEventListener("click", () => playNote(k));
+      listen.append(play);
+      tr.append(fingers, listen);
+      const pick = () => { sweepNote = k; drawSweep(); drawCurrent(); };
+      tr.addEventListener("mouseenter", pick);
+      tr.addEventListener("focusin", pick);
+      body.append(tr);
+      rows.push({ tr, cells, play });
+    }
+    drawHoles();
+  }
+
+  function drawHoles() {
+    holeButtons.forEach((buttons, k) => buttons.forEach((b, i) => {
+      const closed = state.DOIGTE[k][i] !== 0;
+      b.setAttribute("aria-pressed", closed ? "true" : "false");
+      b.setAttribute("aria-label", "degree " + (k + 1) + ", hole " + (i + 1) + (closed ? ", closed" : ", open"));
+      b.title = "hole " + (i + 1) + (closed ? ": closed" : ": open");
+    }));
+  }
+
+  function drawCurrent() { rows.forEach((r, k) => r.tr.classList.toggle("current", k === sweepNote)); }
+
+  function drawTable() {
+    const notes = results ? results.notes : [];
+    rows.forEach((r, k) => {
+      const n = notes[k];
+      const c = r.cells;
+      c[0].textContent = n ? n.degree : k + 1;
+      c[1].textContent = n ? n.name : "";
+      c[2].textContent = n ? fmt(n.target_hz, 2) : "";
+      c[3].textContent = n ? fmt(n.sounding_hz, 2) : "";
+      c[4].textContent = n ? (n.cents === null ? "–" : (n.cents > 0 ? "+" : "") + fmt(n.cents, 1)) : "";
+      c[4].className = !n || n.cents === null ? "" : Math.abs(n.cents) <= 5 ? "good" : n.cents > 0 ? "sharp" : "flat";
+      c[5].textContent = n && n.warning ? n.warning.replace(/_/g, " ") : "";
+      r.play.setAttribute("aria-label", "play " + (n ? n.name : "") + ": predicted, then target");
+    });
+  }
+
+  function drawSummary() {
+    if (!results) { $("summary").textContent = "No results: " + moduleMessage(); return; }
+    const notes = results.notes;
+    const found = notes.filter((n) => n.cents !== null);
+    const near = found.filter((n) => Math.abs(n.cents) <= 5).length;
+    let worst = null;
+    for (const n of found) if (!worst || Math.abs(n.cents) > Math.abs(worst.cents)) worst = n;
+    const mean = found.length ? found.reduce((s, n) => s + Math.abs(n.cents), 0) / found.length : 0;
+    const warned = notes.filter((n) => n.warning).length;
+    $("summary").textContent =
+      notes.length + " notes; " + near + " within ±5 cents; mean deviation " + mean.toFixed(1) + " cents" +
+      (worst ? "; worst " + worst.name + " (degree " + worst.degree + ") at " + (worst.cents > 0 ? "+" : "") + worst.cents.toFixed(1) + " cents" : "") +
+      (warned ? "; " + warned + " with a warning" : "") + ".";
+  }
+
+  function el(name, attrs, text) {
+    const e = document.createElementNS(SVG, name);
+    for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, String(v));
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+
+  function drawTuning() {
+    const notes = results ? results.notes : [];
+    const W = 720, H = 240, L = 44, R = 10, T = 12, B = 34;
+    const span = Math.max(50, ...notes.filter((n) => n.cents !== null).map((n) => Math.min(200, Math.ceil(Math.abs(n.cents) / 25) * 25)));
+    const y = (c) => T + ((span - Math.max(-span, Math.min(span, c))) / (2 * span)) * (H - T - B);
+    const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "deviation of each note in cents" });
+    svg.append(el("rect", { x: L, y: y(5), width: W - L - R, height: y(-5) - y(5), fill: "#e3f1e6" }));
+    for (const c of [-span, -span / 2, 0, span / 2, span]) {
+      svg.append(el("line", { x1: L, x2: W - R, y1: y(c), y2: y(c), stroke: c === 0 ? "#33404d" : "#d5dbe1" }));
+      svg.append(el("text", { x: L - 4, y: y(c) + 4, "text-anchor": "end", "font-size": 11, fill: "#5b6673" }, (c > 0 ? "+" : "") + c));
+    }
+    const step = notes.length ? (W - L - R) / notes.length : 1;
+    notes.forEach((n, k) => {
+      const x = L + step * (k + 0.5);
+      if (n.cents === null) {
+        svg.append(el("text", { x, y: y(0) - 4, "text-anchor": "middle", "font-size": 12, fill: "#c0392b" }, "×"));
+      } else {
+        const c = n.cents;
+        const color = Math.abs(c) <= 5 ? "#1e8449" : c > 0 ? "#c0392b" : "#2471a3";
+        svg.append(el("line", { x1: x, x2: x, y1: y(0), y2: y(c), stroke: color, "stroke-width": Math.max(2, Math.min(10, step * 0.5)) }));
+        svg.append(el("circle", { cx: x, cy: y(c), r: 3, fill: color }));
+      }
+      if (notes.length <= 30 || k % Math.ceil(notes.length / 30) === 0) {
+        svg.append(el("text", { x, y: H - B + 14, "text-anchor": "middle", "font-size": 10, fill: "#33404d" }, n.name));
+      }
+    });
+    svg.append(el("text", { x: L + 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "cents"));
+    $("tuning-chart").replaceChildren(svg);
+  }
+
+  function drawSweep() {
+    const notes = results ? results.notes : [];
+    const n = notes[sweepNote];
+    $("sweep-note").textContent = n ? n.name + " (degree " + n.degree + ")" : "–";
+    const W = 720, H = 200, L = 44, R = 10, T = 10, B = 30;
+    const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "reactance over the sweep" });
+    const sweep = n ? JSON.parse(lastText(M._designer_sweep(sweepNote))) : { omega: [], react: [] };
+    const pts = sweep.omega.map((w, i) => [w, sweep.react[i]]).filter((p) => p[0] !== null && p[1] !== null);
+    if (pts.length > 1) {
+      const hz = (w) => w / 6.28318;
+      const x0 = hz(pts[0][0]), x1 = hz(pts[pts.length - 1][0]);
+      const mags = pts.map((p) => Math.abs(p[1])).sort((a, b) => a - b);
+      const lim = mags[Math.floor(mags.length * 0.8)] || 1;
+      const x = (f) => L + ((f - x0) / (x1 - x0 || 1)) * (W - L - R);
+      const y = (r) => T + ((lim - Math.max(-lim, Math.min(lim, r))) / (2 * lim)) * (H - T - B);
+      svg.append(el("line", { x1: L, x2: W - R, y1: y(0), y2: y(0), stroke: "#33404d" }));
+      let d = "";
+      pts.forEach((p, i) => { d += (i ? "L" : "M") + x(hz(p[0])).toFixed(1) + " " + y(p[1]).toFixed(1); });
+      svg.append(el("path", { d, fill: "none", stroke: "#1f6fb2", "stroke-width": 1.5 }));
+      if (n.target_hz !== null && n.target_hz >= x0 && n.target_hz <= x1) {
+        svg.append(el("line", { x1: x(n.target_hz), x2: x(n.target_hz), y1: T, y2: H - B, stroke: "#1e8449", "stroke-dasharray": "4 3" }));
+      }
+      if (n.sounding_hz !== null && n.sounding_hz >= x0 && n.sounding_hz <= x1) {
+        svg.append(el("circle", { cx: x(n.sounding_hz), cy: y(0), r: 4, fill: "#c0392b" }));
+      }
+      for (const [f, anchor] of [[x0, "start"], [(x0 + x1) / 2, "middle"], [x1, "end"]]) {
+        svg.append(el("text", { x: x(f), y: H - 10, "text-anchor": anchor, "font-size": 11, fill: "#5b6673" }, f.toFixed(0) + " Hz"));
+      }
+    }
+    $("sweep-chart").replaceChildren(svg);
+  }
+
+  function drawAll() { drawSummary(); drawTuning(); drawTable(); drawSweep(); }
+
+  // --- Sound ---------------------------------------------------------------
+
+  let audio = null;
+  function tone(ctx, hz, start, length) {
+    const osc = ctx.createOscillator();
+    const gain = ctx.createGain();
+    osc.type = "sine";
+    osc.frequency.value = hz;
+    gain.gain.setValueAtTime(0, start);
+    gain.gain.linearRampToValueAtTime(0.18, start + 0.05);
+    gain.gain.setValueAtTime(0.18, start + length - 0.12);
+    gain.gain.linearRampToValueAtTime(0, start + length);
+    osc.connect(gain).connect(ctx.destination);
+    osc.start(start);
+    osc.stop(start + length + 0.02);
+  }
+  // The predicted pitch, then the target, each for 0.7 s.
+  function playNote(k) {
+    const n = results && results.notes[k];
+    if (!n) return;
+    audio = audio || new (window.AudioContext || window.webkitAudioContext)();
+    const t = audio.currentTime + 0.05;
+    if (n.sounding_hz !== null) tone(audio, n.sounding_hz, t, 0.7);
+    if (n.target_hz !== null) tone(audio, n.target_hz, t + 0.85, 0.7);
+  }
+
+  // --- Files ---------------------------------------------------------------
+
+  const baseName = (path) => path.replace(/^.*[\\/]/, "") || "vrl.dat";
+  function download(name, bytes, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+  function descriptionBytes() {
+    const bytes = lastBytes(M._designer_description_text());
+    if (bytes.length === 0 && moduleMessage() !== "") throw new Error(moduleMessage());
+    return bytes;
+  }
+
+  // --- Start ---------------------------------------------------------------
+
+  async function start() {
+    const embedded = $("vrl-description");
+    inputName = new TextDecoder().decode(decodeBase64(embedded.dataset.input || ""));
+    const bytes = decodeBase64(embedded.textContent);
+    // The module is inlined: emscripten would still try fetch() on its
+    // data: address first, which the page's policy refuses (an error in
+    // the console) before it decodes the text itself. Without fetch for
+    // the moment of the call, it decodes at once.
+    const fetchNow = window.fetch;
+    window.fetch = undefined;
+    let made;
+    try { made = createVrlModule(); } finally { window.fetch = fetchNow; }
+    M = await made;
+    const name = new TextEncoder().encode(inputName);
+    const p = bytesIn(bytes), q = bytesIn(name);
+    const status = M._designer_load(p, bytes.length, q, name.length);
+    M._free(p); M._free(q);
+    if (status !== 0) throw new Error(moduleMessage());
+    state = JSON.parse(lastText(M._designer_state()));
+    original = clone(state);
+    history = [clone(state)];
+    at = 0;
+    $("title").textContent = state.title || "vrl designer";
+    $("input-name").textContent = inputName;
+    document.title = (state.title || inputName) + " – vrl designer";
+    buildControls();
+    buildTable();
+    evaluate();
+    drawCurrent();
+    drawButtons();
+    $("undo").addEventListener("click", undo);
+    $("redo").addEventListener("click", redo);
+    $("reset").addEventListener("click", reset);
+    $("units").addEventListener("change", (e) => { units = e.target.value; fields.forEach((f) => { f.text.dataset.shown = ""; showField(f); }); });
+    $("download-description").addEventListener("click", () => {
+      try { download(baseName(inputName), descriptionBytes(), "text/plain"); } catch (e) { setStatus(e.message, true); }
+    });
+    $("download-results").addEventListener("click", () => {
+      download(baseName(inputName).replace(/\.[^.]*$/, "") + ".json", new TextEncoder().encode(resultsText), "application/json");
+    });
+    document.addEventListener("keydown", (e) => {
+      if (!(e.ctrlKey || e.metaKey) || e.target.tagName === "INPUT") return;
+      const key = e.key.toLowerCase();
+      if (key === "z" && !e.shiftKey) { e.preventDefault(); undo(); }
+      else if (key === "y" || (key === "z" && e.shiftKey)) { e.preventDefault(); redo(); }
+    });
+  }
+
+  // The test interface: scripts and tests drive the page through it.
+  const ready = start().catch((e) => { setStatus(e.message, true); throw e; });
+  window.vrlDesigner = {
+    ready,
+    results: () => resultsText,
+    state: () => clone(state),
+    set(name, index, value) {
+      if (name === "DOIGTE") applyValue(name, index, value ? 1 : 0);
+      else applyValue(name, index, String(value));
+      fields.forEach((f) => { if (f.name === name && (name !== "DTROU" || f.index === index)) showField(f); });
+      if (name === "DOIGTE") drawHoles();
+      evaluate();
+      commit();
+      return resultsText;
+    },
+    // one character per byte (code 0 to 255), so that no byte is lost
+    descriptionText: () => Array.from(descriptionBytes(), (b) => String.fromCharCode(b)).join(""),
+    descriptionBytes: () => descriptionBytes(),
+    undo, redo, reset,
+    sweep: (note) => JSON.parse(lastText(M._designer_sweep(note))),
+    // milliseconds of the last update: {update, evaluation}
+    timing: () => ({ update: lastUpdateMs, evaluation: lastEvaluationMs }),
+  };
+})();

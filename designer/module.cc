@@ -1,0 +1,236 @@
+// The designer page's WebAssembly module: the library's evaluation, its
+// JSON results and its description rewrite behind a few C functions that
+// the page's script calls. Built by emcc only (designer/CMakeLists.txt),
+// from the same sources and with the same floating-point flags as the
+// native program, so that the page's numbers are the program's to the bit.
+//
+// Texts cross the boundary as UTF-8 or raw bytes in the module's memory.
+// A function that returns a text returns a pointer to a buffer owned here,
+// valid until the next call; the length is given by designer_text_size().
+// A value typed in the page reaches the description through the reader's
+// own free-form reading of one record, so "2.5e-3" is the float that a
+// description holding "2.5e-3" gives.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <exception>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/results.h"
+#include "textio/free_form.h"
+#include "textio/trim.h"
+#include "vrl/description.h"
+#include "vrl/error.h"
+#include "vrl/evaluation.h"
+#include "vrl/rewrite.h"
+
+namespace {
+
+struct Session {
+  std::string text;  // the description's bytes as embedded in the page
+  std::string input;  // its path as given to vrl, the results' "input"
+  vrl::Description original{};
+  vrl::Description current{};
+  std::vector<vrl::NoteResult> notes;  // the last evaluation, with its sweeps
+  bool loaded = false;
+};
+
+Session& session() {
+  static Session s;
+  return s;
+}
+
+std::string& out_text() {
+  static std::string t;
+  return t;
+}
+
+const char* give(std::string text) {
+  out_text() = std::move(text);
+  return out_text().c_str();
+}
+
+// The message of the last failure, one line.
+std::string& message() {
+  static std::string m;
+  return m;
+}
+
+// A message on one line: line ends become blanks.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+int fail(const std::string& what) {
+  message() = what;
+  return 1;
+}
+
+// One value read as the reader reads a one-value record.
+float read_real(std::string_view text) {
+  std::istringstream in{std::string(text) + "\n"};
+  vrl::LineReader lines(in, "value");
+  float value = 0.0f;
+  const vrl::Target target = &value;
+  vrl::read_values(lines, std::span<const vrl::Target>(&target, 1));
+  return value;
+}
+
+vrl::Json real_text(float v) { return vrl::Json(vrl::shortest_decimal(v)); }
+
+// The editable values of d, every real as its shortest decimal text.
+std::string state_json(const vrl::Description& d) {
+  vrl::Json doc = vrl::Json::object();
+  doc["title"] = vrl::trim_blanks(d.title);
+  doc["NTROU"] = d.NTROU;
+  doc["NTESS"] = d.NTESS;
+  vrl::Json holes = vrl::Json::array();
+  for (int i = 0; i < d.NTROU; ++i) holes.push_back(real_text(d.DTROU[static_cast<std::size_t>(i)]));
+  doc["DTROU"] = std::move(holes);
+  doc["VINT"] = real_text(d.VINT);
+  doc["SEMB"] = real_text(d.SEMB);
+  doc["DIAPAS"] = real_text(d.DIAPAS);
+  vrl::Json rows = vrl::Json::array();
+  for (int k = 0; k < d.NTESS; ++k) {
+    vrl::Json row = vrl::Json::array();
+    for (int i = 0; i < d.NTROU; ++i) {
+      row.push_back(d.DOIGTE[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]);
+    }
+    rows.push_back(std::move(row));
+  }
+  doc["DOIGTE"] = std::move(rows);
+  return doc.dump();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Reads the description: 0, or 1 with designer_message() telling why.
+EMSCRIPTEN_KEEPALIVE int designer_load(const char* bytes, int size, const char* input, int input_size) {
+  Session& s = session();
+  try {
+    s.text.assign(bytes, static_cast<std::size_t>(size));
+    s.input.assign(input, static_cast<std::size_t>(input_size));
+    s.original = vrl::load_description(std::string_view(s.text), s.input);
+    vrl::check_description(s.original);
+    s.current = s.original;
+    s.loaded = true;
+    return 0;
+  } catch (const std::exception& e) {
+    s.loaded = false;
+    return fail(one_line(e.what()));
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* designer_message() { return message().c_str(); }
+
+EMSCRIPTEN_KEEPALIVE int designer_text_size() { return static_cast<int>(out_text().size()); }
+
+// The editable values now, as JSON (see state_json).
+EMSCRIPTEN_KEEPALIVE const char* designer_state() { return give(state_json(session().current)); }
+
+// The shortest decimal text of DTROU[index], VINT, SEMB or DIAPAS now;
+// empty for any other name.
+EMSCRIPTEN_KEEPALIVE const char* designer_value_text(const char* name, int index) {
+  const vrl::Description& d = session().current;
+  const std::string_view n(name);
+  if (n == "DTROU" && index >= 0 && index < d.NTROU) return give(vrl::shortest_decimal(d.DTROU[static_cast<std::size_t>(index)]));
+  if (n == "VINT") return give(vrl::shortest_decimal(d.VINT));
+  if (n == "SEMB") return give(vrl::shortest_decimal(d.SEMB));
+  if (n == "DIAPAS") return give(vrl::shortest_decimal(d.DIAPAS));
+  return give("");
+}
+
+// Sets DTROU[index], VINT, SEMB or DIAPAS (index ignored) from the text
+// of one value in the description's units: 0, or 1 with the message.
+EMSCRIPTEN_KEEPALIVE int designer_set_real(const char* name, int index, const char* text) {
+  vrl::Description& d = session().current;
+  try {
+    const std::string_view n(name);
+    float* target = nullptr;
+    if (n == "DTROU") {
+      if (index < 0 || index >= d.NTROU) return fail("DTROU: no hole " + std::to_string(index + 1));
+      target = &d.DTROU[static_cast<std::size_t>(index)];
+    } else if (n == "VINT") {
+      target = &d.VINT;
+    } else if (n == "SEMB") {
+      target = &d.SEMB;
+    } else if (n == "DIAPAS") {
+      target = &d.DIAPAS;
+    } else {
+      return fail(std::string(n) + ": not a value the designer changes");
+    }
+    *target = read_real(text);
+    return 0;
+  } catch (const std::exception& e) {
+    return fail(one_line(e.what()));
+  }
+}
+
+// Sets the fingering code of a hole (0-based) in a degree's row (0-based)
+// to value (0 open, 1 closed).
+EMSCRIPTEN_KEEPALIVE int designer_set_fingering(int row, int hole, int value) {
+  vrl::Description& d = session().current;
+  if (row < 0 || row >= d.NTESS || hole < 0 || hole >= d.NTROU) return fail("DOIGTE: no such row or hole");
+  d.DOIGTE[static_cast<std::size_t>(row)][static_cast<std::size_t>(hole)] = value;
+  return 0;
+}
+
+// Every degree evaluated; returns the text `vrl --json` writes for the
+// description as it now stands (without the sweeps, which are kept here).
+EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
+  Session& s = session();
+  try {
+    vrl::EvaluationOptions options;
+    options.keep_sweep = true;
+    s.notes = vrl::evaluate(s.current, 0, options);
+    return give(vrl::json_text(vrl::results_json({VRL_VERSION, s.input, s.current.title, s.current.DIAPAS},
+                                                 s.notes, false)));
+  } catch (const std::exception& e) {
+    fail(one_line(e.what()));
+    s.notes.clear();
+    return give("");
+  }
+}
+
+// The sweep of the last evaluation's note of that index (0-based):
+// {"omega": [...], "react": [...]}, non-finite values as null.
+EMSCRIPTEN_KEEPALIVE const char* designer_sweep(int note) {
+  const Session& s = session();
+  vrl::Json doc = vrl::Json::object();
+  vrl::Json omega = vrl::Json::array(), react = vrl::Json::array();
+  if (note >= 0 && static_cast<std::size_t>(note) < s.notes.size()) {
+    for (const vrl::SweepPoint& p : s.notes[static_cast<std::size_t>(note)].sweep) {
+      omega.push_back(vrl::json_real(p.omega));
+      react.push_back(vrl::json_real(p.react));
+    }
+  }
+  doc["omega"] = std::move(omega);
+  doc["react"] = std::move(react);
+  return give(vrl::json_text(doc));
+}
+
+// The description's text with the changed records rewritten; empty with
+// the message when it cannot be rewritten.
+EMSCRIPTEN_KEEPALIVE const char* designer_description_text() {
+  const Session& s = session();
+  try {
+    return give(vrl::rewrite_description(s.text, s.original, s.current));
+  } catch (const std::exception& e) {
+    fail(one_line(e.what()));
+    return give("");
+  }
+}
+
+// Puts every value back as the description gave it.
+EMSCRIPTEN_KEEPALIVE void designer_reset() { session().current = session().original; }
+
+}  // extern "C"

@@ -1,0 +1,88 @@
+// vrl --designer: the page written with the description embedded so that no
+// byte of it can end the page's elements early; its name checked with the
+// other outputs; and, in a build without the page (the sanitizer build), a
+// one-line refusal with status 2 and no file made. What the page does in a
+// browser is designer/tests/designer_test.mjs's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/designer_page.h"
+#include "testing/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace vrl {
+namespace {
+
+const fs::path kPendant = fs::path(VRL_SOURCE_DIR) / "examples" / "pendant4" / "vrl.dat";
+
+ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program(VRL_BINARY, args, dir.path(), "");
+}
+
+TEST(Designer, Base64) {
+  const struct {
+    std::string bytes, text;
+  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {std::string("\0\xff\x80</", 5), "AP+APC8="}};
+  for (const auto& c : cases) EXPECT_EQ(base64(c.bytes), c.text);
+}
+
+TEST(Designer, PageOrRefusal) {
+  ScratchDir dir("vrl_designer");
+  // Notes after the records that would end a script, open a comment and
+  // hold bytes that are not UTF-8.
+  std::string text = slurp(kPendant) + "</script><!-- \xe9\xff </SCRIPT>\n";
+  spit(dir / "vrl.dat", text);
+  const std::vector<std::string> args = {"--degree", "0", "--quiet", "--designer", "page.html"};
+  const ProgramRun run = vrl_in(dir, args);
+  if (!designer_built()) {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n");
+    EXPECT_FALSE(fs::exists(dir / "page.html"));
+    EXPECT_FALSE(fs::exists(dir / "vrl.out"));
+    return;
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = slurp(dir / "page.html");
+  EXPECT_NE(page.find(">" + base64(text) + "</script>"), std::string::npos);
+  EXPECT_NE(page.find("data-input=\"" + base64("vrl.dat") + "\""), std::string::npos);
+  EXPECT_EQ(page.find("\xe9\xff"), std::string::npos);
+  EXPECT_EQ(page.find("</SCRIPT>"), std::string::npos);
+  EXPECT_NE(page.find("Content-Security-Policy"), std::string::npos);
+  EXPECT_LT(page.size(), 1500000u);
+
+  // To standard output: the same page.
+  const ProgramRun out = vrl_in(dir, {"--degree", "0", "--quiet", "--report", "r.out", "--designer", "-"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, page);
+}
+
+TEST(Designer, NameChecks) {
+  ScratchDir dir("vrl_designer_names");
+  spit(dir / "vrl.dat", slurp(kPendant));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--designer", "vrl.dat"}, "vrl: --designer vrl.dat: it is the input file (vrl --help lists the options)\n"},
+      {{"--html", "p.html", "--designer", "p.html"},
+       "vrl: --designer p.html: --html writes the same file (vrl --help lists the options)\n"},
+      {{"--json", "-", "--designer", "-"},
+       "vrl: only one of --json, --csv, --html and --designer can go to standard output (-) (vrl --help lists the options)\n"},
+      {{"--designer", ""}, "vrl: --designer: the file name is empty (vrl --help lists the options)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--degree", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = vrl_in(dir, args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+}
+
+}  // namespace
+}  // namespace vrl

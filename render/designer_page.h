@@ -1,0 +1,31 @@
+// The designer page of `vrl --designer`: one self-contained HTML page in
+// which the description's values can be changed and every note follows at
+// once. The page itself (designer/) is made at build time, the evaluation
+// compiled to WebAssembly and inlined; this writes it with a description
+// embedded.
+#ifndef VRL_RENDER_DESIGNER_PAGE_H_
+#define VRL_RENDER_DESIGNER_PAGE_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace vrl {
+
+// False when this build has no designer page (emscripten was missing when
+// it was built, or the build is a sanitizer or fuzz build).
+bool designer_built();
+
+// Base64 of any bytes (RFC 4648, with padding).
+std::string base64(std::string_view bytes);
+
+// The page with the description's bytes and its name as given (the
+// results' "input") embedded as base64, so that no byte of either can end
+// an element or a script early. The page's first results are those of
+// `vrl --json` for that description with every degree. Only a build that
+// has the page writes it (designer_built()).
+void write_designer_page(std::ostream& out, std::string_view description, std::string_view input);
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_DESIGNER_PAGE_H_
