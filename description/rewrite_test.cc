@@ -206,31 +206,39 @@ TEST(Rewrite, RecordWithoutItsLinesIsRefused) {
   }
 }
 
-// A tuned description whose hole count is not the original's, or one
-// beyond the capacity, is refused before a list is read: the diameters
-// would otherwise be written for holes the file does not declare (and the
-// reader would drop them), or read past the end of the lists.
-TEST(Rewrite, HoleCountsItCannotWriteAreRefused) {
+// A tuned description whose hole or degree count is not the original's, or
+// one beyond the capacity, is refused before a list is read: the diameters
+// or fingering rows would otherwise be written for holes or degrees the
+// file does not declare (and the reader would drop them), or read past the
+// end of the lists.
+TEST(Rewrite, CountsItCannotWriteAreRefused) {
   const std::string text = design_text();
   const Description original = read(text);
   struct Case {
     int original_holes;
     int tuned_holes;
+    int original_degrees;  // 0: the design's own
+    int tuned_degrees;
     const char* message;
   };
   const Case cases[] = {
-      {6, 7, "the tuned description has 7 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
-      {6, 5, "the tuned description has 5 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
-      {6, 300, "the tuned description has 300 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
-      {300, 300, "too many holes: NTROU = 300 (at most 200)"},
+      {6, 7, 0, 0, "the tuned description has 7 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
+      {6, 5, 0, 0, "the tuned description has 5 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
+      {6, 300, 0, 0, "the tuned description has 300 holes and the original 6 (NTROU cannot be changed by a rewrite)"},
+      {300, 300, 0, 0, "too many holes: NTROU = 300 (at most 200)"},
+      {6, 6, 7, 8, "the tuned description has 8 degrees and the original 7 (NTESS cannot be changed by a rewrite)"},
+      {6, 6, 70, 70, "too many degrees: NTESS = 70 (at most 60)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Description from = original;
     from.NTROU = c.original_holes;
+    if (c.original_degrees > 0) from.NTESS = c.original_degrees;
     Description tuned = from;
     tuned.NTROU = c.tuned_holes;
+    if (c.tuned_degrees > 0) tuned.NTESS = c.tuned_degrees;
     tuned.DTROU[0] = 0.0625f;
+    tuned.DOIGTE[0][0] = 1 - tuned.DOIGTE[0][0];
     try {
       rewrite_description(text, from, tuned);
       ADD_FAILURE() << "no error";
