@@ -242,13 +242,7 @@ const char* unwritable_change(const vrl::Description& a, const vrl::Description&
     if (a.KTROU[i] != b.KTROU[i]) return "KTROU";
     if (!same_bits(a.RREF[i], b.RREF[i])) return "RREF";
   }
-  if (!same_bits(a.DIAPAS, b.DIAPAS)) return "DIAPAS";
   if (a.NTESS != b.NTESS || a.IDECAL != b.IDECAL) return "NTESS IDECAL";
-  for (int r = 0; r < a.NTESS; ++r) {
-    for (int i = 0; i < a.NTROU; ++i) {
-      if (a.DOIGTE[r][i] != b.DOIGTE[r][i]) return "DOIGTE";
-    }
-  }
   const float vrl::Description::*excitation[] = {&vrl::Description::GAIN, &vrl::Description::PHASE,
                                                   &vrl::Description::BJET, &vrl::Description::LJET,
                                                   &vrl::Description::KJET, &vrl::Description::HJET,
@@ -265,7 +259,7 @@ std::string description_text(const PyDescription& p) {
   if (const char* record = unwritable_change(p.source->original, p.d)) {
     throw vrl::Error(vrl::Fault::kUsage, p.source->name, 0,
                      std::string("cannot be written again: ") + record +
-                         " was changed, and only DTROU, VINT and DCOL LCOL DLEMB0 SEMB are written again");
+                         " was changed, and only DTROU, VINT, DIAPAS, DOIGTE and DCOL LCOL DLEMB0 SEMB are written again");
   }
   return vrl::rewrite_description(p.source->text, p.source->original, p.d);
 }
@@ -607,8 +601,9 @@ PYBIND11_MODULE(vrl, m) {
       .def("__deepcopy__", [](const PyDescription& p, py::handle) { return p; }, py::arg("memo"))
       .def(
           "text", [](const PyDescription& p) { return as_str(description_text(p)); },
-          "The description as text: the bytes it was read from, with each changed record among DTROU, VINT\n"
-          "and DCOL LCOL DLEMB0 SEMB written again as one line of shortest decimals (as vrl-tune writes).\n"
+          "The description as text: the bytes it was read from, with each changed record among DTROU, VINT,\n"
+          "DIAPAS and DCOL LCOL DLEMB0 SEMB written again as one line of shortest decimals (as vrl-tune writes),\n"
+          "and each changed fingering row as its codes.\n"
           "Unchanged, it is the text read: its bytes are text().encode('utf-8', 'surrogateescape'). A change to any other record\n"
           "cannot be written and raises vrl.Error.")
       .def(

@@ -148,7 +148,15 @@ def test_changed_text_rewrites_only_the_changed_records():
     assert again.DTROU.tobytes() == d.DTROU.tobytes() and again.SEMB == d.SEMB
 
 
-@pytest.mark.parametrize("name,value", [("DIAPAS", 442.0), ("NTESS", 5), ("LBRUTE", np.full(12, 0.004))])
+def test_pitch_and_fingering_changes_are_written():
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    d.DIAPAS = 442.0
+    d.DOIGTE[2, 5] = 1 - d.DOIGTE[2, 5]
+    again = vrl.Description.from_text(d.text())
+    assert again.DIAPAS == np.float32(442.0) and np.array_equal(again.DOIGTE, d.DOIGTE)
+
+
+@pytest.mark.parametrize("name,value", [("RREF", np.full(12, 0.01)), ("NTESS", 5), ("LBRUTE", np.full(12, 0.004))])
 def test_change_that_cannot_be_written_is_refused(name, value, tmp_path):
     d = vrl.Description.from_file(str(TRANSVERSE))
     setattr(d, name, value)
