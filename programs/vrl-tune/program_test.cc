@@ -169,9 +169,11 @@ TEST(TuneProgram, ConsoleQuietAndJson) {
   EXPECT_TRUE(lines[16].starts_with("     13  DO      1046.502       -35.526 ")) << lines[16];
   EXPECT_TRUE(lines[17].starts_with(" RMS" + std::string(29, ' ') + "30.229 ")) << lines[17];
   EXPECT_TRUE(lines[18].starts_with(" largest |cents|" + std::string(17, ' ') + "37.941 ")) << lines[18];
-  EXPECT_EQ(lines[20], " value              before          after     change");
-  EXPECT_EQ(lines[21].substr(0, 27), " DTROU(1)           0.0023 ");
-  EXPECT_EQ(lines[25].substr(0, 27), " VINT             4.32e-05 ");
+  EXPECT_EQ(lines[20], " value      unit      before       after     change  in the file (m)");
+  EXPECT_EQ(lines[21].substr(0, 29), " DTROU(1)   mm         2.300 ");
+  EXPECT_NE(lines[21].find("  0.0023 -> "), std::string::npos) << lines[21];
+  EXPECT_EQ(lines[25].substr(0, 29), " VINT       cm3       43.200 ");
+  EXPECT_NE(lines[25].find("  4.32e-05 -> "), std::string::npos) << lines[25];
   EXPECT_EQ(lines[27], " cents per 1 % increase of each value, at the values found");
   EXPECT_EQ(lines[28], " degree  name       D1      D2      D3      D4    VINT");
   EXPECT_EQ(lines[29].substr(0, 38), "      1  DO      +0.00   +0.00   +0.00");
@@ -280,13 +282,31 @@ TEST(TuneProgram, HtmlPageShowsBeforeAndAfterAsTheJson) {
     ASSERT_EQ(sweeps.size(), notes.size());
     for (xmlNodePtr sweep : sweeps) EXPECT_EQ(attr(sweep, "data-samples"), "100");
 
-    // The library's page of the tuned description, the untuned one before.
+    // The table of varied values: the JSON's figures in the maker's units.
+    const std::vector<xmlNodePtr> value_rows = xml.all("//h:table[@id='value-table']/h:tbody/h:tr");
+    ASSERT_EQ(value_rows.size(), fit["values"].size());
+    for (std::size_t j = 0; j < value_rows.size(); ++j) {
+      const nlohmann::json& v = fit["values"][j];
+      EXPECT_EQ(attr(value_rows[j], "data-name"), v["name"].get<std::string>());
+      EXPECT_EQ(attr(value_rows[j], "data-unit"), v["maker_unit"].get<std::string>());
+      EXPECT_TRUE(same_float(float_of(attr(value_rows[j], "data-before")), v["before_maker"].get<float>()));
+      EXPECT_TRUE(same_float(float_of(attr(value_rows[j], "data-after")), v["after_maker"].get<float>()));
+      EXPECT_EQ(attr(value_rows[j], "data-drilled"), "null") << "no drills";
+    }
+
+    // The library's page of the tuned description, the untuned one before,
+    // is the program's without the table of varied values.
     const Description untuned = load(dir / "vrl.dat");
     const Description tuned = load(dir / "vrl.tuned.dat");
     std::ostringstream library;
     write_html_report(library, {tuned.title, tuned.DIAPAS, tuned.NTROU, evaluate(tuned, 0, {nullptr, true}),
                                 evaluate(untuned, 0, {nullptr, true}), "vrl-tune " VRL_VERSION});
-    EXPECT_EQ(library.str(), page);
+    std::string without_values = page;
+    const std::size_t from = without_values.find("<section id=\"values\">");
+    ASSERT_NE(from, std::string::npos);
+    const std::string end = "</section>\n";
+    without_values.erase(from, without_values.find(end, from) + end.size() - from);
+    EXPECT_EQ(library.str(), without_values);
 
     const ProgramRun to_stdout = tune_in(dir, {"--vary", c.vary, "--output", "again.dat", "--html", "-"});
     ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
