@@ -1,5 +1,6 @@
 // Timings of the tuner: the whole fit of the 12-hole example (every
-// diameter varied, restarts and the sensitivity included) and one
+// diameter varied, restarts and the sensitivity included), the same fit
+// drilled to 0.1 mm and as a minimax fit, side by side, and one
 // evaluation of its objective (the 21 notes of an all-degrees run). The
 // bundled example is already tuned; the fit starts from the diameters it
 // had before, as a maker's first draft would.
@@ -43,6 +44,35 @@ void BM_TuneTransverse12(benchmark::State& state) {
   state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 BENCHMARK(BM_TuneTransverse12)->Unit(benchmark::kMillisecond);
+
+// The same fit with every diameter then on a 0.1 mm drill (the discrete
+// search over the neighbouring sizes of each hole).
+void BM_TuneTransverse12Drilled(benchmark::State& state) {
+  vrl::setup_arithmetic();
+  const vrl::Description d = transverse12();
+  vrl::TuneSettings settings;
+  settings.values = vrl::every_diameter(d);
+  settings.drills.step = 0.1 / 1000.0;  // the example is in metres
+  for (auto _ : state) {
+    const vrl::TuneResult r = vrl::tune(d, settings);
+    benchmark::DoNotOptimize(r.found.data());
+  }
+}
+BENCHMARK(BM_TuneTransverse12Drilled)->Unit(benchmark::kMillisecond);
+
+// The minimax fit (--objective max) of the same diameters.
+void BM_TuneTransverse12Minimax(benchmark::State& state) {
+  vrl::setup_arithmetic();
+  const vrl::Description d = transverse12();
+  vrl::TuneSettings settings;
+  settings.values = vrl::every_diameter(d);
+  settings.objective = vrl::Objective::kMax;
+  for (auto _ : state) {
+    const vrl::TuneResult r = vrl::tune(d, settings);
+    benchmark::DoNotOptimize(r.found.data());
+  }
+}
+BENCHMARK(BM_TuneTransverse12Minimax)->Unit(benchmark::kMillisecond);
 
 // One evaluation of the objective: the cents of all 21 degrees.
 void BM_TuneObjective21Notes(benchmark::State& state) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "render/results.h"
@@ -47,7 +48,57 @@ std::string short_name(const VariedValue& v) {
 
 Json real(float v) { return json_real(v); }
 
+// The maker's figure of value j, rounded to float for the JSON.
+Json maker_real(const VariedValue& v, float value, LengthUnit unit) {
+  return real(static_cast<float>(to_maker(v, value, unit)));
+}
+
+const char* objective_name(Objective o) { return o == Objective::kMax ? "max" : "rms"; }
+
+const char* at_name(AtBound at) {
+  switch (at) {
+    case AtBound::kLow:
+      return "low";
+    case AtBound::kHigh:
+      return "high";
+    case AtBound::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+Json at_json(AtBound at) {
+  const char* name = at_name(at);
+  return name ? Json(name) : Json(nullptr);
+}
+
+AtBound at_of(const std::vector<AtBound>& list, std::size_t j) { return j < list.size() ? list[j] : AtBound::kNone; }
+
 }  // namespace
+
+const char* bound_text(AtBound at) {
+  switch (at) {
+    case AtBound::kLow:
+      return "at its lower bound";
+    case AtBound::kHigh:
+      return "at its upper bound";
+    case AtBound::kNone:
+      break;
+  }
+  return "";
+}
+
+std::string bound_flags(const TuneResult& r, std::size_t j) {
+  const AtBound found = at_of(r.found_at, j);
+  if (!r.drilled) return bound_text(found);
+  const AtBound fit = at_of(r.continuous_at, j);
+  std::string text;
+  if (fit != AtBound::kNone) text = std::string("fit ") + (fit == AtBound::kLow ? "at lower" : "at upper");
+  if (found != AtBound::kNone) {
+    text += (text.empty() ? "drilled " : ", drilled ") + std::string(found == AtBound::kLow ? "at lower" : "at upper");
+  }
+  return text;
+}
 
 std::string varied_summary(const std::vector<VariedValue>& varied) {
   std::string holes;
@@ -75,38 +126,78 @@ std::string varied_summary(const std::vector<VariedValue>& varied) {
   return text;
 }
 
+std::vector<PageValue> page_values(const TuneReport& report) {
+  const TuneResult& r = *report.result;
+  std::vector<PageValue> values;
+  const auto maker = [&](const VariedValue& v, float value) {
+    return static_cast<float>(to_maker(v, value, report.unit));
+  };
+  for (std::size_t j = 0; j < r.varied.size() && j < r.low.size(); ++j) {
+    const VariedValue& v = r.varied[j];
+    values.push_back({value_name(v), maker_unit(v), maker(v, r.start[j]), maker(v, r.continuous[j]),
+                      r.drilled ? maker(v, r.found[j]) : std::numeric_limits<float>::quiet_NaN(),
+                      maker(v, r.low[j]), maker(v, r.high[j]), r.inside[j] != r.start[j], bound_flags(r, j)});
+  }
+  return values;
+}
+
 void write_console(std::ostream& out, const TuneReport& report) {
   const TuneResult& r = *report.result;
+  const bool drilled = r.drilled && r.after_continuous.size() == r.after.size();
   out << "tuning " << report.input << " into " << report.output << "\n";
   out << "varied: " << varied_summary(r.varied) << ", each within a factor "
-      << shortest_decimal(report.range) << " of its value in " << report.input << "\n\n";
+      << shortest_decimal(report.range) << " of its value in " << report.input << "\n";
+  if (report.objective == Objective::kMax) out << "objective: the largest |cents| (minimax)\n";
+  if (drilled) {
+    const char* figure = report.objective == Objective::kMax ? "largest |cents|" : "sum of squares";
+    out << "drills: " << (report.drills.empty() ? std::string("given sizes") : report.drills) << "; " << figure
+        << format(" %.3f rounded to the nearest and refitted, %.3f drilled\n", r.objective_rounded,
+                  r.objective_drilled);
+  }
+  for (std::size_t j = 0; j < r.varied.size() && j < r.inside.size(); ++j) {
+    if (r.inside[j] == r.start[j]) continue;
+    const VariedValue& v = r.varied[j];
+    out << " " << value_name(v) << format(" = %.3f ", to_maker(v, r.start[j], report.unit)) << maker_unit(v)
+        << " lies outside its bounds: moved to" << format(" %.3f ", to_maker(v, r.inside[j], report.unit))
+        << maker_unit(v) << " first\n";
+  }
+  out << "\n";
 
-  out << " degree  name   target Hz  cents before   cents after\n";
+  out << " degree  name   target Hz  cents before" << (drilled ? "     cents fit cents drilled" : "   cents after")
+      << "\n";
   for (std::size_t k = 0; k < r.before.size(); ++k) {
     const NoteResult& b = r.before[k];
     const float after = k < r.after.size() ? r.after[k].CENTS : b.CENTS;
     out << format("%7d  %-5s %10.3f", b.degree, b.name.c_str(), static_cast<double>(b.target_hz()))
-        << cents_text(b.CENTS, 14) << cents_text(after, 14) << "\n";
+        << cents_text(b.CENTS, 14);
+    if (drilled) out << cents_text(r.after_continuous[k].CENTS, 14);
+    out << cents_text(after, 14) << "\n";
   }
   const Summary before = summarize(r.before), after = summarize(r.after);
-  out << format(" %-24s%14.3f%14.3f\n", "RMS", static_cast<double>(before.rms_cents),
-                static_cast<double>(after.rms_cents));
-  out << format(" %-24s%14.3f%14.3f\n", "largest |cents|", static_cast<double>(before.max_abs_cents),
-                static_cast<double>(after.max_abs_cents));
-  if (before.without_mode > 0 || after.without_mode > 0) {
+  const Summary fit = drilled ? summarize(r.after_continuous) : after;
+  out << format(" %-24s%14.3f", "RMS", static_cast<double>(before.rms_cents))
+      << (drilled ? format("%14.3f", static_cast<double>(fit.rms_cents)) : "")
+      << format("%14.3f\n", static_cast<double>(after.rms_cents));
+  out << format(" %-24s%14.3f", "largest |cents|", static_cast<double>(before.max_abs_cents))
+      << (drilled ? format("%14.3f", static_cast<double>(fit.max_abs_cents)) : "")
+      << format("%14.3f\n", static_cast<double>(after.max_abs_cents));
+  if (before.without_mode > 0 || after.without_mode > 0 || fit.without_mode > 0) {
     out << " (a note with no mode counts as " << format("%.0f", kNoModeCents) << " cents)\n";
   }
 
-  out << "\n";
-  bool changed = false;
+  // Every varied value in the maker's units, then as the tuned file has it.
+  out << "\n value      unit      before" << (drilled ? "         fit     drilled" : "       after")
+      << "     change  in the file (" << unit_name(report.unit) << ")\n";
   for (std::size_t j = 0; j < r.varied.size(); ++j) {
-    if (r.found[j] == r.start[j]) continue;
-    if (!changed) out << " value              before          after     change\n";
-    changed = true;
-    out << format(" %-10s %14s %14s %+9.2f %%\n", value_name(r.varied[j]).c_str(), shortest_decimal(r.start[j]).c_str(),
-                  shortest_decimal(r.found[j]).c_str(), percent(r.start[j], r.found[j]));
+    const VariedValue& v = r.varied[j];
+    out << format(" %-10s %-4s %11.3f", value_name(v).c_str(), maker_unit(v), to_maker(v, r.start[j], report.unit));
+    if (drilled) out << format(" %11.3f", to_maker(v, r.continuous[j], report.unit));
+    out << format(" %11.3f %+9.2f %%", to_maker(v, r.found[j], report.unit), percent(r.start[j], r.found[j]));
+    out << "  " << shortest_decimal(r.start[j]) << " -> " << shortest_decimal(r.found[j]);
+    const std::string flags = bound_flags(r, j);
+    if (!flags.empty()) out << "  (" << flags << ")";
+    out << "\n";
   }
-  if (!changed) out << " no value changed\n";
 
   out << "\n cents per 1 % increase of each value, at the values found\n";
   out << " degree  name ";
@@ -125,7 +216,13 @@ void write_console(std::ostream& out, const TuneReport& report) {
   if (any_hole) out << " (Dk: DTROU(k), the diameter of hole k)\n";
 
   out << "\n solve: " << count_of(r.stats.iterations, "iteration") << ", " << count_of(r.stats.evaluations, "evaluation")
-      << ", " << count_of(r.stats.restarts, "restart") << format(", %.1f ms\n", static_cast<double>(r.stats.milliseconds));
+      << ", " << count_of(r.stats.restarts, "restart");
+  if (r.stats.reweightings > 0) {
+    out << ", " << count_of(r.stats.reweightings, "p-norm solve") << " ("
+        << count_of(r.stats.active_notes, "note") << " within 0.5 cent of the largest)";
+  }
+  if (r.stats.drill_candidates > 0) out << ", " << count_of(r.stats.drill_candidates, "drill choice");
+  out << format(", %.1f ms\n", static_cast<double>(r.stats.milliseconds));
 }
 
 Json report_json(const TuneReport& report) {
@@ -136,6 +233,9 @@ Json report_json(const TuneReport& report) {
   j["input"] = report.input;
   j["output"] = report.output;
   j["range"] = real(report.range);
+  j["unit"] = unit_name(report.unit);
+  j["objective"] = objective_name(report.objective);
+  const bool drilled = r.drilled && r.after_continuous.size() == r.after.size();
   Json varied = Json::array();
   for (const VariedValue& v : r.varied) varied.push_back(value_name(v));
   j["varied"] = varied;
@@ -149,6 +249,7 @@ Json report_json(const TuneReport& report) {
     note["target_hz"] = real(b.target_hz());
     note["cents_before"] = real(b.CENTS);
     note["cents_after"] = k < r.after.size() ? real(r.after[k].CENTS) : nullptr;
+    if (drilled) note["cents_continuous"] = real(r.after_continuous[k].CENTS);
     Json per_value = Json::object();
     if (k < r.sensitivity.size()) {
       for (std::size_t v = 0; v < r.varied.size(); ++v) per_value[value_name(r.varied[v])] = real(r.sensitivity[k][v]);
@@ -175,22 +276,61 @@ Json report_json(const TuneReport& report) {
       {"without_mode_after", after.without_mode},
       {"notes", after.notes},
   };
+  if (drilled) {
+    const Summary fit = summarize(r.after_continuous);
+    j["summary"]["rms_continuous"] = real(fit.rms_cents);
+    j["summary"]["largest_continuous"] = real(fit.max_abs_cents);
+    j["summary"]["within_5_cents_continuous"] = fit.within_5_cents;
+    j["summary"]["without_mode_continuous"] = fit.without_mode;
+  }
 
   Json values = Json::array();
   for (std::size_t v = 0; v < r.varied.size(); ++v) {
-    values.push_back({
-        {"name", value_name(r.varied[v])},
+    const VariedValue& value = r.varied[v];
+    Json entry = {
+        {"name", value_name(value)},
         {"before", real(r.start[v])},
         {"after", real(r.found[v])},
         {"change_percent", real(static_cast<float>(percent(r.start[v], r.found[v])))},
         {"changed", r.found[v] != r.start[v]},
-    });
+        {"maker_unit", maker_unit(value)},
+        {"before_maker", maker_real(value, r.start[v], report.unit)},
+        {"after_maker", maker_real(value, r.found[v], report.unit)},
+    };
+    if (v < r.low.size()) {
+      entry["start"] = real(r.inside[v]);
+      entry["moved_inside"] = r.inside[v] != r.start[v];
+      entry["low"] = real(r.low[v]);
+      entry["high"] = real(r.high[v]);
+      entry["low_maker"] = maker_real(value, r.low[v], report.unit);
+      entry["high_maker"] = maker_real(value, r.high[v], report.unit);
+      entry["at_bound"] = at_json(at_of(r.found_at, v));
+    }
+    if (drilled) {
+      entry["continuous"] = real(r.continuous[v]);
+      entry["continuous_maker"] = maker_real(value, r.continuous[v], report.unit);
+      entry["continuous_at_bound"] = at_json(at_of(r.continuous_at, v));
+    }
+    values.push_back(entry);
   }
   j["values"] = values;
+  if (drilled) {
+    j["drills"] = {
+        {"sizes", report.drills},
+        {"objective_continuous", json_real(static_cast<float>(r.objective_continuous))},
+        {"objective_rounded", json_real(static_cast<float>(r.objective_rounded))},
+        {"objective_drilled", json_real(static_cast<float>(r.objective_drilled))},
+    };
+  } else {
+    j["drills"] = nullptr;
+  }
   j["solve"] = {
       {"iterations", r.stats.iterations},
       {"evaluations", r.stats.evaluations},
       {"restarts", r.stats.restarts},
+      {"p_norm_solves", r.stats.reweightings},
+      {"active_notes", r.stats.active_notes},
+      {"drill_choices", r.stats.drill_candidates},
       {"milliseconds", real(r.stats.milliseconds)},
   };
   return j;

@@ -1,7 +1,9 @@
-// The fit: the varied values in log space (x = ln(value / start), bounds
-// +-ln range), the cents of every degree as residuals, forward differences
-// for the Jacobian, Levenberg-Marquardt with bounds, and deterministic
-// restarts while a note stays more than a cent off.
+// The fit: the varied values in log space (x = ln(value / base), base the
+// start moved inside its limits, bounds ln(low / base) and ln(high / base)),
+// the residual of every degree, forward differences for the Jacobian,
+// Levenberg-Marquardt with bounds, deterministic restarts while a note stays
+// more than a cent off. The minimax fit reweights the least-squares one; the
+// drill search refits the values that are not diameters for each choice.
 #include "tuner/tuning.h"
 
 #include <ceres/ceres.h>
@@ -122,6 +124,16 @@ float scaled_value(float start, double x, float range) {
   return v;
 }
 
+float scaled_value(float base, double x, float low, float high) {
+  const double s = static_cast<double>(base);
+  const double lo = static_cast<double>(low);
+  const double hi = static_cast<double>(high);
+  float v = static_cast<float>(s * std::exp(std::clamp(x, std::log(lo / s), std::log(hi / s))));
+  while (v > high) v = std::nextafter(v, 0.0f);
+  while (v < low) v = std::nextafter(v, std::numeric_limits<float>::infinity());
+  return v;
+}
+
 std::vector<VariedValue> every_diameter(const Description& d) {
   std::vector<VariedValue> values;
   for (int i = 0; i < d.NTROU; ++i) values.push_back({TunedRecord::kDTROU, i});
@@ -143,70 +155,138 @@ constexpr double kRestartCents = 1.0;
 // taken for the same one.
 constexpr double kSameMinimum = 1e-3;
 
-// The residuals (cents per degree) of x, one parameter block of the
-// varied values in log space.
+// The exponents of the minimax fit: each solve minimises the sum of
+// |r / s|^p, p rising (the p-norm approaches the largest |r|).
+constexpr double kMinimaxPowers[] = {4.0, 8.0, 16.0, 32.0, 64.0, 128.0};
+
+// The notes whose |residual| lies this near the largest are its active notes.
+constexpr double kActiveCents = 0.5;
+
+// A value this near a bound (relative) is at it.
+constexpr double kAtBound = 1e-6;
+
+double sum_squares(std::span<const double> r) {
+  double s = 0.0;
+  for (double c : r) s += c * c;
+  return s;
+}
+
+double largest(std::span<const double> r) {
+  double m = 0.0;
+  for (double c : r) m = std::max(m, std::fabs(c));
+  return m;
+}
+
+double figure_of(Objective objective, std::span<const double> r) {
+  return objective == Objective::kMax ? largest(r) : sum_squares(r);
+}
+
+// a strictly better than b for the objective; the minimax fit breaks ties
+// by the sum of squares.
+bool better(Objective objective, std::span<const double> a, std::span<const double> b) {
+  const double fa = figure_of(objective, a), fb = figure_of(objective, b);
+  if (fa != fb) return fa < fb;
+  return objective == Objective::kMax && sum_squares(a) < sum_squares(b);
+}
+
+// The bounded problem: every varied value's base (its start moved inside)
+// and bounds, the objective, and the float values of the last judgement.
+struct Bounded {
+  CentsObjective& objective;
+  std::vector<float> base, low, high;
+  SolveStats& stats;
+
+  double x_low(std::size_t j) const { return std::log(static_cast<double>(low[j]) / static_cast<double>(base[j])); }
+  double x_high(std::size_t j) const { return std::log(static_cast<double>(high[j]) / static_cast<double>(base[j])); }
+  double x_of(std::size_t j, float v) const {
+    return std::log(static_cast<double>(v) / static_cast<double>(base[j]));
+  }
+  float value_at(std::size_t j, double x) const { return scaled_value(base[j], x, low[j], high[j]); }
+};
+
+// What a solve minimises: the sum of the squares of the residuals r, or
+// with power p > 0 the sum of |r / scale|^p (the residuals given to the
+// solver being |r / scale|^(p / 2)).
+struct Shape {
+  double power = 0.0;
+  double scale = 1.0;
+};
+
+// The residuals (per degree, shaped) of the free values in log space, the
+// others held at values.
 class CentsCost : public ceres::CostFunction {
  public:
-  CentsCost(CentsObjective& objective, const std::vector<float>& start, float range)
-      : objective_(objective),
-        start_(start),
-        range_(range),
-        bound_(std::log(static_cast<double>(range))),
-        values_(start.size()),
-        shifted_(static_cast<std::size_t>(objective.notes())) {
-    set_num_residuals(objective.notes());
-    mutable_parameter_block_sizes()->push_back(static_cast<int>(start.size()));
+  CentsCost(Bounded& p, const std::vector<std::size_t>& free, std::vector<float> values, Shape shape)
+      : p_(p),
+        free_(free),
+        values_(std::move(values)),
+        shape_(shape),
+        shifted_(static_cast<std::size_t>(p.objective.notes())) {
+    set_num_residuals(p.objective.notes());
+    mutable_parameter_block_sizes()->push_back(static_cast<int>(free.size()));
   }
 
   bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
     const double* x = parameters[0];
-    const std::size_t n = start_.size();
+    const std::size_t n = free_.size();
     const std::size_t m = shifted_.size();
-    for (std::size_t j = 0; j < n; ++j) values_[j] = scaled_value(start_[j], x[j], range_);
-    objective_.evaluate(values_, std::span<double>(residuals, m));
+    for (std::size_t j = 0; j < n; ++j) values_[free_[j]] = p_.value_at(free_[j], x[j]);
+    p_.objective.evaluate(values_, std::span<double>(residuals, m));
+    weigh(residuals);
     if (jacobians == nullptr || jacobians[0] == nullptr) return true;
     double* J = jacobians[0];
     for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t v = free_[j];
       // Step inwards at the upper bound, so that the value stays inside.
-      const double h = x[j] + kStep > bound_ ? -kStep : kStep;
-      const float kept = values_[j];
-      values_[j] = scaled_value(start_[j], x[j] + h, range_);
+      const double h = x[j] + kStep > p_.x_high(v) ? -kStep : kStep;
+      const float kept = values_[v];
+      values_[v] = p_.value_at(v, x[j] + h);
       // The step actually taken, after the rounding to float.
-      const double taken = std::log(static_cast<double>(values_[j]) / static_cast<double>(kept));
-      objective_.evaluate(values_, shifted_);
+      const double taken = std::log(static_cast<double>(values_[v]) / static_cast<double>(kept));
+      p_.objective.evaluate(values_, shifted_);
+      weigh(shifted_.data());
       for (std::size_t i = 0; i < m; ++i) {
         J[i * n + j] = taken != 0.0 ? (shifted_[i] - residuals[i]) / taken : 0.0;
       }
-      values_[j] = kept;
+      values_[v] = kept;
     }
     return true;
   }
 
  private:
-  CentsObjective& objective_;
-  const std::vector<float>& start_;
-  float range_;
-  double bound_;
+  void weigh(double* r) const {
+    if (!(shape_.power > 0.0)) return;
+    for (std::size_t i = 0; i < shifted_.size(); ++i) r[i] = std::pow(std::fabs(r[i]) / shape_.scale, shape_.power / 2.0);
+  }
+
+  Bounded& p_;
+  const std::vector<std::size_t>& free_;
   mutable std::vector<float> values_;
+  Shape shape_;
   mutable std::vector<double> shifted_;
 };
 
-// One bounded solve from x (updated in place). Returns the iterations.
-int solve_from(CentsCost& cost, std::vector<double>& x, double bound) {
+// One bounded least-squares solve of the free values from values (updated
+// in place to the float values it ends with).
+void least_squares(Bounded& p, const std::vector<std::size_t>& free, std::vector<float>& values,
+                   Shape shape, int max_iterations) {
+  std::vector<double> x(free.size());
+  for (std::size_t j = 0; j < free.size(); ++j) x[j] = p.x_of(free[j], values[free[j]]);
+  CentsCost cost(p, free, values, shape);
   ceres::Problem::Options problem_options;
   problem_options.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
   ceres::Problem problem(problem_options);
   problem.AddResidualBlock(&cost, nullptr, x.data());
-  for (int j = 0; j < static_cast<int>(x.size()); ++j) {
-    problem.SetParameterLowerBound(x.data(), j, -bound);
-    problem.SetParameterUpperBound(x.data(), j, bound);
+  for (std::size_t j = 0; j < free.size(); ++j) {
+    problem.SetParameterLowerBound(x.data(), static_cast<int>(j), p.x_low(free[j]));
+    problem.SetParameterUpperBound(x.data(), static_cast<int>(j), p.x_high(free[j]));
   }
   ceres::Solver::Options options;
   options.minimizer_type = ceres::TRUST_REGION;
   options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
   options.linear_solver_type = ceres::DENSE_QR;
   options.num_threads = 1;
-  options.max_num_iterations = 60;
+  options.max_num_iterations = max_iterations;
   options.function_tolerance = 1e-10;
   options.gradient_tolerance = 1e-12;
   options.parameter_tolerance = 1e-9;
@@ -218,7 +298,8 @@ int solve_from(CentsCost& cost, std::vector<double>& x, double bound) {
   options.max_num_line_search_step_size_iterations = 0;
   ceres::Solver::Summary summary;
   ceres::Solve(options, &problem, &summary);
-  return summary.num_successful_steps + summary.num_unsuccessful_steps;
+  p.stats.iterations += summary.num_successful_steps + summary.num_unsuccessful_steps;
+  for (std::size_t j = 0; j < free.size(); ++j) values[free[j]] = p.value_at(free[j], x[j]);
 }
 
 // A deterministic number in [-1, 1) from two integers (splitmix64).
@@ -230,16 +311,110 @@ double spread(std::uint64_t restart, std::uint64_t j) {
   return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 
-double sum_squares(const std::vector<double>& cents) {
-  double s = 0.0;
-  for (double c : cents) s += c * c;
-  return s;
+// The least-squares fit of the free values from values, with restarts
+// around the best while a note stays more than a cent off; values ends as
+// the best found, cents as its residuals.
+void rms_fit(Bounded& p, const std::vector<std::size_t>& free, std::vector<float>& values, std::vector<double>& cents,
+             int restarts) {
+  p.objective.evaluate(values, cents);
+  std::vector<float> best_values = values;
+  double best = sum_squares(cents);
+  double best_largest = largest(cents);
+  std::vector<float> trial = values;
+  for (int attempt = 0; attempt <= restarts; ++attempt) {
+    trial = best_values;
+    if (attempt > 0) {
+      if (best_largest <= kRestartCents) break;
+      // Around the best so far, a quarter of the bounds' width away in a
+      // deterministic direction, held inside the bounds.
+      for (std::size_t j = 0; j < free.size(); ++j) {
+        const std::size_t v = free[j];
+        const double width = 0.5 * (p.x_high(v) - p.x_low(v));
+        const double x = p.x_of(v, best_values[v]) +
+                         0.25 * width * spread(static_cast<std::uint64_t>(attempt), j);
+        trial[v] = p.value_at(v, std::clamp(x, p.x_low(v), p.x_high(v)));
+      }
+      ++p.stats.restarts;
+    }
+    least_squares(p, free, trial, Shape{}, 60);
+    p.objective.evaluate(trial, cents);
+    const double s = sum_squares(cents);
+    // A restart that finds no better minimum than the best so far (within
+    // kSameMinimum of it) ends the restarts: the minimum has been found
+    // again, and further starts would most likely find it once more.
+    const bool found_better = s < best * (1.0 - kSameMinimum);
+    if (s < best) {
+      best = s;
+      best_values = trial;
+      best_largest = largest(cents);
+    }
+    if (attempt > 0 && !found_better) break;
+  }
+  values = best_values;
+  p.objective.evaluate(values, cents);
 }
 
-double largest(const std::vector<double>& cents) {
-  double m = 0.0;
-  for (double c : cents) m = std::max(m, std::fabs(c));
-  return m;
+// The minimax fit of the free values from values: solves of the sum of
+// |r / s|^p, p rising, each from the last and s the largest |r| it starts
+// from; values ends as the candidate with the smallest largest |residual|
+// (values itself among them), cents as its residuals.
+void minimax_fit(Bounded& p, const std::vector<std::size_t>& free, std::vector<float>& values,
+                 std::vector<double>& cents) {
+  p.objective.evaluate(values, cents);
+  std::vector<float> best_values = values;
+  std::vector<double> best_cents = cents;
+  std::vector<float> trial = values;
+  for (double power : kMinimaxPowers) {
+    const double top = largest(cents);
+    if (!(top > 0.0)) break;
+    least_squares(p, free, trial, Shape{power, top}, 30);
+    ++p.stats.reweightings;
+    p.objective.evaluate(trial, cents);
+    if (better(Objective::kMax, cents, best_cents)) {
+      best_values = trial;
+      best_cents = cents;
+    }
+  }
+  values = best_values;
+  cents = best_cents;
+  int active = 0;
+  const double top = largest(cents);
+  for (double c : cents) active += std::fabs(c) >= top - kActiveCents ? 1 : 0;
+  p.stats.active_notes = active;
+}
+
+// The continuous fit of the free values for the objective.
+void fit(Bounded& p, Objective objective, const std::vector<std::size_t>& free, std::vector<float>& values,
+         std::vector<double>& cents, int restarts) {
+  const std::vector<float> start = values;
+  rms_fit(p, free, values, cents, restarts);
+  if (objective != Objective::kMax) return;
+  minimax_fit(p, free, values, cents);
+  // The least-squares minimum can lie far from the minimax one (it lets the
+  // worst note grow): the reweighting is run from the start as well, and
+  // the better of the two kept.
+  std::vector<float> other = start;
+  std::vector<double> other_cents(cents.size());
+  const int active = p.stats.active_notes;
+  minimax_fit(p, free, other, other_cents);
+  if (better(Objective::kMax, other_cents, cents)) {
+    values = other;
+    cents = other_cents;
+  } else {
+    p.stats.active_notes = active;
+  }
+}
+
+AtBound at_bound(float v, float low, float high) {
+  if (static_cast<double>(v) <= static_cast<double>(low) * (1.0 + kAtBound)) return AtBound::kLow;
+  if (static_cast<double>(v) >= static_cast<double>(high) * (1.0 - kAtBound)) return AtBound::kHigh;
+  return AtBound::kNone;
+}
+
+std::string float_text(float value) {
+  char text[32];  // the longest shortest float text, "-1.17549435e-38", has 15
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, static_cast<std::size_t>(end - text));
 }
 
 void check_settings(const Description& d, const TuneSettings& settings) {
@@ -249,6 +424,9 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   if (!(settings.range > 1.0f) || !std::isfinite(settings.range)) {
     throw TuneError("the range must be a finite number above 1");
   }
+  if (!settings.limits.empty() && settings.limits.size() != settings.values.size()) {
+    throw TuneError("the limits must be one per varied value");
+  }
   for (std::size_t j = 0; j < settings.values.size(); ++j) {
     const VariedValue& v = settings.values[j];
     if (v.record == TunedRecord::kDTROU && (v.hole < 0 || v.hole >= d.NTROU)) {
@@ -257,14 +435,27 @@ void check_settings(const Description& d, const TuneSettings& settings) {
     }
     const float value = value_of(d, v);
     if (!(value > 0.0f) || !std::isfinite(value)) {
-      char text[32];  // the longest shortest float text, "-1.17549435e-38", has 15
-      const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-      throw TuneError(value_name(v) + " = " + std::string(text, static_cast<std::size_t>(end - text)) +
+      throw TuneError(value_name(v) + " = " + float_text(value) +
                       " cannot be varied (a varied value must be a positive number)");
     }
     for (std::size_t k = 0; k < j; ++k) {
       if (same_value(settings.values[k], v)) throw TuneError(value_name(v) + " is to be varied twice");
     }
+    if (!settings.limits.empty()) {
+      const ValueLimits& l = settings.limits[j];
+      const bool finite = std::isfinite(l.low) && l.low > 0.0f && std::isfinite(l.high);
+      if (!(l.low >= 0.0f) || !(l.low < l.high) || (l.replace_range && !finite)) {
+        throw TuneError("the bounds of " + value_name(v) + " [" + float_text(l.low) + ", " + float_text(l.high) +
+                        "] are not an interval of positive numbers");
+      }
+    }
+  }
+  const DrillSizes& drills = settings.drills;
+  if (drills.step != 0.0 && !(drills.step > 0.0 && std::isfinite(drills.step))) {
+    throw TuneError("the drill step must be a positive number");
+  }
+  for (float s : drills.sizes) {
+    if (!(s > 0.0f) || !std::isfinite(s)) throw TuneError("drill size " + float_text(s) + " is not a positive number");
   }
 }
 
@@ -291,6 +482,102 @@ std::vector<std::vector<float>> sensitivity_at(CentsObjective& objective, const 
   return s;
 }
 
+// The drill sizes within [low, high] nearest to c: up to two below it and
+// two from it upwards, ascending. Throws TuneError when there is none.
+std::vector<float> neighbour_sizes(const DrillSizes& drills, float c, float low, float high, const VariedValue& v) {
+  std::vector<float> near;
+  if (drills.step > 0.0) {
+    const double step = drills.step;
+    const double first = std::ceil(static_cast<double>(low) / step);
+    const double last = std::floor(static_cast<double>(high) / step);
+    const double at = std::floor(static_cast<double>(c) / step);
+    for (double k = std::max(first, at - 1.0); k <= std::min(last, at + 2.0); k += 1.0) {
+      if (k < 1.0) continue;
+      const float s = static_cast<float>(k * step);
+      if (s >= low && s <= high) near.push_back(s);
+    }
+  } else {
+    std::vector<float> inside;
+    for (float s : drills.sizes) {
+      if (s >= low && s <= high) inside.push_back(s);
+    }
+    std::sort(inside.begin(), inside.end());
+    inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+    const std::size_t p = static_cast<std::size_t>(std::lower_bound(inside.begin(), inside.end(), c) - inside.begin());
+    for (std::size_t k = p >= 2 ? p - 2 : 0; k < std::min(inside.size(), p + 2); ++k) near.push_back(inside[k]);
+  }
+  if (near.empty()) {
+    throw TuneError("no drill size lies within the bounds of " + value_name(v) + " (" + float_text(low) + " to " +
+                    float_text(high) + ")");
+  }
+  return near;
+}
+
+float nearest_of(const std::vector<float>& sizes, float c) {
+  float best = sizes.front();
+  for (float s : sizes) {
+    if (std::fabs(static_cast<double>(s) - c) < std::fabs(static_cast<double>(best) - c)) best = s;
+  }
+  return best;
+}
+
+// The drilled values from the continuous ones: every varied diameter on a
+// drill size. The start is each diameter rounded to its nearest size (the
+// other varied values fitted again); then, hole after hole, each of its
+// neighbouring sizes is tried, the other values fitted again for each, and
+// kept when the objective improves, until a whole pass improves nothing.
+void drill(Bounded& p, Objective objective, const TuneSettings& settings, TuneResult& result,
+           std::vector<double>& cents) {
+  const std::size_t n = result.continuous.size();
+  std::vector<std::size_t> holes, others;
+  for (std::size_t j = 0; j < n; ++j) (settings.values[j].record == TunedRecord::kDTROU ? holes : others).push_back(j);
+  std::vector<std::vector<float>> near(n);
+  for (std::size_t j : holes) {
+    near[j] = neighbour_sizes(settings.drills, result.continuous[j], p.low[j], p.high[j], settings.values[j]);
+  }
+
+  std::vector<double> trial_cents(cents.size());
+  // The candidate with its diameters as chosen, the others fitted again
+  // from their continuous values.
+  auto judge = [&](std::vector<float>& values) {
+    for (std::size_t j : others) values[j] = result.continuous[j];
+    if (others.empty()) {
+      p.objective.evaluate(values, trial_cents);
+    } else {
+      // No restarts: the continuous values are a close start.
+      fit(p, objective, others, values, trial_cents, 0);
+    }
+    ++p.stats.drill_candidates;
+  };
+
+  std::vector<float> best = result.continuous;
+  for (std::size_t j : holes) best[j] = nearest_of(near[j], result.continuous[j]);
+  judge(best);
+  std::vector<double> best_cents = trial_cents;
+  result.objective_rounded = figure_of(objective, best_cents);
+
+  for (int pass = 0; pass < 20; ++pass) {
+    bool improved = false;
+    for (std::size_t j : holes) {
+      for (float s : near[j]) {
+        if (s == best[j]) continue;
+        std::vector<float> trial = best;
+        trial[j] = s;
+        judge(trial);
+        if (better(objective, trial_cents, best_cents)) {
+          best = trial;
+          best_cents = trial_cents;
+          improved = true;
+        }
+      }
+    }
+    if (!improved) break;
+  }
+  result.found = best;
+  cents = best_cents;
+  result.objective_drilled = figure_of(objective, best_cents);
+}
+
 }  // namespace
 
 TuneResult tune(const Description& d, const TuneSettings& settings) {
@@ -298,53 +585,48 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   const auto started = std::chrono::steady_clock::now();
   TuneResult result;
   result.varied = settings.values;
-  for (const VariedValue& v : settings.values) result.start.push_back(value_of(d, v));
-
-  CentsObjective objective(d, settings.values);
-  CentsCost cost(objective, result.start, settings.range);
-  const double bound = std::log(static_cast<double>(settings.range));
-  const std::size_t n = result.start.size();
-  const std::size_t m = static_cast<std::size_t>(objective.notes());
-
-  // Every candidate is judged on its float values, as they will be written.
-  std::vector<float> values(n);
-  std::vector<double> cents(m);
-  auto judge = [&](const std::vector<double>& x) {
-    for (std::size_t j = 0; j < n; ++j) values[j] = scaled_value(result.start[j], x[j], settings.range);
-    objective.evaluate(values, cents);
-  };
-
-  std::vector<double> x(n, 0.0);
-  judge(x);
-  std::vector<double> best_x = x;
-  double best = sum_squares(cents);
-  double best_largest = largest(cents);
-  for (int attempt = 0; attempt <= settings.restarts; ++attempt) {
-    if (attempt > 0) {
-      if (best_largest <= kRestartCents) break;
-      // Around the best so far, a quarter of the bounds away in a
-      // deterministic direction, held inside the bounds.
-      for (std::size_t j = 0; j < n; ++j) {
-        x[j] = std::clamp(best_x[j] + 0.25 * bound * spread(static_cast<std::uint64_t>(attempt), j), -bound, bound);
-      }
-      ++result.stats.restarts;
+  const std::size_t n = settings.values.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    const float start = value_of(d, settings.values[j]);
+    const ValueLimits limits = settings.limits.empty() ? ValueLimits{} : settings.limits[j];
+    const float inside = std::clamp(start, limits.low, limits.high);
+    double low = 0.0, high = 0.0;
+    if (limits.replace_range) {
+      low = static_cast<double>(limits.low);
+      high = static_cast<double>(limits.high);
+    } else {
+      const double r = static_cast<double>(settings.range);
+      low = std::max(static_cast<double>(inside) / r, static_cast<double>(limits.low));
+      high = std::min(static_cast<double>(inside) * r, static_cast<double>(limits.high));
     }
-    result.stats.iterations += solve_from(cost, x, bound);
-    judge(x);
-    const double s = sum_squares(cents);
-    // A restart that finds no better minimum than the best so far (within
-    // kSameMinimum of it) ends the restarts: the minimum has been found
-    // again, and further starts would most likely find it once more.
-    const bool better = s < best * (1.0 - kSameMinimum);
-    if (s < best) {
-      best = s;
-      best_x = x;
-      best_largest = largest(cents);
-    }
-    if (attempt > 0 && !better) break;
+    // The float bounds lie inside the double ones.
+    float lo = static_cast<float>(low), hi = static_cast<float>(high);
+    if (static_cast<double>(lo) < low) lo = std::nextafter(lo, std::numeric_limits<float>::infinity());
+    if (static_cast<double>(hi) > high) hi = std::nextafter(hi, 0.0f);
+    result.start.push_back(start);
+    result.inside.push_back(inside);
+    result.low.push_back(std::min(lo, inside));
+    result.high.push_back(std::max(hi, inside));
   }
 
-  for (std::size_t j = 0; j < n; ++j) result.found.push_back(scaled_value(result.start[j], best_x[j], settings.range));
+  CentsObjective objective(d, settings.values);
+  Bounded problem{objective, result.inside, result.low, result.high, result.stats};
+  const std::size_t m = static_cast<std::size_t>(objective.notes());
+  std::vector<std::size_t> every(n);
+  for (std::size_t j = 0; j < n; ++j) every[j] = j;
+
+  std::vector<float> values = result.inside;
+  std::vector<double> cents(m);
+  fit(problem, settings.objective, every, values, cents, settings.restarts);
+  result.continuous = values;
+  result.objective_continuous = figure_of(settings.objective, cents);
+  result.found = values;
+  result.drilled = !settings.drills.empty();
+  if (result.drilled) drill(problem, settings.objective, settings, result, cents);
+  for (std::size_t j = 0; j < n; ++j) {
+    result.found_at.push_back(at_bound(result.found[j], result.low[j], result.high[j]));
+    result.continuous_at.push_back(at_bound(result.continuous[j], result.low[j], result.high[j]));
+  }
   result.sensitivity = sensitivity_at(objective, result.found);
   result.stats.evaluations = objective.evaluations();
 
@@ -353,6 +635,11 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   Description tuned = d;
   for (std::size_t j = 0; j < n; ++j) set_value(tuned, settings.values[j], result.found[j]);
   result.after = evaluate(tuned, 0, keep);
+  if (result.drilled) {
+    Description fitted = d;
+    for (std::size_t j = 0; j < n; ++j) set_value(fitted, settings.values[j], result.continuous[j]);
+    result.after_continuous = evaluate(fitted, 0, keep);
+  }
   result.sum_squares_before = summarize(result.before).sum_squares;
   result.sum_squares_after = summarize(result.after).sum_squares;
   result.stats.milliseconds = static_cast<float>(

@@ -56,6 +56,10 @@ class CentsObjective {
 // [start / range, start * range].
 float scaled_value(float start, double x, float range);
 
+// The value nearest base * exp(x) as a float, held within [low, high].
+// REQUIRES: 0 < low <= base <= high.
+float scaled_value(float base, double x, float low, float high);
+
 }  // namespace vrl
 
 #endif  // VRL_TUNER_TUNING_H_

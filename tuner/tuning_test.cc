@@ -264,3 +264,137 @@ TEST(Tune, RefusesWhatItCannotTune) {
 
 }  // namespace
 }  // namespace vrl
+
+namespace vrl {
+namespace {
+
+double largest_cents(const std::vector<NoteResult>& notes) {
+  double m = 0.0;
+  for (const NoteResult& n : notes) m = std::max(m, std::fabs(objective_cents(n.CENTS)));
+  return m;
+}
+
+// The minimax fit starts from the least-squares one and keeps the better by
+// the largest |cents|: never above it on any bundled example, with or
+// without the volume. On the pendant, whose all-closed DO5 is 37.94 cents
+// flat whatever the diameters, it comes to that note with the diameters
+// alone (least squares: 46.1) and below 37.9 with the volume.
+TEST(Minimax, LargestCentsAtOrBelowTheLeastSquaresFit) {
+  for (const bool volume : {false, true}) {
+  for (const char* name : {"pendant4", "transverse12", "reed"}) {
+    SCOPED_TRACE(testing::Message() << name << (volume ? " with VINT" : ""));
+    const Description d = example(name);
+    TuneSettings s = vary(d, volume);
+    const TuneResult rms = tune(d, s);
+    s.objective = Objective::kMax;
+    const TuneResult max = tune(d, s);
+    EXPECT_LE(largest_cents(max.after), largest_cents(rms.after));
+    EXPECT_EQ(max.objective_continuous, largest_cents(max.after));
+    EXPECT_GT(max.stats.reweightings, 0);
+    EXPECT_GE(max.stats.active_notes, 1);
+    if (std::string(name) == "pendant4") {
+      EXPECT_LE(largest_cents(max.after), volume ? 37.9 : largest_cents({max.before.front()}));
+    }
+    const TuneResult again = tune(d, s);
+    for (std::size_t j = 0; j < max.found.size(); ++j) EXPECT_EQ(bits(again.found[j]), bits(max.found[j]));
+  }
+  }
+}
+
+bool on_step(float v, double step) {
+  const double k = std::round(static_cast<double>(v) / step);
+  return static_cast<float>(k * step) == v;
+}
+
+// Every varied diameter ends on a drill size within its bounds, the volume
+// is fitted again, and the search is never worse than rounding each
+// diameter to its nearest size and refitting the volume.
+TEST(Drills, EveryDiameterADrillSizeNeverWorseThanRounding) {
+  struct Case {
+    const char* name;
+    Objective objective;
+    double step;  // metres
+  };
+  const Case cases[] = {
+      {"pendant4", Objective::kRms, 0.0005}, {"pendant4", Objective::kMax, 0.0005},
+      {"transverse12", Objective::kRms, 0.0001}, {"transverse12", Objective::kMax, 0.0005},
+      {"reed", Objective::kRms, 0.0005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << static_cast<int>(c.objective) << " " << c.step);
+    const Description d = example(c.name);
+    TuneSettings s = vary(d, true);
+    s.objective = c.objective;
+    s.drills.step = c.step;
+    const TuneResult r = tune(d, s);
+    ASSERT_TRUE(r.drilled);
+    for (std::size_t j = 0; j < r.varied.size(); ++j) {
+      EXPECT_GE(r.found[j], r.low[j]);
+      EXPECT_LE(r.found[j], r.high[j]);
+      if (r.varied[j].record == TunedRecord::kDTROU) EXPECT_TRUE(on_step(r.found[j], c.step)) << r.found[j];
+    }
+    EXPECT_LE(r.objective_drilled, r.objective_rounded);
+    EXPECT_GT(r.stats.drill_candidates, 1);
+    // The figure is that of the notes the drilled values give.
+    const Summary after = summarize(r.after);
+    const double figure = c.objective == Objective::kMax ? largest_cents(r.after) : after.sum_squares;
+    EXPECT_NEAR(r.objective_drilled, figure, 1e-3 * std::max(1.0, figure));
+    EXPECT_EQ(r.after_continuous.size(), r.after.size());
+  }
+}
+
+// Listed sizes: only those are used, and a hole whose bounds hold none is
+// refused with its name.
+TEST(Drills, ListedSizesOnlyAndNoneWithinTheBounds) {
+  const Description d = example("pendant4");
+  TuneSettings s = vary(d, false);
+  s.drills.sizes = {0.002f, 0.0025f, 0.003f, 0.0035f, 0.004f, 0.005f, 0.006f, 0.008f, 0.009f, 0.01f, 0.012f};
+  const TuneResult r = tune(d, s);
+  for (float v : r.found) {
+    EXPECT_NE(std::find(s.drills.sizes.begin(), s.drills.sizes.end(), v), s.drills.sizes.end()) << v;
+  }
+  s.drills.sizes = {0.05f};
+  try {
+    tune(d, s);
+    FAIL() << "no size within the bounds was accepted";
+  } catch (const TuneError& e) {
+    EXPECT_NE(std::string(e.what()).find("DTROU(1)"), std::string::npos) << e.what();
+  }
+}
+
+// The maker's limits: a start outside is moved to the nearer limit, every
+// value stays within its bounds, and one held by a bound is flagged so.
+TEST(Bounds, StartMovedInsideValuesKeptAndFlagged) {
+  const Description d = example("pendant4");
+  TuneSettings s = vary(d, true);
+  const float big = d.DTROU[3];
+  s.limits.assign(s.values.size(), ValueLimits{});
+  for (std::size_t j = 0; j + 1 < s.values.size(); ++j) s.limits[j] = {0.0025f, 0.008f, false};
+  s.limits.back() = {3.0e-5f, 4.4e-5f, true};  // VINT, instead of the range
+  const TuneResult r = tune(d, s);
+  EXPECT_EQ(r.inside[0], 0.0025f) << "hole 1 starts below the smallest diameter";
+  EXPECT_EQ(r.inside[3], 0.008f) << "hole 4 starts above the largest";
+  EXPECT_EQ(r.start[3], big);
+  EXPECT_EQ(r.low.back(), 3.0e-5f);
+  EXPECT_EQ(r.high.back(), 4.4e-5f);
+  int flagged = 0;
+  for (std::size_t j = 0; j < r.varied.size(); ++j) {
+    EXPECT_GE(r.found[j], r.low[j]);
+    EXPECT_LE(r.found[j], r.high[j]);
+    const bool low = r.found[j] <= r.low[j] * (1.0f + 1e-6f), high = r.found[j] >= r.high[j] * (1.0f - 1e-6f);
+    EXPECT_EQ(r.found_at[j], low ? AtBound::kLow : high ? AtBound::kHigh : AtBound::kNone) << j;
+    flagged += r.found_at[j] != AtBound::kNone;
+  }
+  EXPECT_GT(flagged, 0) << "these bounds hold the pendant's fit";
+
+  const ValueLimits refused[] = {{0.005f, 0.004f, false}, {-1.0f, 0.004f, false}, {0.0f, 0.004f, true},
+                                 {0.001f, std::numeric_limits<float>::infinity(), true}};
+  for (const ValueLimits& l : refused) {
+    TuneSettings bad = vary(d, false);
+    bad.limits.assign(bad.values.size(), l);
+    EXPECT_THROW(tune(d, bad), TuneError) << l.low << " " << l.high;
+  }
+}
+
+}  // namespace
+}  // namespace vrl

@@ -1,4 +1,4 @@
-// Parsing the tuner's option lists.
+// Parsing the tuner's option lists, units, bounds and drill sizes.
 #include "tuner/value_lists.h"
 
 #include <algorithm>
@@ -96,6 +96,17 @@ std::vector<int> parse_holes(std::string_view list) {
   return holes;
 }
 
+namespace {
+
+bool parse_number(std::string_view text, double& value) {
+  const std::string_view t = trim(text);
+  if (!t.empty() && t.front() == '+') return false;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return !t.empty() && error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
+}
+
+}  // namespace
+
 float parse_range(std::string_view text) {
   const std::string_view t = trim(text);
   double value = 0.0;
@@ -127,6 +138,120 @@ std::vector<VariedValue> varied_values(const VaryRequest& request, const Descrip
   if (request.volume) values.push_back({TunedRecord::kVINT});
   if (request.window) values.push_back({TunedRecord::kSEMB});
   return values;
+}
+
+LengthUnit parse_unit(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t == "m") return LengthUnit::kM;
+  if (t == "cm") return LengthUnit::kCm;
+  if (t == "mm") return LengthUnit::kMm;
+  if (t == "in") return LengthUnit::kIn;
+  throw OptionError("--unit: " + quote_token(text) + " is not a length unit (expected m, cm, mm or in)");
+}
+
+double parse_positive(std::string_view option, std::string_view text) {
+  double value = 0.0;
+  if (!parse_number(text, value) || !(value > 0.0)) {
+    throw OptionError(std::string(option) + ": " + quote_token(text) + " is not a positive number");
+  }
+  return value;
+}
+
+BoundRequest parse_bound(std::string_view text) {
+  const auto bad = [&](const std::string& why) {
+    return OptionError("--bound: " + quote_token(text) + " " + why +
+                       " (expected NAME=LOW:HIGH, e.g. DTROU(3)=4:6.5 in mm or VINT=30:45 in cm3)");
+  };
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) throw bad("has no '='");
+  const std::string name = upper(trim(text.substr(0, equals)));
+  BoundRequest b;
+  if (name == "VINT") {
+    b.value = {TunedRecord::kVINT};
+  } else if (name == "SEMB") {
+    b.value = {TunedRecord::kSEMB};
+  } else if (name.rfind("DTROU(", 0) == 0 && name.size() > 7 && name.back() == ')') {
+    const std::string digits = name.substr(6, name.size() - 7);
+    int hole = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), hole);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || hole < 1 ||
+        hole > kMaxHoles) {
+      throw bad("names no hole from 1 to " + std::to_string(kMaxHoles));
+    }
+    b.value = {TunedRecord::kDTROU, hole - 1};
+  } else {
+    throw bad("does not name DTROU(k), VINT or SEMB");
+  }
+  const std::string_view range = text.substr(equals + 1);
+  const std::size_t colon = range.find(':');
+  if (colon == std::string_view::npos) throw bad("has no ':' between its limits");
+  if (!parse_number(range.substr(0, colon), b.low) || !parse_number(range.substr(colon + 1), b.high) ||
+      !(b.low > 0.0)) {
+    throw bad("has a limit that is not a positive number");
+  }
+  if (!(b.low < b.high)) throw bad("has its lower limit not below its upper");
+  return b;
+}
+
+std::vector<ValueLimits> value_limits(const std::vector<VariedValue>& values, double min_diameter_mm,
+                                      double max_diameter_mm, const std::vector<BoundRequest>& bounds,
+                                      LengthUnit unit) {
+  if (!(min_diameter_mm < max_diameter_mm)) {
+    throw OptionError("--min-diameter must be below --max-diameter");
+  }
+  std::vector<ValueLimits> limits(values.size());
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    if (values[j].record != TunedRecord::kDTROU) continue;
+    limits[j].low = static_cast<float>(from_maker(values[j], min_diameter_mm, unit));
+    limits[j].high = static_cast<float>(from_maker(values[j], max_diameter_mm, unit));
+  }
+  for (std::size_t b = 0; b < bounds.size(); ++b) {
+    const VariedValue& v = bounds[b].value;
+    for (std::size_t k = 0; k < b; ++k) {
+      if (bounds[k].value == v) throw OptionError("--bound: " + value_name(v) + " is bounded twice");
+    }
+    const auto at = std::find(values.begin(), values.end(), v);
+    if (at == values.end()) throw OptionError("--bound names " + value_name(v) + ", which is not varied");
+    ValueLimits& l = limits[static_cast<std::size_t>(at - values.begin())];
+    l.low = static_cast<float>(from_maker(v, bounds[b].low, unit));
+    l.high = static_cast<float>(from_maker(v, bounds[b].high, unit));
+    l.replace_range = true;
+  }
+  return limits;
+}
+
+bool is_drill_step(std::string_view text) {
+  double value = 0.0;
+  return parse_number(text, value);
+}
+
+DrillSizes drill_step(double step_mm, LengthUnit unit) {
+  if (!(step_mm > 0.0) || !std::isfinite(step_mm)) throw OptionError("--drills: the step must be a positive number of mm");
+  DrillSizes d;
+  d.step = step_mm / mm_per_unit(unit);
+  return d;
+}
+
+DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit unit) {
+  DrillSizes d;
+  int line = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view item = trim(text.substr(start, end - start));
+    if (!item.empty() && item.back() == '\r') item = trim(item.substr(0, item.size() - 1));
+    ++line;
+    start = end + 1;
+    if (item.empty() || item.front() == '#') continue;
+    double mm = 0.0;
+    if (!parse_number(item, mm) || !(mm > 0.0)) {
+      throw OptionError("--drills: " + name + ", line " + std::to_string(line) + ": " + quote_token(item) +
+                        " is not a size in mm");
+    }
+    d.sizes.push_back(static_cast<float>(mm / mm_per_unit(unit)));
+  }
+  if (d.sizes.empty()) throw OptionError("--drills: " + name + " lists no size");
+  return d;
 }
 
 }  // namespace vrl

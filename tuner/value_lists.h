@@ -1,6 +1,10 @@
 // The lists of the tuner's command line: the record names of --vary
 // ("DTROU,VINT") and the holes of --holes ("1,3-5"), and the varied values
-// they give for a description.
+// they give for a description; the maker's units (--unit), bounds
+// (--min-diameter, --max-diameter, --bound) and drill sizes (--drills).
+// On the command line a length is in mm, a volume in cm3 and an area in
+// mm2, whatever the unit of the description; each is converted once, in
+// double, and rounded to float where it is stored.
 #ifndef VRL_TUNER_VALUE_LISTS_H_
 #define VRL_TUNER_VALUE_LISTS_H_
 
@@ -43,6 +47,108 @@ float parse_range(std::string_view text);
 // The values request names for d: the diameters first (in hole order),
 // then VINT, then SEMB. Throws OptionError when a hole is beyond d's NTROU.
 std::vector<VariedValue> varied_values(const VaryRequest& request, const Description& d);
+
+// The length unit a description is written in.
+enum class LengthUnit { kM, kCm, kMm, kIn };
+
+// "m", "cm", "mm", "in". Throws OptionError on anything else.
+LengthUnit parse_unit(std::string_view text);
+
+// The unit's name; millimetres in one unit of the description; the unit
+// the command line states v in: "mm" (DTROU), "cm3" (VINT), "mm2" (SEMB);
+// the command line's units in one unit of the description, for v; and v's
+// value in the description's unit as the command line states it, and back.
+inline const char* unit_name(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::kM:
+      return "m";
+    case LengthUnit::kCm:
+      return "cm";
+    case LengthUnit::kMm:
+      return "mm";
+    case LengthUnit::kIn:
+      return "in";
+  }
+  return "m";
+}
+
+inline double mm_per_unit(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::kM:
+      return 1000.0;
+    case LengthUnit::kCm:
+      return 10.0;
+    case LengthUnit::kMm:
+      return 1.0;
+    case LengthUnit::kIn:
+      return 25.4;
+  }
+  return 1000.0;
+}
+
+inline const char* maker_unit(const VariedValue& v) {
+  switch (v.record) {
+    case TunedRecord::kDTROU:
+      return "mm";
+    case TunedRecord::kVINT:
+      return "cm3";
+    case TunedRecord::kSEMB:
+      return "mm2";
+  }
+  return "mm";
+}
+
+// The command line's units in one unit of the description, for v.
+inline double maker_per_unit(const VariedValue& v, LengthUnit unit) {
+  const double mm = mm_per_unit(unit);
+  switch (v.record) {
+    case TunedRecord::kDTROU:
+      return mm;
+    case TunedRecord::kVINT:
+      return mm * mm * mm / 1000.0;  // cm3
+    case TunedRecord::kSEMB:
+      return mm * mm;
+  }
+  return mm;
+}
+
+inline double to_maker(const VariedValue& v, float value, LengthUnit unit) {
+  return static_cast<double>(value) * maker_per_unit(v, unit);
+}
+
+inline double from_maker(const VariedValue& v, double maker, LengthUnit unit) { return maker / maker_per_unit(v, unit); }
+
+// A positive finite number of the option named option (a size in mm).
+// Throws OptionError.
+double parse_positive(std::string_view option, std::string_view text);
+
+// One --bound: "DTROU(3)=4:6.5", "VINT=30:45"; LOW < HIGH, both positive,
+// in the command line's units. Throws OptionError.
+struct BoundRequest {
+  VariedValue value;
+  double low = 0.0, high = 0.0;
+};
+BoundRequest parse_bound(std::string_view text);
+
+// The limits of values, in the description's unit: --min-diameter and
+// --max-diameter (mm; 0 and infinity when absent) for every varied hole,
+// cut to the range; a --bound for its value alone, instead of the range.
+// Throws OptionError when min >= max, when a bound names a value not
+// varied or a value twice.
+std::vector<ValueLimits> value_limits(const std::vector<VariedValue>& values, double min_diameter_mm,
+                                      double max_diameter_mm, const std::vector<BoundRequest>& bounds,
+                                      LengthUnit unit);
+
+// --drills as a step: "0.5" (every multiple of 0.5 mm); false when text is
+// not a number (it then names a file).
+bool is_drill_step(std::string_view text);
+
+// The drill sizes in the description's unit from a step in mm, or from the
+// text of a file of sizes in mm, one per line (blank lines and lines
+// beginning with '#' skipped). name is the file's name in messages. Throws
+// OptionError on a size that is not a positive number, or a file with none.
+DrillSizes drill_step(double step_mm, LengthUnit unit);
+DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit unit);
 
 }  // namespace vrl
 

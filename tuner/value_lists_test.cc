@@ -125,5 +125,94 @@ TEST(TuneOptions, VariedValuesInOrder) {
   }
 }
 
+// The command line's units reach the description's once: a length in mm,
+// a volume in cm3 and an area in mm2, whatever the description's unit.
+TEST(WorkshopOptions, UnitsConvertBothWays) {
+  struct Case {
+    const char* unit;
+    VariedValue value;
+    float described;  // in the description's unit
+    double maker;     // mm, cm3 or mm2
+  };
+  const Case cases[] = {
+      {"m", {TunedRecord::kDTROU, 0}, 0.0025f, 2.5},     {"cm", {TunedRecord::kDTROU, 0}, 0.25f, 2.5},
+      {"mm", {TunedRecord::kDTROU, 0}, 2.5f, 2.5},       {"in", {TunedRecord::kDTROU, 0}, 0.5f, 12.7},
+      {"m", {TunedRecord::kVINT}, 4.32e-5f, 43.2},       {"mm", {TunedRecord::kVINT}, 43200.0f, 43.2},
+      {"cm", {TunedRecord::kVINT}, 43.2f, 43.2},         {"in", {TunedRecord::kVINT}, 1.0f, 16.387064},
+      {"m", {TunedRecord::kSEMB}, 3.5e-5f, 35.0},        {"cm", {TunedRecord::kSEMB}, 0.35f, 35.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.unit << " " << value_name(c.value));
+    const LengthUnit unit = parse_unit(c.unit);
+    EXPECT_STREQ(unit_name(unit), c.unit);
+    EXPECT_NEAR(to_maker(c.value, c.described, unit), c.maker, 1e-6 * c.maker);
+    EXPECT_EQ(static_cast<float>(from_maker(c.value, c.maker, unit)), c.described);
+  }
+  EXPECT_THROW(parse_unit("ft"), OptionError);
+  EXPECT_THROW(parse_unit("M"), OptionError);
+}
+
+TEST(WorkshopOptions, BoundsAndTheirLimits) {
+  const BoundRequest hole = parse_bound("dtrou(3)=4:6.5");
+  EXPECT_EQ(hole.value, (VariedValue{TunedRecord::kDTROU, 2}));
+  EXPECT_EQ(hole.low, 4.0);
+  EXPECT_EQ(hole.high, 6.5);
+  const BoundRequest volume = parse_bound("VINT=30:45");
+  EXPECT_EQ(volume.value, VariedValue{TunedRecord::kVINT});
+
+  const char* refused[] = {"VINT", "VINT=30", "VINT=45:30", "VINT=0:30", "VINT=a:30", "LBRUTE=1:2",
+                           "DTROU(0)=1:2", "DTROU()=1:2", "DTROU(3=1:2", "VINT=30:30", "VINT=-1:30"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    try {
+      parse_bound(text);
+      ADD_FAILURE() << "taken";
+    } catch (const OptionError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("--bound: ", 0), 0u) << e.what();
+    }
+  }
+
+  // Every hole gets the diameters' limits cut to the range; a --bound
+  // replaces the range for its value; the volume's is in cm3.
+  const std::vector<VariedValue> values = {{TunedRecord::kDTROU, 0}, {TunedRecord::kDTROU, 2}, {TunedRecord::kVINT}};
+  const std::vector<ValueLimits> limits =
+      value_limits(values, 2.0, 9.0, {parse_bound("DTROU(3)=4:6.5"), parse_bound("VINT=30:45")}, LengthUnit::kM);
+  ASSERT_EQ(limits.size(), 3u);
+  EXPECT_EQ(limits[0].low, 0.002f);
+  EXPECT_EQ(limits[0].high, 0.009f);
+  EXPECT_FALSE(limits[0].replace_range);
+  EXPECT_EQ(limits[1].low, 0.004f);
+  EXPECT_EQ(limits[1].high, 0.0065f);
+  EXPECT_TRUE(limits[1].replace_range);
+  EXPECT_EQ(limits[2].low, 3.0e-5f);
+  EXPECT_EQ(limits[2].high, 4.5e-5f);
+
+  EXPECT_THROW(value_limits(values, 9.0, 2.0, {}, LengthUnit::kM), OptionError);
+  EXPECT_THROW(value_limits(values, 0.0, 9.0, {parse_bound("SEMB=1:2")}, LengthUnit::kM), OptionError)
+      << "SEMB is not varied";
+  EXPECT_THROW(value_limits(values, 0.0, 9.0, {parse_bound("VINT=1:2"), parse_bound("VINT=3:4")}, LengthUnit::kM),
+               OptionError);
+}
+
+TEST(WorkshopOptions, DrillStepOrFile) {
+  EXPECT_TRUE(is_drill_step("0.5"));
+  EXPECT_FALSE(is_drill_step("drills.txt"));
+  EXPECT_FALSE(is_drill_step("0.5mm"));
+  EXPECT_DOUBLE_EQ(drill_step(0.1, LengthUnit::kM).step, 0.1 / 1000.0);
+  EXPECT_DOUBLE_EQ(drill_step(0.5, LengthUnit::kMm).step, 0.5);
+
+  const DrillSizes listed = drill_file("# my set\n2\n2.5\r\n\n  3.2  \n", "set.txt", LengthUnit::kM);
+  EXPECT_EQ(listed.sizes, (std::vector<float>{0.002f, 0.0025f, 0.0032f}));
+  EXPECT_EQ(listed.step, 0.0);
+  try {
+    drill_file("2\n2,5\n", "set.txt", LengthUnit::kM);
+    ADD_FAILURE() << "a decimal comma taken";
+  } catch (const OptionError& e) {
+    EXPECT_EQ(std::string(e.what()), "--drills: set.txt, line 2: \"2,5\" is not a size in mm");
+  }
+  EXPECT_THROW(drill_file("# nothing\n\n", "set.txt", LengthUnit::kM), OptionError);
+  EXPECT_THROW(drill_file("-1\n", "set.txt", LengthUnit::kM), OptionError);
+}
+
 }  // namespace
 }  // namespace vrl

@@ -8,6 +8,7 @@
 // whole.
 
 #include <bit>
+#include <limits>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "textio/errors.h"
+#include "textio/trim.h"
 #include "tuner/value_lists.h"
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
@@ -54,6 +56,11 @@ struct Options {
   std::string vary = "DTROU";
   std::optional<std::string> holes;
   std::string range = "2";
+  std::string unit = "m";
+  std::optional<std::string> min_diameter, max_diameter;  // mm
+  std::vector<std::string> bounds;   // NAME=LOW:HIGH
+  std::optional<std::string> drills;  // a step in mm, or a file of sizes
+  std::string objective = "rms";
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
@@ -115,12 +122,37 @@ int run(const Options& o) {
   vrl::TuneSettings settings;
   settings.range = vrl::parse_range(o.range);
   settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
+  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
+  if (o.objective == "rms") {
+    settings.objective = vrl::Objective::kRms;
+  } else if (o.objective == "max") {
+    settings.objective = vrl::Objective::kMax;
+  } else {
+    throw vrl::OptionError("--objective: " + vrl::quote_token(o.objective) + " is not rms or max");
+  }
+  const double min_mm = o.min_diameter ? vrl::parse_positive("--min-diameter", *o.min_diameter) : 0.0;
+  const double max_mm = o.max_diameter ? vrl::parse_positive("--max-diameter", *o.max_diameter)
+                                       : std::numeric_limits<double>::infinity();
+  std::vector<vrl::BoundRequest> bounds;
+  for (const std::string& b : o.bounds) bounds.push_back(vrl::parse_bound(b));
+  std::string drills_text;
+  if (o.drills) {
+    if (vrl::is_drill_step(*o.drills)) {
+      settings.drills = vrl::drill_step(vrl::parse_positive("--drills", *o.drills), unit);
+      drills_text = "every " + vrl::trim_blanks(*o.drills) + " mm";
+    } else {
+      const std::string list = read_input(*o.drills);
+      settings.drills = vrl::drill_file(list, *o.drills, unit);
+      drills_text = "the " + std::to_string(settings.drills.sizes.size()) + " sizes of " + *o.drills;
+    }
+  }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
   const std::string text = read_input(o.input);
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
   settings.values = vrl::varied_values(request, original);
+  settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
   vrl::Description tuned = original;
@@ -130,7 +162,8 @@ int run(const Options& o) {
 
   // Every text is made before any file is put in place, so that a fault
   // in making one (or too little memory) changes no file.
-  const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
+  const vrl::TuneReport report{VRL_VERSION, o.input,   o.output,          settings.range, &result,
+                               unit,        settings.objective, drills_text};
   const bool json_to_stdout = o.json && *o.json == "-";
   const bool html_to_stdout = o.html && *o.html == "-";
   std::string json_doc;
@@ -139,8 +172,10 @@ int run(const Options& o) {
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
     std::ostringstream html;
-    vrl::write_html_report(html, {tuned.title, tuned.DIAPAS, tuned.NTROU, result.after, result.before,
-                                  "vrl-tune " VRL_VERSION});
+    vrl::HtmlPage page_data{tuned.title, tuned.DIAPAS, tuned.NTROU, result.after, result.before,
+                            "vrl-tune " VRL_VERSION};
+    page_data.values = vrl::page_values(report);
+    vrl::write_html_report(html, page_data);
     page = html.str();
   }
 
@@ -187,6 +222,21 @@ int command_line_run(int argc, char** argv) {
       ->type_name("LIST");
   app.add_option("--range", o.range, "each value stays within a factor F of its start, F > 1 (default 2)")
       ->type_name("F");
+  app.add_option("--unit", o.unit, "length unit the description is written in: m, cm, mm or in (default m)")
+      ->type_name("UNIT");
+  app.add_option("--min-diameter", o.min_diameter, "smallest diameter of every varied hole, in mm")
+      ->type_name("MM");
+  app.add_option("--max-diameter", o.max_diameter, "largest diameter of every varied hole, in mm")
+      ->type_name("MM");
+  app.add_option("--bound", o.bounds, "bounds of one value instead of the range: DTROU(3)=4:6.5 (mm), "
+                                      "VINT=30:45 (cm3), SEMB=20:40 (mm2); may be repeated")
+      ->type_name("NAME=LOW:HIGH");
+  app.add_option("--drills", o.drills, "every varied diameter ends on a drill size: every multiple of STEP mm, "
+                                       "or the sizes listed in FILE (mm, one per line)")
+      ->type_name("STEP|FILE");
+  app.add_option("--objective", o.objective, "rms: least squares of the cents; max: the largest |cents| "
+                                             "(minimax) (default rms)")
+      ->type_name("rms|max");
   app.add_option("--json", o.json, "the fit as JSON (- : standard output, instead of the table)")->type_name("FILE");
   app.add_option("--html", o.html, "the visual report as one HTML page, before and after (- : standard output, "
                                    "instead of the table)")

@@ -113,6 +113,84 @@ TEST(TuneProgram, RoundTripBackOntoTheTargets) {
   }
 }
 
+// The workshop options together on the pendant: --unit mm on a copy of it
+// written in millimetres (coherent units: the same cents as in metres),
+// diameters on 0.1 mm drills at least 2.5 mm, the volume held to 40-46 cm3,
+// the minimax objective. Every written diameter is a drill size within its
+// bounds, the hole that started below them is said to be moved, the values
+// at a bound are flagged, and vrl measures on the written file exactly the
+// cents the tuner's JSON claims.
+TEST(TuneProgram, WorkshopRunDrillsBoundsAndMinimaxInMillimetres) {
+  ScratchDir dir("vrl_tune_workshop");
+  std::string text = untuned_example("pendant4");
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  swap("1.2 1.4 101325. 0. 0. 0. 0.", "1.2e-9 1.4 101.325 0. 0. 0. 0.");
+  swap("\n4.32E-5\n", "\n43200.\n");
+  swap("0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n");
+  swap("0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n");
+  swap("0.007 0.003 0. 3.5E-5", "7. 3. 0. 35.");
+  swap("0 1. 0. 0.007 0.005 0.5 0.001 20. 0. 0. 0.", "0 1. 0. 7. 5. 0.5 1. 20000. 0. 0. 0.");
+  const Description metres = load_description(untuned_example("pendant4"), "m.dat");
+  std::string diameters;
+  for (int i = 0; i < metres.NTROU; ++i) {
+    std::ostringstream v;
+    v.precision(9);
+    v << static_cast<double>(metres.DTROU[static_cast<std::size_t>(i)]) * 1000.0;
+    diameters += (i == 0 ? "" : " ") + v.str();
+  }
+  const std::size_t line = text.find("\n", text.find(" DTROU")) + 1;
+  text.replace(line, text.find("\n", line) - line, diameters);
+  spit(dir / "mm.dat", text);
+  const std::vector<std::string> in_mm = vrl_cents(dir, "mm.dat");
+  spit(dir / "m.dat", untuned_example("pendant4"));
+  const std::vector<std::string> in_m = vrl_cents(dir, "m.dat");
+  ASSERT_EQ(in_mm.size(), in_m.size());
+  for (std::size_t k = 0; k < in_m.size(); ++k) EXPECT_NEAR(std::stod(in_mm[k]), std::stod(in_m[k]), 0.01) << k + 1;
+
+  const ProgramRun run =
+      tune_in(dir, {"--input", "mm.dat", "--output", "tuned.dat", "--unit", "mm", "--vary", "DTROU,VINT", "--drills",
+                    "0.1", "--min-diameter", "2.5", "--bound", "VINT=40:46", "--objective", "max", "--json", "fit.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("objective: the largest |cents| (minimax)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" DTROU(1) = 2.300 mm lies outside its bounds: moved to 2.500 mm first"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("cents fit cents drilled"), std::string::npos);
+  const nlohmann::json fit = nlohmann::json::parse(slurp(dir / "fit.json"));
+  EXPECT_EQ(fit["unit"], "mm");
+  EXPECT_EQ(fit["objective"], "max");
+  const Description tuned = load_description(slurp(dir / "tuned.dat"), "tuned.dat");
+  for (int i = 0; i < tuned.NTROU; ++i) {
+    SCOPED_TRACE(i + 1);
+    const float d = tuned.DTROU[static_cast<std::size_t>(i)];
+    const nlohmann::json& v = fit["values"][static_cast<std::size_t>(i)];
+    EXPECT_EQ(static_cast<float>(std::round(static_cast<double>(d) / 0.1) * 0.1), d) << "a 0.1 mm drill";
+    EXPECT_GE(d, 2.5f);
+    EXPECT_EQ(v["after"].get<float>(), d);
+    EXPECT_EQ(v["after_maker"].get<float>(), d);
+    EXPECT_EQ(v["maker_unit"], "mm");
+    EXPECT_EQ(v["moved_inside"], i == 0);
+    EXPECT_EQ(v["at_bound"].is_null(), d > 2.5f);
+    EXPECT_TRUE(v.contains("continuous"));
+  }
+  EXPECT_GE(tuned.VINT, 40000.0f);
+  EXPECT_LE(tuned.VINT, 46000.0f);
+  EXPECT_EQ(fit["values"][4]["maker_unit"], "cm3");
+  EXPECT_FLOAT_EQ(fit["values"][4]["after_maker"].get<float>(), tuned.VINT / 1000.0f);
+  EXPECT_LE(fit["drills"]["objective_drilled"].get<float>(), fit["drills"]["objective_rounded"].get<float>());
+  const std::vector<std::string> measured = vrl_cents(dir, "tuned.dat");
+  ASSERT_EQ(measured.size(), fit["notes"].size());
+  float largest = 0.0f;
+  for (std::size_t k = 0; k < measured.size(); ++k) {
+    EXPECT_EQ(std::stof(measured[k]), fit["notes"][k]["cents_after"].get<float>()) << k + 1;
+    largest = std::max(largest, std::fabs(std::stof(measured[k])));
+  }
+  EXPECT_EQ(largest, fit["summary"]["largest_after"].get<float>());
+}
+
 // On the 12-hole example: the input is untouched, the output holds every
 // line of it byte for byte except the changed records, and a second run
 // writes the same bytes.
@@ -169,9 +247,11 @@ TEST(TuneProgram, ConsoleQuietAndJson) {
   EXPECT_TRUE(lines[16].starts_with("     13  DO      1046.502       -35.526 ")) << lines[16];
   EXPECT_TRUE(lines[17].starts_with(" RMS" + std::string(29, ' ') + "30.229 ")) << lines[17];
   EXPECT_TRUE(lines[18].starts_with(" largest |cents|" + std::string(17, ' ') + "37.941 ")) << lines[18];
-  EXPECT_EQ(lines[20], " value              before          after     change");
-  EXPECT_EQ(lines[21].substr(0, 27), " DTROU(1)           0.0023 ");
-  EXPECT_EQ(lines[25].substr(0, 27), " VINT             4.32e-05 ");
+  EXPECT_EQ(lines[20], " value      unit      before       after     change  in the file (m)");
+  EXPECT_EQ(lines[21].substr(0, 29), " DTROU(1)   mm         2.300 ");
+  EXPECT_NE(lines[21].find("  0.0023 -> "), std::string::npos) << lines[21];
+  EXPECT_EQ(lines[25].substr(0, 29), " VINT       cm3       43.200 ");
+  EXPECT_NE(lines[25].find("  4.32e-05 -> "), std::string::npos) << lines[25];
   EXPECT_EQ(lines[27], " cents per 1 % increase of each value, at the values found");
   EXPECT_EQ(lines[28], " degree  name       D1      D2      D3      D4    VINT");
   EXPECT_EQ(lines[29].substr(0, 38), "      1  DO      +0.00   +0.00   +0.00");
@@ -280,13 +360,31 @@ TEST(TuneProgram, HtmlPageShowsBeforeAndAfterAsTheJson) {
     ASSERT_EQ(sweeps.size(), notes.size());
     for (xmlNodePtr sweep : sweeps) EXPECT_EQ(attr(sweep, "data-samples"), "100");
 
-    // The library's page of the tuned description, the untuned one before.
+    // The table of varied values: the JSON's figures in the maker's units.
+    const std::vector<xmlNodePtr> value_rows = xml.all("//h:table[@id='value-table']/h:tbody/h:tr");
+    ASSERT_EQ(value_rows.size(), fit["values"].size());
+    for (std::size_t j = 0; j < value_rows.size(); ++j) {
+      const nlohmann::json& v = fit["values"][j];
+      EXPECT_EQ(attr(value_rows[j], "data-name"), v["name"].get<std::string>());
+      EXPECT_EQ(attr(value_rows[j], "data-unit"), v["maker_unit"].get<std::string>());
+      EXPECT_TRUE(same_float(float_of(attr(value_rows[j], "data-before")), v["before_maker"].get<float>()));
+      EXPECT_TRUE(same_float(float_of(attr(value_rows[j], "data-after")), v["after_maker"].get<float>()));
+      EXPECT_EQ(attr(value_rows[j], "data-drilled"), "null") << "no drills";
+    }
+
+    // The library's page of the tuned description, the untuned one before,
+    // is the program's without the table of varied values.
     const Description untuned = load(dir / "vrl.dat");
     const Description tuned = load(dir / "vrl.tuned.dat");
     std::ostringstream library;
     write_html_report(library, {tuned.title, tuned.DIAPAS, tuned.NTROU, evaluate(tuned, 0, {nullptr, true}),
                                 evaluate(untuned, 0, {nullptr, true}), "vrl-tune " VRL_VERSION});
-    EXPECT_EQ(library.str(), page);
+    std::string without_values = page;
+    const std::size_t from = without_values.find("<section id=\"values\">");
+    ASSERT_NE(from, std::string::npos);
+    const std::string end = "</section>\n";
+    without_values.erase(from, without_values.find(end, from) + end.size() - from);
+    EXPECT_EQ(library.str(), without_values);
 
     const ProgramRun to_stdout = tune_in(dir, {"--vary", c.vary, "--output", "again.dat", "--html", "-"});
     ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
@@ -447,7 +545,8 @@ TEST(TuneProgram, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: vrl-tune [OPTIONS]"), std::string::npos) << help.out;
   for (const char* option :
-       {"--input", "--output", "--vary", "--holes", "--range", "--json", "--html", "--quiet", "--version"}) {
+       {"--input", "--output", "--vary", "--holes", "--range", "--unit", "--min-diameter", "--max-diameter", "--bound",
+        "--drills", "--objective", "--json", "--html", "--quiet", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
@@ -487,6 +586,15 @@ TEST(TuneProgram, BadCommandLines) {
       {{"--range", "1"}, "--range: \"1\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {{"--range", "0"}, "--range: \"0\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {{"--range", "-2"}, "--range: \"-2\" is not a factor above 1 (each value stays within [v/F, v*F])"},
+      {{"--unit", "ft"}, "--unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
+      {{"--objective", "l1"}, "--objective: \"l1\" is not rms or max"},
+      {{"--min-diameter", "0"}, "--min-diameter: \"0\" is not a positive number"},
+      {{"--min-diameter", "9", "--max-diameter", "2"}, "--min-diameter must be below --max-diameter"},
+      {{"--bound", "VINT=45:30"},
+       "--bound: \"VINT=45:30\" has its lower limit not below its upper (expected NAME=LOW:HIGH, e.g. "
+       "DTROU(3)=4:6.5 in mm or VINT=30:45 in cm3)"},
+      {{"--bound", "VINT=30:45"}, "--bound names VINT, which is not varied"},
+      {{"--drills", "-0.5"}, "--drills: \"-0.5\" is not a positive number"},
   };
   for (const Case& c : cases) {
     std::string shown;

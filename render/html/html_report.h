@@ -3,7 +3,8 @@
 // tuning chart, the table of notes with their fingerings, and one reactance
 // chart per note. With the notes before tuning as well, the summary, the
 // tuning chart and the table show before and after; the reactance charts
-// are those of the notes after. The summary's figures are summarize's
+// are those of the notes after; with varied values, a table of them before,
+// after and drilled comes first. The summary's figures are summarize's
 // (vrl/summary.h): a note without a mode counts at 1200 cents, and the
 // page says so when there is one.
 //
@@ -26,6 +27,18 @@
 
 namespace vrl {
 
+// One varied value of a tuning, in the maker's units (mm, cm3, mm2).
+struct PageValue {
+  std::string name;  // "DTROU(3)"
+  std::string unit;  // "mm"
+  float before;      // the description's value
+  float after;       // the continuous fit's
+  float drilled;     // on a drill size; NaN when the fit was not drilled
+  float low, high;   // the bounds it moved within
+  bool moved;        // its start lay outside its bounds and was moved inside
+  std::string flags; // "at its upper bound", "fit at lower, drilled at lower"; empty: none
+};
+
 struct HtmlPage {
   std::string title;               // the title line as read (shown trimmed)
   float DIAPAS;                    // frequency of LA, hertz
@@ -33,6 +46,7 @@ struct HtmlPage {
   std::vector<NoteResult> notes;   // with their sweeps (keep_sweep); a note without one gets no curve
   std::vector<NoteResult> before;  // empty, or the same degrees before tuning, matched by degree
   std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
+  std::vector<PageValue> values = {};  // a tuning's varied values; empty: no table of them
 };
 
 // Writes the whole page; out's failure state is the caller's to check.

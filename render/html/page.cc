@@ -94,6 +94,7 @@ void write_html_report(std::ostream& out, const HtmlPage& page) {
   html += "<style>\n" + std::string(html::kStyle) + "</style>\n</head>\n<body>\n";
   html += write_header(page, after, page.before.empty() ? nullptr : &before);
   html += "<main>\n";
+  html += html::values_section(page);
   html += html::tuning_section(page);
   html += html::table_section(page);
   html += html::sweeps_section(page);

@@ -25,6 +25,9 @@ extern const std::string_view kStyle;
 // marks before tuning when page.before is not empty.
 std::string tuning_section(const HtmlPage& page);
 
+// <section id="values">: one table row per varied value ("" without any).
+std::string values_section(const HtmlPage& page);
+
 // <section id="notes">: one table row per note.
 std::string table_section(const HtmlPage& page);
 

@@ -13,18 +13,19 @@ namespace vrl::html {
 
 namespace {
 
-const char* warning_text(ModeWarning warning) {
-  switch (warning) {
-    case ModeWarning::kNone:
-      return "";
-    case ModeWarning::kBelowFirstMode:
-      return "target below the first mode";
-    case ModeWarning::kAboveLastMode:
-      return "target above the last mode";
-    case ModeWarning::kNoMode:
-      return "no mode in the sweep";
-  }
-  return "";
+// A chosen mode this far from its target is worth a word in the table.
+constexpr double kFarModeCents = 50.0;
+
+// What the warning column says: only what matters to a maker, a note
+// without a mode or one whose chosen mode lies far from its target (the
+// described warnings, that the target lies below the first mode or above
+// the last, stand in the data- attribute, the JSON and the report).
+std::string warning_text(const NoteResult& note) {
+  if (note.warning == ModeWarning::kNoMode) return "no mode in the sweep";
+  if (!std::isfinite(note.CENTS)) return "";
+  const double cents = static_cast<double>(note.CENTS);
+  if (std::fabs(cents) <= kFarModeCents) return "";
+  return "chosen mode " + fixed_decimals(std::fabs(cents), 1) + (cents > 0.0 ? " cents sharp" : " cents flat");
 }
 
 // "1101": the fingering code of each hole, 1 closed, as the description writes it.
@@ -67,13 +68,42 @@ std::string cents_cell(const NoteResult& note, bool before) {
 
 }  // namespace
 
+std::string values_section(const HtmlPage& page) {
+  if (page.values.empty()) return "";
+  bool drilled = false;
+  for (const PageValue& v : page.values) drilled = drilled || std::isfinite(v.drilled);
+  const auto number = [](float v) { return std::isfinite(v) ? fixed_decimals(static_cast<double>(v), 3) : std::string("\u2014"); };
+  std::string s = "<section id=\"values\">\n<h2>Varied values</h2>\n<div class=\"scroll\">\n<table id=\"value-table\">\n";
+  s += "<thead><tr><th class=\"name\">value</th><th class=\"name\">unit</th><th>before</th><th>";
+  s += drilled ? "fit" : "after";
+  s += "</th>";
+  if (drilled) s += "<th>drilled</th>";
+  s += "<th>bounds</th><th class=\"warning\">bound</th></tr></thead>\n<tbody>\n";
+  for (const PageValue& v : page.values) {
+    s += "<tr" + attribute("data-name", v.name) + attribute("data-unit", v.unit) + float_attribute("data-before", v.before) +
+         float_attribute("data-after", v.after) + float_attribute("data-drilled", v.drilled) +
+         float_attribute("data-low", v.low) + float_attribute("data-high", v.high) +
+         attribute("data-moved", v.moved ? "true" : "false") + attribute("data-bound", v.flags.empty() ? "null" : v.flags) +
+         (v.flags.empty() ? "" : " class=\"at-bound\"") + ">";
+    s += "<td class=\"name\">" + xml_escape(v.name) + "</td><td class=\"name\">" + xml_escape(v.unit) + "</td>";
+    s += "<td>" + number(v.before) + (v.moved ? " <small>(moved inside)</small>" : "") + "</td>";
+    s += "<td>" + number(v.after) + "</td>";
+    if (drilled) s += "<td>" + number(v.drilled) + "</td>";
+    s += "<td>" + number(v.low) + " to " + number(v.high) + "</td>";
+    s += "<td class=\"warning\">" + xml_escape(v.flags) + "</td></tr>\n";
+  }
+  s += "</tbody>\n</table>\n</div>\n</section>\n";
+  return s;
+}
+
 std::string table_section(const HtmlPage& page) {
   const bool with_before = !page.before.empty();
   std::string s = "<section id=\"notes\">\n<h2>Notes</h2>\n<div class=\"scroll\">\n<table id=\"note-table\">\n";
   s += "<thead><tr><th>#</th><th class=\"name\">note</th><th>target Hz</th>";
-  if (with_before) s += "<th>sounding Hz<br/>before</th><th>cents<br/>before</th>";
-  s += with_before ? "<th>sounding Hz<br/>after</th><th>cents<br/>after</th>" : "<th>sounding Hz</th><th>cents</th>";
-  s += "<th>ratio<br/>|\u0394f|/f</th><th class=\"warning\">warning</th><th class=\"fingering\">fingering "
+  if (with_before) s += "<th class=\"sounding\">sounding Hz<br/>before</th><th>cents<br/>before</th>";
+  s += with_before ? "<th class=\"sounding\">sounding Hz<br/>after</th><th>cents<br/>after</th>"
+                   : "<th class=\"sounding\">sounding Hz</th><th>cents</th>";
+  s += "<th class=\"ratio\">ratio<br/>|\u0394f|/f</th><th class=\"warning\">warning</th><th class=\"fingering\">fingering "
        "(\u25CF closed, \u25CB open)</th></tr></thead>\n<tbody>\n";
   for (const NoteResult& note : page.notes) {
     const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
@@ -105,7 +135,7 @@ std::string table_section(const HtmlPage& page) {
     }
     s += "<td class=\"sounding\">" + shown_hz(note.sounding_hz(), note) + "</td>" + cents_cell(note, false);
     s += "<td class=\"ratio\">" + (std::isfinite(note.SJUS) ? fixed_decimals(static_cast<double>(note.SJUS), 5) : "\u2014") + "</td>";
-    s += "<td class=\"warning\">" + std::string(warning_text(note.warning)) + "</td>";
+    s += "<td class=\"warning\">" + warning_text(note) + "</td>";
     s += "<td class=\"fingering\">" + fingering_svg(note) + "</td></tr>\n";
   }
   s += "</tbody>\n</table>\n</div>\n</section>\n";

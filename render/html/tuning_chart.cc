@@ -60,8 +60,14 @@ std::string tuning_chart(const HtmlPage& page) {
   SvgCanvas c(W, H,
               SvgAttributes("chart").set("id", "tuning-chart").set("role", "img").set(
                   "aria-label", "Deviation of each note from its target, in cents"));
+  // The two bands in two hues, each edged, so that they are told apart at
+  // a glance.
   c.rect(L, y(kFarCents), plot_w, y(-kFarCents) - y(kFarCents), SvgAttributes("band-far"));
   c.rect(L, y(kNearCents), plot_w, y(-kNearCents) - y(kNearCents), SvgAttributes("band-near"));
+  for (double edge : {kFarCents, -kFarCents}) c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-far-edge"));
+  for (double edge : {kNearCents, -kNearCents}) {
+    c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-near-edge"));
+  }
 
   std::vector<Tick> ticks;
   for (double v : nice_ticks(-limit, limit, 8)) ticks.push_back({y(v), fixed_decimals(v, 0, true)});
@@ -111,7 +117,15 @@ std::string tuning_chart(const HtmlPage& page) {
       bool was_clipped = false;
       yb = place(was->CENTS, was_clipped);
       c.line(cx, yb, cx, yc, SvgAttributes("shift"));
-      c.circle(cx, yb, 4.5, SvgAttributes("before"), tip_head + "before tuning " + cents_text(was->CENTS) + " cents");
+      const std::string was_tip = tip_head + "before tuning " + cents_text(was->CENTS) + " cents";
+      if (was_clipped) {
+        // Beyond the chart: an arrow at the edge, as the mark after gets.
+        const double s = was->CENTS > 0.0f ? -1.0 : 1.0;
+        const SvgPoint arrow[] = {{cx, yb + s * 2.0}, {cx - 6.0, yb - s * 8.0}, {cx + 6.0, yb - s * 8.0}};
+        c.polygon(arrow, SvgAttributes("before clipped"), was_tip);
+      } else {
+        c.circle(cx, yb, 4.5, SvgAttributes("before"), was_tip);
+      }
     }
     if (!measured) {
       c.circle(cx, y0, 3.0, SvgAttributes("nomode-mark"), tip_head + missing_cents_text(note));
