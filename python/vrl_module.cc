@@ -354,9 +354,10 @@ void check_targets(const py::object& targets) {
 }
 
 std::string html_page(const vrl::Description& d, const std::vector<vrl::NoteResult>& notes,
-                      const std::vector<vrl::NoteResult>& before, const std::string& generator) {
+                      const std::vector<vrl::NoteResult>& before, const std::string& generator,
+                      std::vector<vrl::PageValue> values = {}) {
   std::ostringstream out;
-  vrl::write_html_report(out, {d.title, d.DIAPAS, d.NTROU, notes, before, generator});
+  vrl::write_html_report(out, {d.title, d.DIAPAS, d.NTROU, notes, before, generator, std::move(values)});
   return out.str();
 }
 
@@ -779,7 +780,8 @@ PYBIND11_MODULE(vrl, m) {
           "html",
           [](const Tuning& t) {
             const PyDescription& tuned = t.description.cast<const PyDescription&>();
-            return html_page(tuned.d, t.result.after, t.result.before, "vrl-tune " VRL_VERSION);
+            return html_page(tuned.d, t.result.after, t.result.before, "vrl-tune " VRL_VERSION,
+                             vrl::page_values(t.report("vrl.tuned.dat")));
           },
           "The page vrl-tune --html writes: the tuned description, with the notes before beside.");
 

@@ -331,7 +331,9 @@ TEST(Drills, EveryDiameterADrillSizeNeverWorseThanRounding) {
     for (std::size_t j = 0; j < r.varied.size(); ++j) {
       EXPECT_GE(r.found[j], r.low[j]);
       EXPECT_LE(r.found[j], r.high[j]);
-      if (r.varied[j].record == TunedRecord::kDTROU) EXPECT_TRUE(on_step(r.found[j], c.step)) << r.found[j];
+      if (r.varied[j].record == TunedRecord::kDTROU) {
+        EXPECT_TRUE(on_step(r.found[j], c.step)) << r.found[j];
+      }
     }
     EXPECT_LE(r.objective_drilled, r.objective_rounded);
     EXPECT_GT(r.stats.drill_candidates, 1);
