@@ -7,6 +7,7 @@
 
 #include "render/results.h"
 #include "vrl/rewrite.h"
+#include "render/utf8.h"
 
 namespace vrl {
 
@@ -83,9 +84,9 @@ std::string varied_summary(const std::vector<VariedValue>& varied) {
 
 void write_console(std::ostream& out, const TuneReport& report) {
   const TuneResult& r = *report.result;
-  out << "tuning " << report.input << " into " << report.output << "\n";
+  out << "tuning " << valid_utf8(report.input) << " into " << valid_utf8(report.output) << "\n";
   out << "varied: " << varied_summary(r.varied) << ", each within a factor "
-      << shortest_decimal(report.range) << " of its value in " << report.input << "\n\n";
+      << shortest_decimal(report.range) << " of its value in " << valid_utf8(report.input) << "\n\n";
 
   out << " degree  name   target Hz  cents before   cents after\n";
   for (std::size_t k = 0; k < r.before.size(); ++k) {
