@@ -241,7 +241,7 @@ TEST(AllOrNone, InjectedSyncAndUnlinkFailures) {
     if (c.last) {
       when = calls_of(dir.path(), c.call, command);
       ASSERT_EQ(contents(dir).size(), before.size() + (c.older.size() == 1 ? 1 : 0));
-      for (const std::string& name : {"vrl.out", "r.json"}) spit(dir / name, "older " + name);
+      for (const std::string name : {"vrl.out", "r.json"}) spit(dir / name, "older " + name);
       if (c.older.size() == 1) fs::remove(dir / "vrl.out");
     }
     ASSERT_GT(when, 0);
