@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time, both at once.
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, all at once.
 #
 #   fuzz/run.sh [seconds per target]      (default 300)
 #
 # Targets: free_form_fuzz (the free-form and text-line reader, the echo and
-# the real fields) and description_fuzz (a whole run: the description, the
-# scale, the dialogue and the note evaluation). Seeds come from
+# the real fields), description_fuzz (a whole run: the description, the
+# scale, the dialogue and the note evaluation), command_line_fuzz (both
+# programs' command lines as argument vectors: the parse, the file names'
+# checks, the tuner's lists) and rewrite_fuzz (the tuner's rewrite of a
+# description, read back). Seeds come from
 # fuzz/corpus/<target>/ (committed); what the fuzzer adds goes to
 # fuzz/corpus-work/<target>/, findings to fuzz/out/artifacts/, logs to
 # fuzz/out/<target>.log. The exit status is non-zero when anything was found.
@@ -33,7 +36,7 @@ if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe" -o "$out/probe" 2> "$ou
   exit 2
 fi
 
-targets=(free_form description)
+targets=(free_form description command_line rewrite)
 echo "building ${targets[*]/%/_fuzz} in $out/build"
 cmake -S . -B "$out/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVRL_BUILD_FUZZ=ON \

@@ -28,13 +28,49 @@ inline int usage_error(const std::string& program, std::string message) {
   return 2;
 }
 
-// Parses the command line into the options of app. Returns the exit status
+// An option that takes a value never takes a following option as it:
+// "--json --quiet" would otherwise write the results into a file named
+// "--quiet" and still show the trace. The first such argument, as the
+// message of a usage error; nothing when there is none. Refused as a value:
+// any argument that begins with "--", and one that begins with "-" and is
+// the name of an option of app ("-h"); "-" alone (standard output) and a
+// negative number are values. A value that begins so is given in the same
+// argument, as --json=--quiet, or as ./--quiet. Arguments after "--" are
+// not options and are left to CLI11.
+inline std::optional<std::string> option_taken_as_value(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    // "--json=" gives no value: CLI11 then takes the next argument as one.
+    const std::size_t equals = arg.find('=');
+    if (equals != std::string::npos && equals + 1 < arg.size()) continue;
+    if (equals != std::string::npos) arg.pop_back();
+    const CLI::Option* option = app.get_option_no_throw(arg);
+    if (option == nullptr || option->get_items_expected_min() == 0) continue;  // unknown, or a flag
+    const std::string next = argv[i + 1];
+    const bool looks_like_option =
+        next.rfind("--", 0) == 0 || (next.size() > 1 && next[0] == '-' && app.get_option_no_throw(next) != nullptr);
+    if (looks_like_option) {
+      return arg + " needs a value, and " + next + " is not taken as one (such a value is given as " + arg + "=" +
+             next + ")";
+    }
+    ++i;  // the value
+  }
+  return std::nullopt;
+}
+
+// Parses the command line into the options of app (an option never
+// taking another as its value, above). Returns the exit status
 // when the program ends here: after the usage (--help) or version_line
 // (--version) on standard output, 0 (1 when standard output cannot be
 // written); or a usage error. Returns nothing when the options are to be
 // acted on.
 inline std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv, const std::string& program,
                                              const std::string& version_line) {
+  if (std::optional<std::string> problem = option_taken_as_value(app, argc, argv)) {
+    return usage_error(program, *problem);
+  }
   try {
     app.parse(argc, argv);
     return std::nullopt;

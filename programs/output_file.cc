@@ -3,6 +3,7 @@
 #include "programs/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <ios>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,7 @@ namespace {
 struct Resolved {
   fs::path target;
   bool through_proc = false;
+  bool loop = false;  // still a link after 40 of them: a shell's redirection fails (ELOOP)
 };
 
 bool under_proc(const fs::path& folder) {
@@ -68,9 +73,13 @@ bool under_proc(const fs::path& folder) {
 
 Resolved resolve_links(const fs::path& path) {
   Resolved r{path};
-  for (int hop = 0; hop < 40; ++hop) {
+  for (int hop = 0;; ++hop) {
     struct stat st {};
     if (::lstat(r.target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hop == 40) {
+      r.loop = true;
+      break;
+    }
     if (under_proc(r.target.parent_path())) {
       r.through_proc = true;
       break;
@@ -231,9 +240,12 @@ void copy_into(char* slot_name, const std::string& name) { std::memcpy(slot_name
 // file system has none, the older file is renamed away instead. REQUIRES:
 // the cleanup signals blocked.
 void keep_backup(Slot& s, const fs::path& path) {
-  struct stat st {};
-  if (::lstat(s.final_name, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Another program (or another run) may remove or replace the final name
+  // or take the backup name between two of these steps: ENOENT and EEXIST
+  // start the step again from the name as it then is.
   for (int attempt = 0; attempt < 100; ++attempt) {
+    struct stat st {};
+    if (::lstat(s.final_name, &st) != 0 || !S_ISREG(st.st_mode)) return;
     const std::string backup = hidden_name(s.final_name, "old");
     if (!fits(backup)) fail(path, "cannot create", ENAMETOOLONG);
     if (::link(s.final_name, backup.c_str()) == 0) {
@@ -241,15 +253,38 @@ void keep_backup(Slot& s, const fs::path& path) {
       return;
     }
     const int error = errno;
-    if (error == EEXIST) continue;
+    if (error == EEXIST || error == ENOENT) continue;
     if (error != EPERM && error != EOPNOTSUPP && error != EMLINK && error != EXDEV) fail(path, "cannot create", error);
     struct stat taken {};
     if (::lstat(backup.c_str(), &taken) == 0) continue;
-    if (::rename(s.final_name, backup.c_str()) != 0) fail(path, "cannot create", errno);
+    if (::rename(s.final_name, backup.c_str()) != 0) {
+      if (errno == ENOENT) continue;
+      fail(path, "cannot create", errno);
+    }
     copy_into(s.backup, backup);
     return;
   }
   fail(path, "cannot create", EEXIST);
+}
+
+// The folder a final name is in, "." for a bare name.
+fs::path folder_of(const fs::path& name) { return name.has_parent_path() ? name.parent_path() : fs::path("."); }
+
+// The folders' entries made durable: after a rename, the new name reaches
+// the disk only once its folder is synced. The first failure is thrown;
+// path names the output in the message.
+void sync_folders(std::span<StagedFile* const> files, const std::vector<fs::path>& folders) {
+  std::vector<fs::path> done;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (folders[i].empty() || std::find(done.begin(), done.end(), folders[i]) != done.end()) continue;
+    done.push_back(folders[i]);
+    const int fd = ::open(folders[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail(files[i]->path(), "cannot be made durable", errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) fail(files[i]->path(), "cannot be made durable", error);
+  }
 }
 
 // The temporary file that is to replace an older regular file takes that
@@ -282,16 +317,24 @@ void write_all(int fd, std::string_view bytes, const fs::path& path) {
 
 }  // namespace
 
+void write_standard_output(std::string_view bytes) {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) fail("console", "cannot be written completely", errno != 0 ? errno : EIO);
+  write_all(STDOUT_FILENO, bytes, "console");
+}
+
 StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
   if (path_.empty()) fail(path_, "cannot create", ENOENT);
   const Resolved resolved = resolve_links(path_);
+  if (resolved.loop) fail(path_, "cannot create", ELOOP);
   struct stat st {};
   const bool exists = ::stat(resolved.target.c_str(), &st) == 0;
-  if (resolved.through_proc || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+  // A directory is refused here, before anything is put in place (and
+  // before a program writes its standard output).
+  if (!resolved.through_proc && exists && S_ISDIR(st.st_mode)) fail(path_, "cannot create", EISDIR);
+  if (resolved.through_proc || (exists && !S_ISREG(st.st_mode))) {
     // Not a file the run may replace: the bytes go into it at the commit.
-    // A directory is staged for all the same, so that it fails where every
-    // other file would, at the commit, with what was put in place before
-    // it taken back.
     append_ = exists && S_ISREG(st.st_mode);
     return;
   }
@@ -344,6 +387,9 @@ void StagedFile::write(std::string_view bytes) {
     return;
   }
   write_all(fd_, bytes, path_);
+  // On the disk before the rename: after a power cut the final name then
+  // holds the older file or the whole new one, never an empty one.
+  if (::fsync(fd_) != 0) fail(path_, "cannot be written completely", errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail(path_, "cannot be written completely", errno);
@@ -361,6 +407,10 @@ void commit_files(std::span<StagedFile* const> files) {
     }
   }
   for (StagedFile* f : files) f->committed_ = true;
+  std::vector<fs::path> folders;  // of each staged file's final name, empty for a direct write
+  for (const StagedFile* f : files) {
+    folders.push_back(f->slot_ >= 0 ? folder_of(slots[f->slot_].final_name) : fs::path());
+  }
   try {
     for (StagedFile* f : files) {
       if (f->slot_ < 0) continue;
@@ -372,6 +422,7 @@ void commit_files(std::span<StagedFile* const> files) {
       if (::rename(s.temporary, s.final_name) != 0) fail(f->path_, "cannot create", errno);
       s.state = kPlaced;
     }
+    sync_folders(files, folders);
     // Written into as a shell's redirection would, without creating or
     // truncating: a FIFO blocks here until it has a reader.
     for (StagedFile* f : files) {
@@ -395,15 +446,47 @@ void commit_files(std::span<StagedFile* const> files) {
     }
     throw;
   }
+  // The older files let go. Until the first of them is gone every file can
+  // still be put back: a backup that cannot be removed then is a failure
+  // of the commit like any other. A later one can only be reported, with
+  // the new files in place.
   SignalsBlocked blocked;
+  bool let_go = false;
+  std::optional<Error> left_behind;
+  for (StagedFile* f : files) {
+    if (f->slot_ < 0 || slots[f->slot_].backup[0] == '\0') continue;
+    Slot& s = slots[f->slot_];
+    if (::unlink(s.backup) == 0 || errno == ENOENT) {
+      s.backup[0] = '\0';
+      let_go = true;
+      continue;
+    }
+    const int error = errno;
+    const std::string backup = s.backup;
+    if (!let_go) {
+      for (StagedFile* g : files) {
+        if (g->slot_ < 0) continue;
+        put_back(slots[g->slot_]);
+        g->slot_ = -1;
+      }
+      throw Error(Fault::kFile, f->path_.string(), 0,
+                  "cannot be put in place: the older file's backup " + backup + " cannot be removed (" +
+                      reason(error) + ")");
+    }
+    if (!left_behind) {
+      left_behind = Error(Fault::kFile, f->path_.string(), 0,
+                          "the new file is in place, but the older one stays as " + backup + " (" + reason(error) +
+                              ")");
+    }
+  }
   for (StagedFile* f : files) {
     if (f->slot_ < 0) continue;
     Slot& s = slots[f->slot_];
-    if (s.backup[0] != '\0') ::unlink(s.backup);
     s.state = kFree;
     s.temporary[0] = s.backup[0] = s.final_name[0] = '\0';
     f->slot_ = -1;
   }
+  if (left_behind) throw *left_behind;
 }
 
 void write_file_atomically(const fs::path& path, std::string_view bytes) {
@@ -411,7 +494,72 @@ void write_file_atomically(const fs::path& path, std::string_view bytes) {
   write_files_together(one);
 }
 
-void write_files_together(std::span<const OutputText> outputs) {
+namespace {
+
+// Runs that write the same outputs take turns: each holds an exclusive
+// advisory lock (flock) on the folder of every output it stages, from
+// before the first temporary file is created until the last older file is
+// let go, so that the set of files one run leaves is that run's whole set.
+// The lock is on the folder itself, not on a lock file beside the output,
+// so that nothing is ever left behind; the price is that runs writing
+// different names in one folder take turns too. The folders are locked in
+// the order of their device and inode numbers, so that two runs never
+// wait for each other. A FIFO, a device or an open file reached through
+// /proc takes no lock; a folder that cannot be opened takes none either
+// (the temporary file then fails with the reason), nor does one whose file
+// system has no locks.
+class FolderLocks {
+ public:
+  explicit FolderLocks(std::span<const OutputText> outputs) {
+    struct Folder {
+      dev_t device;
+      ino_t inode;
+      int fd;
+    };
+    std::vector<Folder> folders;
+    for (const OutputText& out : outputs) {
+      const Resolved resolved = resolve_links(out.path);
+      struct stat st {};
+      if (resolved.through_proc || resolved.loop ||
+          (::stat(resolved.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        continue;
+      }
+      const int fd = ::open(folder_of(resolved.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat folder {};
+      const bool known = ::fstat(fd, &folder) == 0;
+      const bool seen = std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
+        return f.device == folder.st_dev && f.inode == folder.st_ino;
+      });
+      if (!known || seen) {
+        ::close(fd);
+        continue;
+      }
+      folders.push_back({folder.st_dev, folder.st_ino, fd});
+    }
+    std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
+      return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    });
+    for (const Folder& f : folders) {
+      fds_.push_back(f.fd);
+      while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FolderLocks() {
+    for (int fd : fds_) ::close(fd);  // the locks go with the descriptors
+  }
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
+
+}  // namespace
+
+void write_files_together(std::span<const OutputText> outputs, const std::function<void()>& before_placing) {
+  const FolderLocks locks(outputs);
   std::vector<std::unique_ptr<StagedFile>> files;
   std::vector<StagedFile*> order;
   for (const OutputText& out : outputs) {
@@ -419,6 +567,7 @@ void write_files_together(std::span<const OutputText> outputs) {
     files.back()->write(out.bytes);
     order.push_back(files.back().get());
   }
+  if (before_placing) before_placing();
   commit_files(order);
 }
 

@@ -13,6 +13,7 @@
 #define VRL_PROGRAMS_OUTPUT_FILE_H_
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ void start_process();
 // A message as one line: a line end inside it (from a file name given on
 // the command line) becomes a space.
 std::string one_line(std::string message);
+
+// Writes bytes to standard output whole, after what std::cout holds, and
+// flushes it: a program calls this for every text it sends there before it
+// puts any file in place, so that a standard output that fails (a full
+// disk, a pipe whose reader has gone) leaves every file as it was. Throws
+// Error (kind kFile, stream "console") naming the reason, for instance
+// "console: cannot be written completely (Broken pipe)".
+void write_standard_output(std::string_view bytes);
 
 // True when a and b name the same file: the same path, or one file reached
 // through a symbolic or a hard link. Paths that do not exist (yet) are the
@@ -110,9 +119,14 @@ struct OutputText {
   std::string_view bytes;
 };
 
-// Each file staged and written whole, then all of them put in place
-// together by commit_files, in the order given.
-void write_files_together(std::span<const OutputText> outputs);
+// Each file staged and written whole (on the disk, for a regular file),
+// then all of them put in place together by commit_files, in the order
+// given. before_placing, when given, runs between the two: what it throws
+// leaves every final name as it was. Runs that write into the same folders
+// take turns: each holds an advisory lock (flock) on the folder of every
+// staged output from before its first temporary file until the commit
+// has ended.
+void write_files_together(std::span<const OutputText> outputs, const std::function<void()>& before_placing = {});
 
 }  // namespace vrl
 

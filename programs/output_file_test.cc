@@ -93,8 +93,9 @@ TEST(StagedFile, ALinkIsKept) {
 }
 
 // Several files put in place together: when a later one fails (a folder
-// at its name, a device that takes no byte), each earlier name has its
-// older file back, or none when it had none, and no backup is left.
+// made at its name once it was staged, a device that takes no byte), each
+// earlier name has its older file back, or none when it had none, and no
+// backup is left. A folder already at a name is refused at the staging.
 TEST(StagedFile, CommitIsAllOrNothing) {
   struct Case {
     std::string last;  // the name that fails
@@ -107,13 +108,12 @@ TEST(StagedFile, CommitIsAllOrNothing) {
     ScratchDir dir("vrl_staged_all_or_nothing");
     spit(dir / "a.json", "older a\n");
     fs::create_hard_link(dir / "a.json", dir / "a_too.json");
-    fs::create_directories(dir / "folder" / "inside");
     fs::create_symlink("/dev/full", dir / "full");
-    const std::vector<std::string> names = dir.names();
     {
       StagedFile a(dir / "a.json");
       StagedFile b(dir / "b.json");
       StagedFile last(dir / c.last);
+      if (c.last == "folder") fs::create_directories(dir / "folder" / "inside");
       a.write("new a\n");
       b.write("new b\n");
       last.write("new last\n");
@@ -125,9 +125,17 @@ TEST(StagedFile, CommitIsAllOrNothing) {
         EXPECT_EQ(std::string(e.what()), (dir / c.message).string());
       }
     }
+    std::vector<std::string> names = {"a.json", "a_too.json", "full"};
+    if (c.last == "folder") names.insert(names.end() - 1, "folder");
     EXPECT_EQ(dir.names(), names);
     EXPECT_EQ(slurp(dir / "a.json"), "older a\n");
     EXPECT_TRUE(fs::equivalent(dir / "a.json", dir / "a_too.json")) << "the older file itself, not a copy";
+    try {
+      StagedFile folder(dir / "folder");
+      if (c.last == "folder") ADD_FAILURE() << "a folder staged";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), (dir / "folder: cannot create (Is a directory)").string());
+    }
   }
 
   // And when every one can be put in place, no backup is left either.

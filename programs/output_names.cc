@@ -1,6 +1,8 @@
 // The command line's file names checked against each other.
 #include "programs/output_names.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -18,6 +20,14 @@ std::string listed(const std::vector<std::string>& names) {
     text += names[i];
   }
   return text;
+}
+
+// A file that is written into rather than replaced: a device, a FIFO, a
+// socket (the outputs' links followed). Two outputs into /dev/null are no
+// conflict: each write goes in as a shell's redirection would.
+bool written_into(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -42,7 +52,7 @@ std::optional<std::string> check_names(const CommandLineFiles& files) {
     }
     for (std::size_t j = 0; j < i; ++j) {
       const NamedFile& b = files.outputs[j];
-      if (!to_stdout(b) && same_file(a.name, b.name)) return a.option + " " + a.name + ": " + b.option + " writes the same file";
+      if (!to_stdout(b) && !written_into(a.name) && same_file(a.name, b.name)) return a.option + " " + a.name + ": " + b.option + " writes the same file";
     }
   }
   return std::nullopt;

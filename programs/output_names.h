@@ -30,7 +30,8 @@ struct CommandLineFiles {
 // file"; nothing when every name can be used. Checked in this order: empty
 // names (the input first), more than one output on standard output, then
 // each output in the order given against the input and against the outputs
-// before it ("--csv r: --json writes the same file").
+// before it ("--csv r: --json writes the same file"). Two outputs into one
+// device or FIFO (/dev/null) are allowed: neither replaces it.
 std::optional<std::string> check_names(const CommandLineFiles& files);
 
 }  // namespace vrl

@@ -1,5 +1,6 @@
 // JSON and CSV results.
 #include "render/results.h"
+#include "render/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,8 @@ Json note_json(const NoteResult& n, bool with_sweep) {
 std::string csv_real(float value) { return shortest_decimal(value, ""); }
 
 // A text field, quoted when it holds a separator, a quote or a line end.
-std::string csv_text(const std::string& value) {
+std::string csv_text(const std::string& raw) {
+  const std::string value = valid_utf8(raw);
   if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
   std::string quoted = "\"";
   for (char c : value) {

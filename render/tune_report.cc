@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/results.h"
+#include "render/utf8.h"
 #include "vrl/rewrite.h"
 #include "vrl/summary.h"
 
@@ -144,9 +145,9 @@ std::vector<PageValue> page_values(const TuneReport& report) {
 void write_console(std::ostream& out, const TuneReport& report) {
   const TuneResult& r = *report.result;
   const bool drilled = r.drilled && r.after_continuous.size() == r.after.size();
-  out << "tuning " << report.input << " into " << report.output << "\n";
+  out << "tuning " << valid_utf8(report.input) << " into " << valid_utf8(report.output) << "\n";
   out << "varied: " << varied_summary(r.varied) << ", each within a factor "
-      << shortest_decimal(report.range) << " of its value in " << report.input << "\n";
+      << shortest_decimal(report.range) << " of its value in " << valid_utf8(report.input) << "\n";
   if (report.objective == Objective::kMax) out << "objective: the largest |cents| (minimax)\n";
   if (drilled) {
     const char* figure = report.objective == Objective::kMax ? "largest |cents|" : "sum of squares";

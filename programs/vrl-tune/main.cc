@@ -33,10 +33,12 @@
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/vrl-tune/tune_options.h"
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "textio/errors.h"
 #include "textio/trim.h"
+#include "textio/free_form.h"
 #include "tuner/value_lists.h"
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
@@ -50,47 +52,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Options {
-  std::string input = "vrl.dat";
-  std::string output = "vrl.tuned.dat";
-  std::string vary = "DTROU";
-  std::optional<std::string> holes;
-  std::string range = "2";
-  std::string unit = "m";
-  std::optional<std::string> min_diameter, max_diameter;  // mm
-  std::vector<std::string> bounds;   // NAME=LOW:HIGH
-  std::optional<std::string> drills;  // a step in mm, or a file of sizes
-  std::string objective = "rms";
-  std::optional<std::string> json;  // "-": standard output
-  std::optional<std::string> html;  // the visual report; "-": standard output
-  bool quiet = false;
-};
+// The most a description may hold: far beyond any instrument, and few
+// enough that an endless input (--input /dev/zero) is refused quickly
+// rather than filling the memory. A line is bounded as the description
+// reader bounds it.
+constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 
-// The whole description file as bytes.
+// The whole description file as bytes. A line longer than the reader takes
+// is refused as the reader refuses it, at its line, before more is read.
 std::string read_input(const std::string& name) {
+  const auto failure = [&name](const std::string& what, int error) {
+    return vrl::Error(vrl::Fault::kFile, name, 0,
+                      what + " (" + std::string(error != 0 ? std::strerror(error) : "read error") + ")");
+  };
   std::error_code ec;
-  if (fs::is_directory(name, ec)) {
-    throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot open (" + std::string(std::strerror(EISDIR)) + ")");
-  }
+  if (fs::is_directory(name, ec)) throw failure("cannot open", EISDIR);
   errno = 0;
   std::ifstream in(name, std::ios::binary);
-  if (!in) {
+  if (!in) throw failure("cannot open", errno);
+  std::string bytes;
+  std::size_t line_start = 0;
+  int line = 1;
+  char chunk[1 << 16];
+  while (in) {
+    errno = 0;
+    in.read(chunk, sizeof chunk);
     const int error = errno;
-    throw vrl::Error(vrl::Fault::kFile, name, 0,
-                        "cannot open (" + std::string(error != 0 ? std::strerror(error) : "unknown reason") + ")");
+    if (in.bad()) throw failure("cannot be read", error);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    for (std::size_t i = 0; i < got; ++i) {
+      if (chunk[i] == '\n') {
+        ++line;
+        line_start = bytes.size() + i + 1;
+      }
+    }
+    bytes.append(chunk, got);
+    // The line end and a CR before it are not part of the line.
+    std::size_t length = bytes.size() - line_start;
+    if (length > 0 && bytes.back() == '\r') --length;
+    if (length > vrl::LineReader::kMaxLineLength) {
+      throw vrl::Error(vrl::Fault::kBadLine, name, line,
+                       "bad line (longer than " + std::to_string(vrl::LineReader::kMaxLineLength) + " characters)");
+    }
+    if (bytes.size() > kMaxInputBytes) {
+      throw vrl::Error(vrl::Fault::kFile, name, 0,
+                       "cannot be read (longer than " + std::to_string(kMaxInputBytes) + " bytes)");
+    }
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot be read completely");
-  return bytes.str();
-}
-
-// The file names as the shared checks take them.
-vrl::CommandLineFiles named_files(const Options& o) {
-  vrl::CommandLineFiles files{{"--input", o.input}, {{"--output", o.output}}, {"--json", "--html"}};
-  if (o.json) files.outputs.push_back({"--json", *o.json});
-  if (o.html) files.outputs.push_back({"--html", *o.html});
-  return files;
+  return bytes;
 }
 
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -113,7 +122,7 @@ void check_written(const std::string& tuned_text, const std::string& name, const
   if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
 }
 
-int run(const Options& o) {
+int run(const vrl::TuneOptions& o) {
   vrl::VaryRequest request = vrl::parse_vary(o.vary);
   if (o.holes) {
     if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
@@ -179,29 +188,26 @@ int run(const Options& o) {
     page = html.str();
   }
 
-  // Every file is written whole, then all are put in place together: when
-  // one of them cannot be, the others get back the files they replaced.
-  // The tuned description goes in last: the reports before it.
+  // Every file is written whole, then what goes to standard output is
+  // written and flushed, then all the files are put in place together:
+  // when standard output fails, or one file cannot be put in place, the
+  // files keep (or get back) what they held. The tuned description goes
+  // in last: the reports before it.
   std::vector<vrl::OutputText> files;
   if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
   if (o.html && !html_to_stdout) files.push_back({*o.html, page});
   files.push_back({o.output, tuned_text});
-  vrl::write_files_together(files);
-
-  errno = 0;
-  if (json_to_stdout) {
-    std::cout << json_doc;
-  } else if (html_to_stdout) {
-    std::cout << page;
-  } else if (!o.quiet) {
-    vrl::write_console(std::cout, report);
-  }
-  std::cout.flush();
-  if (!std::cout) {
-    const int error = errno;
-    throw vrl::TuneError("console: cannot be written completely (" +
-                         std::string(error != 0 ? std::strerror(error) : "unknown reason") + ")");
-  }
+  vrl::write_files_together(files, [&] {
+    if (json_to_stdout) {
+      vrl::write_standard_output(json_doc);
+    } else if (html_to_stdout) {
+      vrl::write_standard_output(page);
+    } else if (!o.quiet) {
+      std::ostringstream table;
+      vrl::write_console(table, report);
+      vrl::write_standard_output(table.str());
+    }
+  });
   return 0;
 }
 
@@ -209,40 +215,11 @@ int run(const Options& o) {
 int usage_error(std::string message) { return vrl::usage_error("vrl-tune", std::move(message)); }
 
 int command_line_run(int argc, char** argv) {
-  Options o;
+  vrl::TuneOptions o;
   CLI::App app{"vrl-tune: fits the hole diameters, the vessel volume or the window area of a vessel-flute "
                "description so that every degree sounds at its target, and writes the tuned description.",
                "vrl-tune"};
-  app.add_option("--input", o.input, "description to tune (default vrl.dat)")->type_name("FILE");
-  app.add_option("--output", o.output, "tuned description (default vrl.tuned.dat)")->type_name("FILE");
-  app.add_option("--vary", o.vary, "values to adjust, by record name: DTROU, VINT, SEMB, separated by commas "
-                                   "(default DTROU)")
-      ->type_name("LIST");
-  app.add_option("--holes", o.holes, "holes whose diameters move, e.g. 1,3-5 (default every hole)")
-      ->type_name("LIST");
-  app.add_option("--range", o.range, "each value stays within a factor F of its start, F > 1 (default 2)")
-      ->type_name("F");
-  app.add_option("--unit", o.unit, "length unit the description is written in: m, cm, mm or in (default m)")
-      ->type_name("UNIT");
-  app.add_option("--min-diameter", o.min_diameter, "smallest diameter of every varied hole, in mm")
-      ->type_name("MM");
-  app.add_option("--max-diameter", o.max_diameter, "largest diameter of every varied hole, in mm")
-      ->type_name("MM");
-  app.add_option("--bound", o.bounds, "bounds of one value instead of the range: DTROU(3)=4:6.5 (mm), "
-                                      "VINT=30:45 (cm3), SEMB=20:40 (mm2); may be repeated")
-      ->type_name("NAME=LOW:HIGH");
-  app.add_option("--drills", o.drills, "every varied diameter ends on a drill size: every multiple of STEP mm, "
-                                       "or the sizes listed in FILE (mm, one per line)")
-      ->type_name("STEP|FILE");
-  app.add_option("--objective", o.objective, "rms: least squares of the cents; max: the largest |cents| "
-                                             "(minimax) (default rms)")
-      ->type_name("rms|max");
-  app.add_option("--json", o.json, "the fit as JSON (- : standard output, instead of the table)")->type_name("FILE");
-  app.add_option("--html", o.html, "the visual report as one HTML page, before and after (- : standard output, "
-                                   "instead of the table)")
-      ->type_name("FILE");
-  app.add_flag("--quiet", o.quiet, "print nothing but errors");
-  app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
+  vrl::add_tune_options(app, o);
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-tune", "vrl-tune " VRL_VERSION)) {
     return *status;
   }

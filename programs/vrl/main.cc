@@ -34,6 +34,7 @@
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/vrl/vrl_options.h"
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "engine/run.h"
@@ -224,32 +225,12 @@ int plain_run() {
   return finish(run_with_files(settings));
 }
 
-struct Options {
-  std::string input = "vrl.dat";
-  std::string report = "vrl.out";  // "-" is a file of that name
-  std::optional<int> degree;
-  std::optional<std::string> json, csv, html;  // "-": standard output
-  std::optional<std::string> designer;         // the designer page, likewise
-  bool sweep = false;
-  bool quiet = false;
-};
-
 // A command line that is not taken: one line, exit status 2.
 int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(message)); }
 
-// The file names as the shared checks take them.
-vrl::CommandLineFiles named_files(const Options& o) {
-  vrl::CommandLineFiles files{{"--input", o.input}, {{"--report", o.report}}, {"--json", "--csv", "--html", "--designer"}};
-  if (o.json) files.outputs.push_back({"--json", *o.json});
-  if (o.csv) files.outputs.push_back({"--csv", *o.csv});
-  if (o.html) files.outputs.push_back({"--html", *o.html});
-  if (o.designer) files.outputs.push_back({"--designer", *o.designer});
-  return files;
-}
-
 bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
 
-int option_run(const Options& o) {
+int option_run(const vrl::VrlOptions& o) {
   const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
@@ -277,6 +258,8 @@ int option_run(const Options& o) {
 
   // Every text is made before any file is put in place; the files are
   // then put in place together, all or none of them, the report first.
+  // Standard output is written whole and flushed once the files are
+  // staged and before any is put in place: when it fails, none is.
   struct Output {
     const std::string& name;
     std::string bytes;
@@ -317,38 +300,22 @@ int option_run(const Options& o) {
     for (const Output& out : outputs) {
       if (!out.to_stdout) files.push_back({out.name, out.bytes});
     }
-    vrl::write_files_together(files);
+    vrl::write_files_together(files, [&outputs] {
+      vrl::write_standard_output({});  // the trace
+      for (const Output& out : outputs) {
+        if (out.to_stdout) vrl::write_standard_output(out.bytes);
+      }
+    });
   } catch (const vrl::Error& error) {
     end.fault = error;
-    return finish(end);
   }
-  errno = 0;
-  for (const Output& out : outputs) {
-    if (out.to_stdout) std::cout << out.bytes;
-  }
-  std::cout.flush();
-  if (!std::cout) end.fault = file_fault("console", "cannot be written completely", errno);
   return finish(end);
 }
 
 int command_line_run(int argc, char** argv) {
-  Options o;
+  vrl::VrlOptions o;
   CLI::App app{"vrl: the frequency each fingering of a vessel flute sounds, against its tempered target.", "vrl"};
-  app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
-  app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
-  app.add_option("--degree", o.degree,
-                 "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the console is "
-                 "not asked)")
-      ->type_name("N");
-  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
-  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
-  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
-  app.add_option("--designer", o.designer,
-                 "live designer: one HTML page in which the values can be changed (- : standard output)")
-      ->type_name("FILE");
-  app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
-  app.add_flag("--quiet", o.quiet, "no console trace");
-  app.set_version_flag("--version", "vrl " VRL_VERSION);
+  vrl::add_vrl_options(app, o);
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
     return *status;
   }

@@ -248,10 +248,10 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
 }
 
 // Text of the description reaches the page as text: markup, entities,
-// quotes, a Latin-1 byte and a control character in the title.
+// quotes, a byte that is not UTF-8 and a control character in the title.
 TEST(HtmlReport, HostileTitleIsShownAsText) {
   const std::string title = "  <script>alert(\"x\")</script> & 'q' </h1><b>fl\xFBte</b> &amp; \x01 ]]> ";
-  const std::string shown = "<script>alert(\"x\")</script> & 'q' </h1><b>fl\xC3\xBBte</b> &amp; \xEF\xBF\xBD ]]>";
+  const std::string shown = "<script>alert(\"x\")</script> & 'q' </h1><b>fl\xEF\xBF\xBDte</b> &amp; \xEF\xBF\xBD ]]>";
   ScratchDir dir("vrl_html_hostile");
   std::string dat = slurp(kExamples / "pendant4" / "vrl.dat");
   dat.replace(0, dat.find('\n'), title);

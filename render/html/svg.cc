@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "render/utf8.h"
+
 namespace vrl {
 
 namespace {
@@ -80,14 +82,17 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-std::string xml_escape(std::string_view text) {
+std::string xml_escape(std::string_view raw) {
+  // Ill-formed bytes shown as in every other output; what is left decodes.
+  const std::string valid = valid_utf8(raw);
+  const std::string_view text = valid;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length;
     std::uint32_t code = decode_utf8(text, i, length);
-    if (length == 0) {  // a stray byte: Latin-1
-      code = static_cast<unsigned char>(text[i]);
+    if (length == 0) {  // not reached: valid_utf8 left none
+      code = kReplacement;
       length = 1;
     }
     i += length;

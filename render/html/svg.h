@@ -19,10 +19,10 @@
 namespace vrl {
 
 // Text made safe for HTML or XML content and quoted attributes: & < > " '
-// become references. The text is taken as UTF-8; a byte that does not
-// belong to a well-formed UTF-8 sequence is read as Latin-1 (old
-// descriptions carry it), and a control character that XML forbids (all
-// below U+0020 but tab, line feed and carriage return; DEL) becomes U+FFFD.
+// become references. The text is taken as UTF-8; each ill-formed part of
+// it becomes U+FFFD as in every output (render/utf8.h), and so does a
+// control character that XML forbids (all below U+0020 but tab, line feed
+// and carriage return; DEL).
 std::string xml_escape(std::string_view text);
 
 // A value rounded to a fixed number of decimals, for people. A value that

@@ -26,13 +26,13 @@ TEST(HtmlSvg, XmlEscape) {
       {"a & b \"c\" 'd'", "a &amp; b &quot;c&quot; &#39;d&#39;"},
       {"&amp;", "&amp;amp;"},                     // an entity in the text stays text
       {"fl\xC3\xBBte \xE2\x80\x94 \xF0\x9F\x8E\xB5", "fl\xC3\xBBte \xE2\x80\x94 \xF0\x9F\x8E\xB5"},  // UTF-8 kept
-      {"fl\xFBte \xE9t\xE9", "fl\xC3\xBBte \xC3\xA9t\xC3\xA9"},  // Latin-1 bytes
+      {"fl\xFBte \xE9t\xE9", "fl\xEF\xBF\xBDte \xEF\xBF\xBDt\xEF\xBF\xBD"},  // stray bytes, as in the JSON
       {"tab\tand\rCR\n", "tab\tand\rCR\n"},
       {"bell\x07 esc\x1B del\x7F", "bell\xEF\xBF\xBD esc\xEF\xBF\xBD del\xEF\xBF\xBD"},
       {"\xC2\x85", "\xEF\xBF\xBD"},                // a C1 control, even well encoded
-      {"\xE2\x82", "\xC3\xA2\xEF\xBF\xBD"},        // cut sequence: Latin-1 lead, C1 byte
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},            // overlong '/', read as Latin-1
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xEF\xBF\xBD"},  // an encoded surrogate
+      {"\xE2\x82", "\xEF\xBF\xBD"},                // a cut sequence is one part
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong '/': two stray bytes
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
       {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},            // U+FFFE, not a character
   };
   for (const Case& c : cases) {

@@ -1,0 +1,44 @@
+// The options of the vrl-tune program on its command line: what they are,
+// how CLI11 reads them, and the file names they give to the shared checks.
+// The lists (--vary, --holes, --range) are kept as given: the tuner's own
+// parsers read them. Kept apart from the program so that the parse can be
+// run without a run (the command-line fuzz target does).
+#ifndef VRL_PROGRAMS_VRL_TUNE_TUNE_OPTIONS_H_
+#define VRL_PROGRAMS_VRL_TUNE_TUNE_OPTIONS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "programs/output_names.h"
+
+namespace vrl {
+
+struct TuneOptions {
+  std::string input = "vrl.dat";
+  std::string output = "vrl.tuned.dat";
+  std::string vary = "DTROU";
+  std::optional<std::string> holes;
+  std::string range = "2";
+  std::string unit = "m";
+  std::optional<std::string> min_diameter, max_diameter;  // mm
+  std::vector<std::string> bounds;   // NAME=LOW:HIGH
+  std::optional<std::string> drills;  // a step in mm, or a file of sizes
+  std::string objective = "rms";
+  std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> html;  // the visual report; "-": standard output
+  bool quiet = false;
+};
+
+// Adds every option of vrl-tune, --version among them, to app, each
+// filling o.
+void add_tune_options(CLI::App& app, TuneOptions& o);
+
+// The file names as check_names takes them.
+CommandLineFiles named_files(const TuneOptions& o);
+
+}  // namespace vrl
+
+#endif  // VRL_PROGRAMS_VRL_TUNE_TUNE_OPTIONS_H_

@@ -1,0 +1,33 @@
+// The options of vrl and their file names.
+#include "programs/vrl/vrl_options.h"
+
+namespace vrl {
+
+void add_vrl_options(CLI::App& app, VrlOptions& o) {
+  app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
+  app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
+  app.add_option("--degree", o.degree,
+                 "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the console is "
+                 "not asked)")
+      ->type_name("N");
+  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
+  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
+  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
+  app.add_option("--designer", o.designer,
+                 "live designer: one HTML page in which the values can be changed (- : standard output)")
+      ->type_name("FILE");
+  app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
+  app.add_flag("--quiet", o.quiet, "no console trace");
+  app.set_version_flag("--version", "vrl " VRL_VERSION);
+}
+
+CommandLineFiles named_files(const VrlOptions& o) {
+  CommandLineFiles files{{"--input", o.input}, {{"--report", o.report}}, {"--json", "--csv", "--html", "--designer"}};
+  if (o.json) files.outputs.push_back({"--json", *o.json});
+  if (o.csv) files.outputs.push_back({"--csv", *o.csv});
+  if (o.html) files.outputs.push_back({"--html", *o.html});
+  if (o.designer) files.outputs.push_back({"--designer", *o.designer});
+  return files;
+}
+
+}  // namespace vrl

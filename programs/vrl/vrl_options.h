@@ -1,0 +1,35 @@
+// The options of the vrl program on its command line: what they are, how
+// CLI11 reads them, and the file names they give to the shared checks.
+// Kept apart from the program so that the parse can be run without a run
+// (the command-line fuzz target does).
+#ifndef VRL_PROGRAMS_VRL_VRL_OPTIONS_H_
+#define VRL_PROGRAMS_VRL_VRL_OPTIONS_H_
+
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "programs/output_names.h"
+
+namespace vrl {
+
+struct VrlOptions {
+  std::string input = "vrl.dat";
+  std::string report = "vrl.out";  // "-" is a file of that name
+  std::optional<int> degree;
+  std::optional<std::string> json, csv, html;  // "-": standard output
+  std::optional<std::string> designer;         // the designer page, likewise
+  bool sweep = false;
+  bool quiet = false;
+};
+
+// Adds every option of vrl, --version among them, to app, each filling o.
+void add_vrl_options(CLI::App& app, VrlOptions& o);
+
+// The file names as check_names takes them.
+CommandLineFiles named_files(const VrlOptions& o);
+
+}  // namespace vrl
+
+#endif  // VRL_PROGRAMS_VRL_VRL_OPTIONS_H_
