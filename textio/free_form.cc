@@ -210,7 +210,11 @@ float parse_real(std::string_view token, const LineReader& where) {
   std::int64_t exp10 = point_exp + exponent;  // |value| = 0.digits x 10^exp10
   if (exp10 > 39) fail(Fault::kOutOfRange, where, token, "beyond the single-precision range");
   if (exp10 < -46) return zero;  // below half the smallest subnormal
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  // Trailing zeros say nothing, unless a non-zero digit was dropped after
+  // them: the sticky 1 must stand where that digit stood, past all 200.
+  if (!dropped_nonzero) {
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  }
   std::string text = negative ? "-0." : "0.";
   text += digits;
   if (dropped_nonzero) text += '1';

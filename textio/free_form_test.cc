@@ -217,6 +217,11 @@ TEST(FreeFormTest, RealConversionToTheNearestFloat) {
       {"0.1000000000000000000000000000000000000001", 0x3DCCCCCD},
       {half_above_one + std::string(250, '0') + "1", 0x3F800001},
       {half_above_one + std::string(250, '0'), 0x3F800000},
+      // A float itself, then zeros past the 200 digits kept and a non-zero
+      // tail: the tail's sticky digit stays past the zeros, far below the
+      // float's half step.
+      {"9000.5" + std::string(210, '0') + "554", 0x460CA200},
+      {"-9000.5" + std::string(210, '0') + "554", 0xC60CA200},
       {"0." + std::string(60, '0') + "15e61", 0x3FC00000},
       {"1" + std::string(400, '0') + "e-400", 0x3F800000},
       // The top of the range.
