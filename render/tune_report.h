@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "render/results.h"
 #include "tuner/tuning.h"
@@ -19,6 +20,7 @@ struct TuneReport {
   std::string output;     // the tuned description's name
   float range = 2.0f;     // the bound factor of the fit
   const TuneResult* result = nullptr;
+  std::vector<std::string> warnings;  // the plausibility warnings of a fit forced through them
 };
 
 // The varied values in short: "DTROU 1-5,7, VINT".

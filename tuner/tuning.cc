@@ -87,15 +87,22 @@ ValueRecord record_of(const VariedValue& v) {
   return ValueRecord::kAir;
 }
 
-CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied)
-    : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS) {
+CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
+                               std::vector<DegreeTarget> targets)
+    : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
   static_cast<Description&>(*run_) = d;
   build_scale(*run_);
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
   on_note_ = [this](const Run& run) {
     const std::size_t k = static_cast<std::size_t>(run.NDEG - 1);
     last_[k] = run.CENTS;
-    out_[k] = objective_cents(run.CENTS);
+    if (targets_.empty()) {
+      out_[k] = objective_cents(run.CENTS);
+      return;
+    }
+    const DegreeTarget& t = targets_[k];
+    const float cents = t.source == TargetSource::kScale ? run.CENTS : cents_against(run.OTUBE, t.hz);
+    out_[k] = static_cast<double>(t.weight) * objective_cents(cents);
   };
 }
 
@@ -300,7 +307,10 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   result.varied = settings.values;
   for (const VariedValue& v : settings.values) result.start.push_back(value_of(d, v));
 
-  CentsObjective objective(d, settings.values);
+  if (!settings.targets.empty() && settings.targets.size() != static_cast<std::size_t>(d.NTESS)) {
+    throw TuneError("the targets are not one per degree of the scale");
+  }
+  CentsObjective objective(d, settings.values, settings.targets);
   CentsCost cost(objective, result.start, settings.range);
   const double bound = std::log(static_cast<double>(settings.range));
   const std::size_t n = result.start.size();
@@ -353,6 +363,10 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   Description tuned = d;
   for (std::size_t j = 0; j < n; ++j) set_value(tuned, settings.values[j], result.found[j]);
   result.after = evaluate(tuned, 0, keep);
+  if (!settings.targets.empty()) {
+    apply_targets(result.before, settings.targets);
+    apply_targets(result.after, settings.targets);
+  }
   result.sum_squares_before = summarize(result.before).sum_squares;
   result.sum_squares_after = summarize(result.after).sum_squares;
   result.stats.milliseconds = static_cast<float>(

@@ -25,6 +25,7 @@
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
+#include "vrl/targets.h"
 
 namespace vrl {
 
@@ -69,6 +70,11 @@ struct TuneSettings {
   float range = 2.0f;  // each value stays within [start / range, start * range]
   int restarts = 4;    // at most, while a note stays more than 1 cent off
   bool keep_sweep = false;  // before and after notes keep their sweeps
+  // Empty: every degree against its equal-tempered target. Otherwise one
+  // per degree (vrl/targets.h resolve_targets): the cents against those
+  // targets, weighted, are fitted, a weight 0 leaving its degree out, and
+  // the notes before and after carry them.
+  std::vector<DegreeTarget> targets;
 };
 
 struct SolveStats {
@@ -84,8 +90,9 @@ struct TuneResult {
   std::vector<float> found;   // the values the fit ends with
   std::vector<NoteResult> before;  // every degree with the start values
   std::vector<NoteResult> after;   // every degree with the found values
-  // The sums of squares of the notes' cents, a note without a mode
-  // counting as 1200 cents.
+  // The sums of squares of the notes' cents (against the targets,
+  // weighted, when there are targets), a note without a mode counting as
+  // 1200 cents.
   float sum_squares_before = 0.0f;
   float sum_squares_after = 0.0f;
   // sensitivity[k][j]: change of the cents of degree k + 1 for a 1 %

@@ -39,6 +39,8 @@
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
 #include "tuner/tuning.h"
+#include "description/plausibility.h"
+#include "vrl/targets.h"
 
 #ifndef VRL_VERSION
 #define VRL_VERSION "unknown"
@@ -57,6 +59,11 @@ struct Options {
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
+  std::optional<std::string> targets;  // a targets CSV
+  std::optional<std::string> temperament;
+  std::optional<std::string> tonic;
+  bool strict = false;  // plausibility warnings are errors, even with --force
+  bool force = false;   // fit a description with plausibility warnings
 };
 
 // The whole description file as bytes.
@@ -117,11 +124,35 @@ int run(const Options& o) {
   settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
+  if (o.tonic && !o.temperament) throw vrl::OptionError("--tonic needs --temperament");
+  vrl::TargetPlan plan;
+  if (o.targets) plan.file = vrl::load_targets(read_input(*o.targets), *o.targets);
+  if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
+  if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
+
   const std::string text = read_input(o.input);
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
+  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, original);
+
+  // A description that no vessel flute has is not fitted unless forced: a
+  // fit of sizes in the wrong unit is confidently wrong.
+  std::vector<std::string> warnings;
+  vrl::check_description(original);
+  for (const vrl::PlausibilityWarning& w :
+       vrl::plausibility_warnings(original, text, vrl::evaluate(original, 0, {}))) {
+    warnings.push_back(vrl::warning_line(o.input, w));
+  }
   settings.values = vrl::varied_values(request, original);
+  // The fit's own refusals (a value it cannot vary) come first: they are
+  // the more precise.
   const vrl::TuneResult result = vrl::tune(original, settings);
+  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
+  if (!warnings.empty() && (o.strict || !o.force)) {
+    throw vrl::TuneError(o.input + ": " + std::to_string(warnings.size()) + " implausible value" +
+                         (warnings.size() == 1 ? "" : "s") +
+                         (o.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
+  }
 
   vrl::Description tuned = original;
   for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
@@ -130,7 +161,7 @@ int run(const Options& o) {
 
   // Every text is made before any file is put in place, so that a fault
   // in making one (or too little memory) changes no file.
-  const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
+  const vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result, warnings};
   const bool json_to_stdout = o.json && *o.json == "-";
   const bool html_to_stdout = o.html && *o.html == "-";
   std::string json_doc;
@@ -139,7 +170,8 @@ int run(const Options& o) {
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
     std::ostringstream html;
-    vrl::write_html_report(html, {tuned.title, tuned.DIAPAS, tuned.NTROU, result.after, result.before,
+    vrl::write_html_report(html, {tuned.title, tuned.DIAPAS, tuned.NTROU, vrl::judged_against_targets(result.after),
+                                  vrl::judged_against_targets(result.before),
                                   "vrl-tune " VRL_VERSION});
     page = html.str();
   }
@@ -192,6 +224,17 @@ int command_line_run(int argc, char** argv) {
                                    "instead of the table)")
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors");
+  app.add_option("--targets", o.targets,
+                 "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c); "
+                 "weight 0 leaves a degree out of the fit")
+      ->type_name("FILE");
+  app.add_option("--temperament", o.temperament,
+                 "targets of a temperament: equal, just, pythagorean, meantone, werckmeister3, kirnberger3, vallotti")
+      ->type_name("NAME");
+  app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
+      ->type_name("NOTE");
+  app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
+  app.add_flag("--force", o.force, "fit a description even when its values look implausible");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-tune", "vrl-tune " VRL_VERSION)) {
     return *status;

@@ -37,6 +37,8 @@
 #include "render/results.h"
 #include "engine/run.h"
 #include "textio/errors.h"
+#include "description/plausibility.h"
+#include "vrl/targets.h"
 
 namespace {
 
@@ -230,6 +232,10 @@ struct Options {
   std::optional<std::string> json, csv, html;  // "-": standard output
   bool sweep = false;
   bool quiet = false;
+  std::optional<std::string> targets;      // a targets CSV
+  std::optional<std::string> temperament;  // with tonic
+  std::optional<std::string> tonic;
+  bool strict = false;  // plausibility warnings are errors
 };
 
 // A command line that is not taken: one line, exit status 2.
@@ -246,7 +252,33 @@ vrl::CommandLineFiles named_files(const Options& o) {
 
 bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
 
+// The whole text of a file named on the command line.
+std::string read_text(const std::string& name) {
+  std::error_code ec;
+  if (fs::is_directory(name, ec)) throw file_fault(name, "cannot open", EISDIR);
+  errno = 0;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw file_fault(name, "cannot open", errno);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot be read completely");
+  return bytes.str();
+}
+
 int option_run(const Options& o) {
+  // The targets file and the temperament are taken before the run, so
+  // that a fault in them writes nothing.
+  vrl::TargetPlan plan;
+  try {
+    if (o.targets) plan.file = vrl::load_targets(read_text(*o.targets), *o.targets);
+    if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
+    if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
+  } catch (const vrl::Error& error) {
+    Ending end;
+    end.fault = error;
+    return finish(end);
+  }
+  const bool with_targets = plan.file || plan.temperament != nullptr;
   const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html);
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
@@ -255,6 +287,7 @@ int option_run(const Options& o) {
   settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
   std::vector<vrl::NoteResult> results;
   settings.results = &results;
+  settings.name_records = true;
   if (trace) settings.trace = &std::cout;
   if (!o.degree) {
     // The degree is still asked at the console. Without the trace the
@@ -272,6 +305,29 @@ int option_run(const Options& o) {
   Ending end = run_to_text(o.input, report, settings);
   if (end.fault || end.internal) return finish(end);
 
+  // The description read again, as the library reads it, for what the
+  // run does not keep: its plausibility and the targets of its scale.
+  std::vector<std::string> warnings;
+  try {
+    const std::string text = read_text(o.input);
+    const vrl::Description d = vrl::load_description(std::string_view(text), o.input);
+    std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d) : results;
+    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, text, all)) {
+      warnings.push_back(vrl::warning_line(o.input, w));
+      std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
+    }
+    if (o.strict && !warnings.empty()) {
+      end.fault = vrl::Error(vrl::Fault::kInvalid, o.input, 0,
+                             std::to_string(warnings.size()) + " implausible value" +
+                                 (warnings.size() == 1 ? "" : "s") + " (--strict: nothing written)");
+      return finish(end);
+    }
+    if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
+  } catch (const vrl::Error& error) {
+    end.fault = error;
+    return finish(end);
+  }
+
   // Every text is made before any file is put in place; the files are
   // then put in place together, all or none of them, the report first.
   struct Output {
@@ -283,17 +339,21 @@ int option_run(const Options& o) {
   outputs.push_back({o.report, std::move(report).str(), false});
   if (o.json) {
     std::ostringstream text;
-    vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS}, results, o.sweep);
+    vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS, with_targets, warnings}, results, o.sweep);
     outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
   }
   if (o.csv) {
     std::ostringstream text;
-    vrl::write_csv(text, results);
+    vrl::write_csv(text, results, with_targets);
     outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
   }
   if (o.html) {
     std::ostringstream text;
-    vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
+    // With targets the page marks each note against the target used: its
+    // figures are shown as the target and the cents against it.
+    vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU,
+                                  with_targets ? vrl::judged_against_targets(results) : std::move(results), {},
+                                  "vrl " VRL_VERSION});
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
   try {
@@ -329,11 +389,21 @@ int command_line_run(int argc, char** argv) {
   app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
+  app.add_option("--targets", o.targets,
+                 "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c)")
+      ->type_name("FILE");
+  app.add_option("--temperament", o.temperament,
+                 "targets of a temperament: equal, just, pythagorean, meantone, werckmeister3, kirnberger3, vallotti")
+      ->type_name("NAME");
+  app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
+      ->type_name("NOTE");
+  app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
     return *status;
   }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
+  if (o.tonic && !o.temperament) return usage_error("--tonic needs --temperament");
   return option_run(o);
 }
 

@@ -35,6 +35,12 @@ struct HtmlPage {
   std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
 };
 
+// The notes as the page shows them against the targets used (NoteResult's
+// target fields): OREF the target (its hertz times kTwoPi), CENTS the cents
+// against it, SJUS |OTUBE - OREF| / OREF of that target; every other
+// figure as it was. Only the page's copy is changed.
+std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes);
+
 // Writes the whole page; out's failure state is the caller's to check.
 void write_html_report(std::ostream& out, const HtmlPage& page);
 
