@@ -52,7 +52,10 @@ std::string hint(double value_si, PlausibleRange r, int power) {
 
 void check_value(std::vector<PlausibilityWarning>& out, bool skip, int line, const std::string& name, float value,
                  PlausibleRange r, const LengthUnit& unit, int power, bool zero_allowed = false) {
-  if (skip || (zero_allowed && value == 0.0f)) return;
+  // A zero is taken as written: it is no unit's mistake, and the model
+  // shows what it does.
+  (void)zero_allowed;
+  if (skip || value == 0.0f) return;
   const double v = si(value, unit, power);
   if (v >= r.low && v <= r.high) return;
   out.push_back({line, name + " = " + shortest_decimal(value) + " " + unit_name(unit, power) +

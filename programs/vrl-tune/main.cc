@@ -143,16 +143,14 @@ int run(const Options& o) {
        vrl::plausibility_warnings(original, text, vrl::evaluate(original, 0, {}))) {
     warnings.push_back(vrl::warning_line(o.input, w));
   }
-  settings.values = vrl::varied_values(request, original);
-  // The fit's own refusals (a value it cannot vary) come first: they are
-  // the more precise.
-  const vrl::TuneResult result = vrl::tune(original, settings);
   for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
   if (!warnings.empty() && (o.strict || !o.force)) {
     throw vrl::TuneError(o.input + ": " + std::to_string(warnings.size()) + " implausible value" +
                          (warnings.size() == 1 ? "" : "s") +
                          (o.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
   }
+  settings.values = vrl::varied_values(request, original);
+  const vrl::TuneResult result = vrl::tune(original, settings);
 
   vrl::Description tuned = original;
   for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
