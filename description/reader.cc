@@ -3,6 +3,7 @@
 #include "description/reader.h"
 
 #include <ios>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -18,7 +19,8 @@ namespace {
 
 class Reader {
  public:
-  Reader(LineReader& dat, std::ostream* echo, Description& d) : dat_(dat), echo_(echo), d_(d) {}
+  Reader(LineReader& dat, std::ostream* echo, Description& d, const ReadOptions& options)
+      : dat_(dat), echo_(echo), d_(d), options_(options) {}
 
   void line(std::string_view text) {
     if (echo_ != nullptr) write_line(*echo_, text);
@@ -49,8 +51,12 @@ class Reader {
   }
 
   // Reads one fingering row (part of the fingering record) and echoes it.
-  void fingering_row(std::span<const Target> targets, std::span<const int> row) {
+  void fingering_row(int degree, std::span<const Target> targets, std::span<const int> row) {
+    degree_ = degree;
+    const int first = dat_.line_number() + 1;
     read_span(ValueRecord::kFingering, targets);
+    degree_ = 0;
+    if (options_.rows != nullptr) options_.rows->push_back({first, dat_.line_number()});
     if (echo_ != nullptr) echo_fingering_row(row);
   }
 
@@ -67,9 +73,50 @@ class Reader {
   void read_span(ValueRecord record, std::span<const Target> targets) {
     LineSpan& span = d_.spans[static_cast<std::size_t>(record)];
     const int first = dat_.line_number() + 1;
-    read_values(dat_, targets);
+    std::size_t read = 0;
+    try {
+      read_values(dat_, targets, read);
+    } catch (const Error& e) {
+      // A fault on the line the record begins on is plain as it stands; one
+      // further down comes of a record short of values, and names it.
+      if (!options_.name_records || e.line() <= first) throw;
+      throw Error(e.kind(), e.stream(), e.line(), in_record(e, record, first, targets.size(), read));
+    }
     if (span.first == 0) span.first = first;
     span.last = dat_.line_number();
+  }
+
+  // The fault's detail, its "(expected ...)" replaced by the record it
+  // stood in and what that record expected.
+  std::string in_record(const Error& e, ValueRecord record, int first, std::size_t expected, std::size_t read) const {
+    std::string detail = e.what();
+    const std::string prefix = e.stream() + ", line " + std::to_string(e.line()) + ": ";
+    if (detail.compare(0, prefix.size(), prefix) == 0) detail.erase(0, prefix.size());
+    const std::size_t open = detail.rfind(" (expected ");
+    if (open != std::string::npos && detail.back() == ')') detail.erase(open);
+    const bool row = record == ValueRecord::kFingering;
+    const char* unit = row ? " codes" : (expected == 1 ? " value" : " values");
+    return detail + " in " + (row ? "the fingering row of degree " + std::to_string(degree_) : record_name(record)) +
+           " (begun on line " + std::to_string(first) + "; " + std::to_string(expected) + unit + " expected, " +
+           std::to_string(read) + " read)";
+  }
+
+  static std::string record_name(ValueRecord record) {
+    switch (record) {
+      case ValueRecord::kAir: return "the record RHO GAMMA PATM";
+      case ValueRecord::kVolume: return "the record VINT";
+      case ValueRecord::kHoleCount: return "the record NTROU";
+      case ValueRecord::kDiameters: return "the record DTROU";
+      case ValueRecord::kLengths: return "the record LBRUTE";
+      case ValueRecord::kClasses: return "the record KTROU";
+      case ValueRecord::kReferences: return "the record RREF";
+      case ValueRecord::kPitch: return "the record DIAPAS";
+      case ValueRecord::kDegrees: return "the record NTESS IDECAL";
+      case ValueRecord::kFingering: return "the fingering";
+      case ValueRecord::kEmbouchure: return "the record DCOL LCOL DLEMB0 SEMB";
+      case ValueRecord::kExcitation: return "the record IANCHE ... PAREMB";
+    }
+    return "a record";
   }
 
   // One fingering row: the values right-aligned in 2 columns, 20 to a line.
@@ -88,6 +135,8 @@ class Reader {
   LineReader& dat_;
   std::ostream* echo_;
   Description& d_;
+  const ReadOptions& options_;
+  int degree_ = 0;  // the fingering row being read
 };
 
 // A count read from the file: the value when positive, otherwise zero.
@@ -120,8 +169,8 @@ class ExceptionMaskLifted {
 
 }  // namespace
 
-void read_description(LineReader& dat, std::ostream* echo, Description& d) {
-  Reader r(dat, echo, d);
+void read_description(LineReader& dat, std::ostream* echo, Description& d, const ReadOptions& options) {
+  Reader r(dat, echo, d, options);
   r.line(kDottedLine);
   r.comment();  // 1: title
   d.title = d.LIGNE;
@@ -161,7 +210,7 @@ void read_description(LineReader& dat, std::ostream* echo, Description& d) {
     std::span<int> row = std::span(d.DOIGTE[i]).first(holes);
     targets.clear();
     add_targets(targets, row);
-    r.fingering_row(targets, row);
+    r.fingering_row(static_cast<int>(i) + 1, targets, row);
   }
 
   r.comment();  // 22
@@ -176,8 +225,20 @@ Description load_description(std::istream& in, const std::string& name) {
   const ExceptionMaskLifted lifted(in);
   LineReader reader(in, name);
   Description d{};
-  read_description(reader, nullptr, d);
+  read_description(reader, nullptr, d, {.name_records = true});
   return d;
+}
+
+std::vector<LineSpan> fingering_row_lines(std::string_view text, const std::string& name) {
+  std::istringstream in{std::string(text)};
+  LineReader reader(in, name);
+  auto d = std::make_unique<Description>();
+  std::vector<LineSpan> rows;
+  try {
+    read_description(reader, nullptr, *d, {.rows = &rows});
+  } catch (const Error&) {
+  }
+  return rows;
 }
 
 Description load_description(std::string_view text, const std::string& name) {

@@ -4,7 +4,9 @@
 #define VRL_DESCRIPTION_READER_H_
 
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/free_form.h"
 #include "vrl/description.h"
@@ -21,7 +23,23 @@ constexpr std::string_view kDottedLine =
 // the capacities (more than kMaxHoles holes or kMaxDegrees degrees) throws
 // an Error right after the echo of its record; so does any reading fault.
 // Nothing else is validated.
-void read_description(LineReader& dat, std::ostream* echo, Description& d);
+//
+// With name_records, a reading fault inside a value record, on a line below
+// the one the record begins on, names the record and what it expected, on
+// the same line: "bad integer "DCOL" in the
+// fingering row of degree 13 (begun on line 33; 12 codes expected, 11
+// read)". The plain program keeps the bare message. rows, when not null,
+// receives the lines of each fingering row read, degree by degree.
+struct ReadOptions {
+  bool name_records = false;
+  std::vector<LineSpan>* rows = nullptr;
+};
+void read_description(LineReader& dat, std::ostream* echo, Description& d, const ReadOptions& options = {});
+
+// The lines of each fingering row of a description's text, degree by
+// degree, as read_description finds them (a text it cannot read: the rows
+// read before the fault).
+std::vector<LineSpan> fingering_row_lines(std::string_view text, const std::string& name);
 
 }  // namespace vrl
 

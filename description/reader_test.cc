@@ -9,10 +9,12 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "description/reader.h"
 #include "testing/examples.h"
 #include "testing/test_files.h"
 #include "vrl/error.h"
@@ -184,6 +186,71 @@ TEST(LoadDescription, StreamThatThrowsOnItsStates) {
     EXPECT_EQ(e.stream(), "short.dat");
   }
   EXPECT_EQ(strict.exceptions(), mask);
+}
+
+}  // namespace
+}  // namespace vrl
+
+namespace vrl {
+namespace {
+
+// The pendant's text with one line replaced (1-based), or cut after a line.
+std::string pendant_with(int line, const std::string& replacement, bool cut_after = false) {
+  std::istringstream in(slurp(std::filesystem::path(VRL_SOURCE_DIR) / "examples" / "pendant4" / "vrl.dat"));
+  std::string text, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    text += (n == line ? replacement : l) + "\n";
+    if (cut_after && n == line) break;
+  }
+  return text;
+}
+
+// A record short of values runs into the next line; the fault found there
+// names the record it stood in, where that began and what it expected.
+// The plain program's reading (no name_records) keeps the bare message.
+TEST(LoadDescription, FaultsBelowARecordNameIt) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;
+    const char* bare;
+  };
+  const Case cases[] = {
+      {"a fingering row one code short", pendant_with(33, "0 0 0"),
+       "vrl.dat, line 34: bad integer \"DCOL\" in the fingering row of degree 13 (begun on line 33; 4 codes "
+       "expected, 3 read)",
+       "vrl.dat, line 34: bad integer \"DCOL\" (expected an integer)"},
+      {"a diameter missing", pendant_with(9, "0.002 0.003 0.0049"),
+       "vrl.dat, line 10: bad real \"LBRUTE:\" in the record DTROU (begun on line 9; 4 values expected, 3 read)",
+       "vrl.dat, line 10: bad real \"LBRUTE:\" (expected a number)"},
+      {"the file ending inside the last record", pendant_with(38, "0 1. 0. 0.007 0.005", true),
+       "vrl.dat, line 39: end of file in the record IANCHE ... PAREMB (begun on line 38; 11 values expected, 5 read)",
+       "vrl.dat, line 39: end of file (expected a number)"},
+      {"a bad value on the record's own line stays as it was", pendant_with(9, "0.002 0,003x 0.004 0.009"),
+       "vrl.dat, line 9: bad real \"003x\" (expected a number)", "vrl.dat, line 9: bad real \"003x\" (expected a number)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      load_description(std::string_view(c.text));
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    std::istringstream in(c.text);
+    LineReader reader(in, "vrl.dat");
+    auto d = std::make_unique<Description>();
+    try {
+      read_description(reader, nullptr, *d);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.bare);
+    }
+  }
+  const std::vector<LineSpan> rows = fingering_row_lines(pendant_with(1, "title"), "vrl.dat");
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(rows[0].first, 21);
+  EXPECT_EQ(rows[12].last, 33);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "description/plausibility.h"
 #include "render/results.h"
 #include "textio/free_form.h"
 #include "textio/trim.h"
@@ -192,8 +193,15 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     vrl::EvaluationOptions options;
     options.keep_sweep = true;
     s.notes = vrl::evaluate(s.current, 0, options);
-    return give(vrl::json_text(vrl::results_json({VRL_VERSION, s.input, s.current.title, s.current.DIAPAS},
-                                                 s.notes, false)));
+    // The plausibility warnings vrl gives for the description as it now
+    // stands, in the text it would be downloaded as.
+    const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
+    std::vector<std::string> warnings;
+    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes)) {
+      warnings.push_back(vrl::warning_line(s.input, w));
+    }
+    return give(vrl::json_text(vrl::results_json(
+        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, false, std::move(warnings)}, s.notes, false)));
   } catch (const std::exception& e) {
     fail(one_line(e.what()));
     s.notes.clear();

@@ -92,6 +92,8 @@ NoteResult note_result(const Run& run, bool keep_sweep) {
   const int nz = run.NZ > 0 ? run.NZ : 0;
   r.zeros.assign(run.ZPOS.begin(), run.ZPOS.begin() + nz);
   r.warning = mode_warning(run.OREF, run.ZPOS, run.NZ);
+  r.target_used_hz = r.target_hz();
+  r.target_cents = r.CENTS;
   const std::size_t holes = run.NTROU > 0 ? static_cast<std::size_t>(run.NTROU) : 0;
   r.open.resize(holes);
   r.LCORRIGE.resize(holes);

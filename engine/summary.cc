@@ -11,22 +11,27 @@ double objective_cents(float CENTS) {
 
 Summary summarize(const std::vector<NoteResult>& notes) {
   Summary s;
-  s.notes = static_cast<int>(notes.size());
-  if (notes.empty()) return s;
   double squares = 0.0;
+  double unweighted = 0.0;
   double largest = -1.0;
   for (const NoteResult& n : notes) {
-    const double c = objective_cents(n.CENTS);
-    if (!std::isfinite(n.CENTS)) ++s.without_mode;
-    squares += c * c;
+    if (!(n.weight > 0.0f)) continue;
+    ++s.notes;
+    const float cents = n.cents_used();
+    const double c = objective_cents(cents);
+    if (!std::isfinite(cents)) ++s.without_mode;
+    const double weighted = static_cast<double>(n.weight) * c;
+    squares += weighted * weighted;
+    unweighted += c * c;
     if (std::fabs(c) > largest) {
       largest = std::fabs(c);
       s.max_degree = n.degree;
     }
     if (std::fabs(c) <= kInTuneCents) ++s.within_5_cents;
   }
+  if (s.notes == 0) return s;
   s.sum_squares = static_cast<float>(squares);
-  s.rms_cents = static_cast<float>(std::sqrt(squares / static_cast<double>(notes.size())));
+  s.rms_cents = static_cast<float>(std::sqrt(unweighted / static_cast<double>(s.notes)));
   s.max_abs_cents = static_cast<float>(largest);
   return s;
 }

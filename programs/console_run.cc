@@ -61,7 +61,7 @@ void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& co
              const RunSettings& settings) {
   clear_lists(run);
   LineReader description(dat, settings.input_name);
-  read_description(description, &report, run);
+  read_description(description, &report, run, {.name_records = settings.name_records});
   build_scale(run);
   write_header(report);
 

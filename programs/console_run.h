@@ -33,6 +33,7 @@ struct RunSettings {
   std::optional<int> degree;
   bool keep_sweep = false;             // results keep each note's sweep
   std::vector<NoteResult>* results = nullptr;  // when not null, receives one result per note
+  bool name_records = false;  // a reading fault below a record's first line names the record (options mode)
 };
 
 // One whole run over open streams, with the data zeroed in run. dat is the

@@ -8,6 +8,7 @@
 #include "textio/shortest.h"
 #include "textio/trim.h"
 #include "vrl/summary.h"
+#include "vrl/targets.h"
 
 namespace vrl {
 
@@ -24,7 +25,7 @@ Json real_list(const std::vector<float>& values) {
   return list;
 }
 
-Json note_json(const NoteResult& n, bool with_sweep) {
+Json note_json(const NoteResult& n, bool with_sweep, bool with_targets) {
   Json note = Json::object();
   note["degree"] = n.degree;
   note["name"] = n.name;
@@ -43,6 +44,14 @@ Json note_json(const NoteResult& n, bool with_sweep) {
   for (bool o : n.open) open.push_back(o);
   note["open"] = std::move(open);
   note["lcorrige"] = real_list(n.LCORRIGE);
+  if (with_targets) {
+    note["target"] = {
+        {"hz", json_real(n.target_used_hz)},
+        {"source", target_source_name(n.target_source)},
+        {"cents", json_real(n.cents_used())},
+        {"weight", json_real(n.weight)},
+    };
+  }
   if (with_sweep) {
     Json sweep = Json::array();
     for (const SweepPoint& p : n.sweep) {
@@ -81,7 +90,7 @@ Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& no
   doc["title"] = trim_blanks(header.title);
   doc["diapas"] = json_real(header.DIAPAS);
   Json list = Json::array();
-  for (const NoteResult& n : notes) list.push_back(note_json(n, with_sweep));
+  for (const NoteResult& n : notes) list.push_back(note_json(n, with_sweep, header.with_targets));
   doc["notes"] = std::move(list);
   const Summary s = summarize(notes);
   doc["summary"] = {
@@ -93,6 +102,10 @@ Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& no
       {"notes", s.notes},
       {"no_mode_cents", json_real(static_cast<float>(kNoModeCents))},
   };
+  if (header.with_targets) doc["summary"]["against"] = "targets";
+  Json warnings = Json::array();
+  for (const std::string& w : header.warnings) warnings.push_back(w);
+  doc["warnings"] = std::move(warnings);
   return doc;
 }
 
@@ -173,13 +186,19 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
   out << json_text(results_json(header, notes, with_sweep));
 }
 
-void write_csv(std::ostream& out, const std::vector<NoteResult>& notes) {
-  out << "degree,name,target_hz,sounding_hz,cents,sjus,warning\n";
+void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets) {
+  out << "degree,name,target_hz,sounding_hz,cents,sjus,warning";
+  out << (with_targets ? ",target_used_hz,target_source,target_cents,weight\n" : "\n");
   for (const NoteResult& n : notes) {
     const char* warning = warning_name(n.warning);
     out << n.degree << ',' << csv_text(n.name) << ',' << csv_real(n.target_hz()) << ','
         << csv_real(n.sounding_hz()) << ',' << csv_real(n.CENTS) << ',' << csv_real(n.SJUS) << ','
-        << (warning != nullptr ? warning : "") << '\n';
+        << (warning != nullptr ? warning : "");
+    if (with_targets) {
+      out << ',' << csv_real(n.target_used_hz) << ',' << target_source_name(n.target_source) << ','
+          << csv_real(n.cents_used()) << ',' << csv_real(n.weight);
+    }
+    out << '\n';
   }
 }
 

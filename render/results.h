@@ -30,12 +30,18 @@ struct ResultsHeader {
   std::string input;    // the description's path as given
   std::string title;    // the title line
   float DIAPAS;
+  bool with_targets = false;          // targets were given: each note carries the one it is judged against
+  std::vector<std::string> warnings = {};  // the plausibility warnings, each "FILE, line N: ..."
 };
 
 // {"program", "version", "input", "title", "diapas", "notes": [...],
-// "summary": {...}}; each note holds degree, name, oref, otube, target_hz,
+// "summary": {...}, "warnings": [...]}; each note holds degree, name, oref, otube, target_hz,
 // sounding_hz, cents, sjus, dlemb, lemb, zeros, warning, open, lcorrige,
-// and sweep when with_sweep is set. The summary holds the figures of
+// sweep when with_sweep is set, and with targets "target": {"hz", "source"
+// ("scale", "file", "temperament"), "cents" (OTUBE against it), "weight"}
+// beside the described figures, which stay as the model stored them. The
+// summary is then that of the cents against the targets, weight 0 left out
+// (and says "against": "targets"). The summary holds the figures of
 // summarize (vrl/summary.h) over the notes: rms_cents, max_abs_cents,
 // max_degree, within_5_cents, without_mode, notes, no_mode_cents (a note
 // without a mode counts at that many cents). The title is trimmed of
@@ -54,8 +60,9 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
                 bool with_sweep);
 
 // degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
-// note; a non-finite value and no warning are empty fields.
-void write_csv(std::ostream& out, const std::vector<NoteResult>& notes);
+// note; a non-finite value and no warning are empty fields. With targets,
+// four columns more: target_used_hz,target_source,target_cents,weight.
+void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets = false);
 
 }  // namespace vrl
 

@@ -1,6 +1,7 @@
 // The console table and the JSON data of a fit.
 #include "render/tune_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "render/utf8.h"
 #include "vrl/rewrite.h"
 #include "vrl/summary.h"
+#include "vrl/targets.h"
 
 namespace vrl {
 
@@ -168,11 +170,12 @@ void write_console(std::ostream& out, const TuneReport& report) {
       << "\n";
   for (std::size_t k = 0; k < r.before.size(); ++k) {
     const NoteResult& b = r.before[k];
-    const float after = k < r.after.size() ? r.after[k].CENTS : b.CENTS;
-    out << format("%7d  %-5s %10.3f", b.degree, b.name.c_str(), static_cast<double>(b.target_hz()))
-        << cents_text(b.CENTS, 14);
-    if (drilled) out << cents_text(r.after_continuous[k].CENTS, 14);
-    out << cents_text(after, 14) << "\n";
+    // Against the target used: the scale's unless targets were given.
+    const float after = k < r.after.size() ? r.after[k].cents_used() : b.cents_used();
+    out << format("%7d  %-5s %10.3f", b.degree, b.name.c_str(), static_cast<double>(b.target_used_hz))
+        << cents_text(b.cents_used(), 14);
+    if (drilled) out << cents_text(r.after_continuous[k].cents_used(), 14);
+    out << cents_text(after, 14) << (b.weight == 0.0f ? "  (left out)" : "") << "\n";
   }
   const Summary before = summarize(r.before), after = summarize(r.after);
   const Summary fit = drilled ? summarize(r.after_continuous) : after;
@@ -241,16 +244,24 @@ Json report_json(const TuneReport& report) {
   for (const VariedValue& v : r.varied) varied.push_back(value_name(v));
   j["varied"] = varied;
 
+  // Targets given: each note says where its target comes from and its weight.
+  const bool with_targets = std::any_of(r.before.begin(), r.before.end(), [](const NoteResult& n) {
+    return n.target_source != TargetSource::kScale || n.weight != 1.0f;
+  });
   Json notes = Json::array();
   for (std::size_t k = 0; k < r.before.size(); ++k) {
     const NoteResult& b = r.before[k];
     Json note = Json::object();
     note["degree"] = b.degree;
     note["name"] = b.name;
-    note["target_hz"] = real(b.target_hz());
-    note["cents_before"] = real(b.CENTS);
-    note["cents_after"] = k < r.after.size() ? real(r.after[k].CENTS) : nullptr;
-    if (drilled) note["cents_continuous"] = real(r.after_continuous[k].CENTS);
+    note["target_hz"] = real(b.target_used_hz);
+    if (with_targets) {
+      note["target_source"] = target_source_name(b.target_source);
+      note["weight"] = real(b.weight);
+    }
+    note["cents_before"] = real(b.cents_used());
+    note["cents_after"] = k < r.after.size() ? real(r.after[k].cents_used()) : nullptr;
+    if (drilled) note["cents_continuous"] = real(r.after_continuous[k].cents_used());
     Json per_value = Json::object();
     if (k < r.sensitivity.size()) {
       for (std::size_t v = 0; v < r.varied.size(); ++v) per_value[value_name(r.varied[v])] = real(r.sensitivity[k][v]);
@@ -259,6 +270,9 @@ Json report_json(const TuneReport& report) {
     notes.push_back(note);
   }
   j["notes"] = notes;
+  Json warnings = Json::array();
+  for (const std::string& w : report.warnings) warnings.push_back(w);
+  j["warnings"] = warnings;
 
   const Summary before = summarize(r.before), after = summarize(r.after);
   j["summary"] = {

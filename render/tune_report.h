@@ -10,6 +10,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "render/html/html_report.h"
 #include "render/results.h"
@@ -27,6 +28,7 @@ struct TuneReport {
   LengthUnit unit = LengthUnit::kM;  // of the description
   Objective objective = Objective::kRms;
   std::string drills = {};  // what the drill sizes were: "every 0.1 mm", "the 14 sizes of set.txt"; empty: none
+  std::vector<std::string> warnings = {};  // the plausibility warnings of a fit forced through them
 };
 
 // "at its lower bound", "at its upper bound" or "" for the console;

@@ -228,6 +228,12 @@ float parse_real(std::string_view token, const LineReader& where) {
 }
 
 void read_values(LineReader& in, std::span<const Target> targets) {
+  std::size_t read = 0;
+  read_values(in, targets, read);
+}
+
+void read_values(LineReader& in, std::span<const Target> targets, std::size_t& read) {
+  read = 0;
   std::string line;
   auto next_line = [&](std::string_view expected) {
     if (!in.next(&line)) {
@@ -243,7 +249,7 @@ void read_values(LineReader& in, std::span<const Target> targets) {
 
   next_line(expected_here(0));
   if (targets.empty()) return;
-  std::size_t index = 0;
+  std::size_t& index = read;
   std::size_t pos = 0;
   bool comma_is_null = true;  // at the start, or right after a comma
   auto store = [&](std::string_view token) {

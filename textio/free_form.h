@@ -56,6 +56,10 @@ void add_targets(std::vector<Target>& targets, std::span<float> list);
 // line.
 void read_values(LineReader& in, std::span<const Target> targets);
 
+// The same, with read set to the number of targets the record has filled
+// or passed over (nulls) so far, when it ends and when a fault ends it.
+void read_values(LineReader& in, std::span<const Target> targets, std::size_t& read);
+
 // Reads one line as a text of exactly 80 characters: cut after column 80,
 // filled with blanks when shorter.
 std::string read_text80(LineReader& in);

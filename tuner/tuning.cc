@@ -89,15 +89,22 @@ ValueRecord record_of(const VariedValue& v) {
   return ValueRecord::kAir;
 }
 
-CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied)
-    : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS) {
+CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
+                               std::vector<DegreeTarget> targets)
+    : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
   static_cast<Description&>(*run_) = d;
   build_scale(*run_);
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
   on_note_ = [this](const Run& run) {
     const std::size_t k = static_cast<std::size_t>(run.NDEG - 1);
     last_[k] = run.CENTS;
-    out_[k] = objective_cents(run.CENTS);
+    if (targets_.empty()) {
+      out_[k] = objective_cents(run.CENTS);
+      return;
+    }
+    const DegreeTarget& t = targets_[k];
+    const float cents = t.source == TargetSource::kScale ? run.CENTS : cents_against(run.OTUBE, t.hz);
+    out_[k] = static_cast<double>(t.weight) * objective_cents(cents);
   };
 }
 
@@ -585,6 +592,9 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   const auto started = std::chrono::steady_clock::now();
   TuneResult result;
   result.varied = settings.values;
+  if (!settings.targets.empty() && settings.targets.size() != static_cast<std::size_t>(d.NTESS)) {
+    throw TuneError("the targets are not one per degree of the scale");
+  }
   const std::size_t n = settings.values.size();
   for (std::size_t j = 0; j < n; ++j) {
     const float start = value_of(d, settings.values[j]);
@@ -609,7 +619,7 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
     result.high.push_back(std::max(hi, inside));
   }
 
-  CentsObjective objective(d, settings.values);
+  CentsObjective objective(d, settings.values, settings.targets);
   Bounded problem{objective, result.inside, result.low, result.high, result.stats};
   const std::size_t m = static_cast<std::size_t>(objective.notes());
   std::vector<std::size_t> every(n);
@@ -639,6 +649,11 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
     Description fitted = d;
     for (std::size_t j = 0; j < n; ++j) set_value(fitted, settings.values[j], result.continuous[j]);
     result.after_continuous = evaluate(fitted, 0, keep);
+  }
+  if (!settings.targets.empty()) {
+    apply_targets(result.before, settings.targets);
+    apply_targets(result.after, settings.targets);
+    if (result.drilled) apply_targets(result.after_continuous, settings.targets);
   }
   result.sum_squares_before = summarize(result.before).sum_squares;
   result.sum_squares_after = summarize(result.after).sum_squares;

@@ -12,6 +12,7 @@
 #include "engine/evaluation.h"
 #include "engine/run.h"
 #include "vrl/summary.h"
+#include "vrl/targets.h"
 #include "vrl/tune.h"
 
 namespace vrl {
@@ -21,15 +22,21 @@ namespace vrl {
 // the purpose (no allocation per evaluation).
 class CentsObjective {
  public:
+  // targets: empty, or one per degree (vrl/targets.h resolve_targets).
   // REQUIRES: d.NTESS > 0.
-  CentsObjective(const Description& d, std::vector<VariedValue> varied);
+  CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets = {});
 
   int notes() const { return notes_; }
   int values() const { return static_cast<int>(varied_.size()); }
   const std::vector<VariedValue>& varied() const { return varied_; }
 
-  // Writes the cents of degree k + 1 to cents[k] (kNoModeCents for a note
-  // with no mode), with values[j] in place of varied()[j]. The run starts
+  // Writes the residual of degree k + 1 to cents[k], with values[j] in
+  // place of varied()[j]: without targets its CENTS (kNoModeCents for a note
+  // with no mode); with targets its weight times its cents against its
+  // target (kNoModeCents likewise), so that a degree of weight 0 gives 0
+  // and is left out. Every objective built on the residuals (least
+  // squares, the largest magnitude, bounds) sees the weights already
+  // applied here. The run starts
   // as a fresh one does (running sign 0) and carries the sign from note to
   // note, so the figures are those of evaluate(d, 0, ...) to the bit.
   // REQUIRES: values.size() == values(), cents.size() == notes().
@@ -48,6 +55,7 @@ class CentsObjective {
   int notes_;
   double* out_ = nullptr;  // where the note callback stores the cents
   std::vector<float> last_;
+  std::vector<DegreeTarget> targets_;
   std::function<void(const Run&)> on_note_;
   long evaluations_ = 0;
 };

@@ -16,6 +16,7 @@
 #define VRL_EVALUATION_H_
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ struct SweepPoint {
   float react;  // reactance at the window
 };
 
+// Where the target a note is judged against comes from (vrl/targets.h).
+enum class TargetSource {
+  kScale,        // the equal-tempered degree of the description: OREF
+  kFile,         // a row of a targets file
+  kTemperament,  // a temperament on a tonic
+};
+
 // The outcome of one note, every real as the model stored it.
 struct NoteResult {
   int degree;              // NDEG, 1-based
@@ -51,8 +59,21 @@ struct NoteResult {
   std::vector<float> LCORRIGE;  // per hole: corrected length
   std::vector<SweepPoint> sweep;  // the 100 samples, when asked for
 
+  // The target used (apply_targets of vrl/targets.h sets them; evaluate
+  // leaves the scale's): its frequency in hertz, where it comes from, the
+  // cents of OTUBE against it and the note's weight in the fit and the
+  // summaries (0: left out). The described fields above stay as the model
+  // stored them whatever the target.
+  TargetSource target_source = TargetSource::kScale;
+  float target_used_hz = std::numeric_limits<float>::quiet_NaN();  // kScale: target_hz()
+  float target_cents = std::numeric_limits<float>::quiet_NaN();    // kScale: CENTS
+  float weight = 1.0f;
+
   float target_hz() const;    // OREF / kTwoPi, rounded to float
   float sounding_hz() const;  // OTUBE / kTwoPi, rounded to float
+  // The cents against the target used: CENTS for a note of source kScale,
+  // target_cents otherwise.
+  float cents_used() const { return target_source == TargetSource::kScale ? CENTS : target_cents; }
 };
 
 // The stable names of the warnings: null (kNone), "target_below_first_mode",

@@ -4,7 +4,11 @@
 // many found no mode, and the sum of squares the tuner minimises. A note
 // without a mode (its CENTS not finite) counts in every figure as the tuner
 // counts it, kNoModeCents, so that the console, the JSON and the page of
-// one run agree.
+// one run agree. The cents are those against the target each note is judged
+// against (NoteResult::cents_used: CENTS unless targets were applied), and
+// a note of weight 0 is left out of every figure; the sum of squares is
+// that of the weighted cents, the tuner's objective, the other figures
+// take the cents unweighted.
 //
 //   vrl::Summary s = vrl::summarize(vrl::evaluate(d));
 //   std::cout << s.rms_cents << " cents RMS, " << s.without_mode << " without a mode\n";
@@ -33,7 +37,7 @@ double objective_cents(float CENTS);
 // Every figure over objective_cents of each note, summed in double and
 // rounded once to float where it is stored.
 struct Summary {
-  int notes = 0;           // every note
+  int notes = 0;           // every note counted (weight above 0)
   int without_mode = 0;    // notes whose CENTS is not finite
   int within_5_cents = 0;  // notes with |objective_cents| <= kInTuneCents
   float rms_cents = std::numeric_limits<float>::quiet_NaN();      // sqrt(mean square); NaN for no note

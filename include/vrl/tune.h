@@ -30,6 +30,7 @@
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
+#include "vrl/targets.h"
 
 namespace vrl {
 
@@ -104,6 +105,11 @@ struct TuneSettings {
   DrillSizes drills;   // the varied diameters end on these sizes
   int restarts = 4;    // at most, while a note stays more than 1 cent off
   bool keep_sweep = false;  // before and after notes keep their sweeps
+  // Empty: every degree against its equal-tempered target. Otherwise one
+  // per degree (vrl/targets.h resolve_targets): the cents against those
+  // targets, weighted, are fitted, a weight 0 leaving its degree out, and
+  // the notes before and after carry them.
+  std::vector<DegreeTarget> targets;
 };
 
 // Where a value ended against its bounds.
@@ -139,8 +145,9 @@ struct TuneResult {
   double objective_continuous = 0.0;
   double objective_rounded = 0.0;
   double objective_drilled = 0.0;
-  // The sums of squares of the notes' cents, a note without a mode
-  // counting as 1200 cents.
+  // The sums of squares of the notes' cents (against the targets,
+  // weighted, when there are targets), a note without a mode counting as
+  // 1200 cents.
   float sum_squares_before = 0.0f;
   float sum_squares_after = 0.0f;
   // sensitivity[k][j]: change of the cents of degree k + 1 for a 1 %

@@ -30,6 +30,7 @@
 #include "vrl/description.h"
 #include "engine/evaluation.h"
 #include "programs/command_line.h"
+#include "programs/input_file.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
@@ -43,6 +44,8 @@
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
 #include "tuner/tuning.h"
+#include "description/plausibility.h"
+#include "vrl/targets.h"
 
 #ifndef VRL_VERSION
 #define VRL_VERSION "unknown"
@@ -52,55 +55,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The most a description may hold: far beyond any instrument, and few
-// enough that an endless input (--input /dev/zero) is refused quickly
-// rather than filling the memory. A line is bounded as the description
-// reader bounds it.
-constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
-
-// The whole description file as bytes. A line longer than the reader takes
-// is refused as the reader refuses it, at its line, before more is read.
-std::string read_input(const std::string& name) {
-  const auto failure = [&name](const std::string& what, int error) {
-    return vrl::Error(vrl::Fault::kFile, name, 0,
-                      what + " (" + std::string(error != 0 ? std::strerror(error) : "read error") + ")");
-  };
-  std::error_code ec;
-  if (fs::is_directory(name, ec)) throw failure("cannot open", EISDIR);
-  errno = 0;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw failure("cannot open", errno);
-  std::string bytes;
-  std::size_t line_start = 0;
-  int line = 1;
-  char chunk[1 << 16];
-  while (in) {
-    errno = 0;
-    in.read(chunk, sizeof chunk);
-    const int error = errno;
-    if (in.bad()) throw failure("cannot be read", error);
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
-    for (std::size_t i = 0; i < got; ++i) {
-      if (chunk[i] == '\n') {
-        ++line;
-        line_start = bytes.size() + i + 1;
-      }
-    }
-    bytes.append(chunk, got);
-    // The line end and a CR before it are not part of the line.
-    std::size_t length = bytes.size() - line_start;
-    if (length > 0 && bytes.back() == '\r') --length;
-    if (length > vrl::LineReader::kMaxLineLength) {
-      throw vrl::Error(vrl::Fault::kBadLine, name, line,
-                       "bad line (longer than " + std::to_string(vrl::LineReader::kMaxLineLength) + " characters)");
-    }
-    if (bytes.size() > kMaxInputBytes) {
-      throw vrl::Error(vrl::Fault::kFile, name, 0,
-                       "cannot be read (longer than " + std::to_string(kMaxInputBytes) + " bytes)");
-    }
-  }
-  return bytes;
-}
 
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
@@ -150,16 +104,39 @@ int run(const vrl::TuneOptions& o) {
       settings.drills = vrl::drill_step(vrl::parse_positive("--drills", *o.drills), unit);
       drills_text = "every " + vrl::trim_blanks(*o.drills) + " mm";
     } else {
-      const std::string list = read_input(*o.drills);
+      const std::string list = vrl::read_input_file(*o.drills);
       settings.drills = vrl::drill_file(list, *o.drills, unit);
       drills_text = "the " + std::to_string(settings.drills.sizes.size()) + " sizes of " + *o.drills;
     }
   }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
-  const std::string text = read_input(o.input);
+  if (o.tonic && !o.temperament) throw vrl::OptionError("--tonic needs --temperament");
+  vrl::TargetPlan plan;
+  if (o.targets) plan.file = vrl::load_targets(vrl::read_input_file(*o.targets), *o.targets);
+  if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
+  if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
+
+  const std::string text = vrl::read_input_file(o.input);
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
+  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, original);
+
+  // A description that no vessel flute has is not fitted unless forced: a
+  // fit of sizes in the wrong unit is confidently wrong.
+  std::vector<std::string> warnings;
+  vrl::check_description(original);
+  for (const vrl::PlausibilityWarning& w :
+       vrl::plausibility_warnings(original, text, vrl::evaluate(original, 0, {}),
+                                  {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
+    warnings.push_back(vrl::warning_line(o.input, w));
+  }
+  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
+  if (!warnings.empty() && (o.strict || !o.force)) {
+    throw vrl::TuneError(o.input + ": " + std::to_string(warnings.size()) + " implausible value" +
+                         (warnings.size() == 1 ? "" : "s") +
+                         (o.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
+  }
   settings.values = vrl::varied_values(request, original);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
@@ -171,8 +148,11 @@ int run(const vrl::TuneOptions& o) {
 
   // Every text is made before any file is put in place, so that a fault
   // in making one (or too little memory) changes no file.
-  const vrl::TuneReport report{VRL_VERSION, o.input,   o.output,          settings.range, &result,
-                               unit,        settings.objective, drills_text};
+  vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
+  report.unit = unit;
+  report.objective = settings.objective;
+  report.drills = drills_text;
+  report.warnings = warnings;
   const bool json_to_stdout = o.json && *o.json == "-";
   const bool html_to_stdout = o.html && *o.html == "-";
   std::string json_doc;
@@ -181,8 +161,8 @@ int run(const vrl::TuneOptions& o) {
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
     std::ostringstream html;
-    vrl::HtmlPage page_data{tuned.title, tuned.DIAPAS, tuned.NTROU, result.after, result.before,
-                            "vrl-tune " VRL_VERSION};
+    vrl::HtmlPage page_data{tuned.title, tuned.DIAPAS, tuned.NTROU, vrl::judged_against_targets(result.after),
+                            vrl::judged_against_targets(result.before), "vrl-tune " VRL_VERSION};
     page_data.values = vrl::page_values(report);
     vrl::write_html_report(html, page_data);
     page = html.str();

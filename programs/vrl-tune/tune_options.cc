@@ -33,6 +33,17 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
                                    "instead of the table)")
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors");
+  app.add_option("--targets", o.targets,
+                 "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c); "
+                 "weight 0 leaves a degree out of the fit")
+      ->type_name("FILE");
+  app.add_option("--temperament", o.temperament,
+                 "targets of a temperament: equal, just, pythagorean, meantone, werckmeister3, kirnberger3, vallotti")
+      ->type_name("NAME");
+  app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
+      ->type_name("NOTE");
+  app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
+  app.add_flag("--force", o.force, "fit a description even when its values look implausible");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
 }
 

@@ -30,6 +30,7 @@
 #include <CLI/CLI.hpp>
 
 #include "programs/command_line.h"
+#include "programs/input_file.h"
 #include "render/designer_page.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
@@ -39,6 +40,8 @@
 #include "render/results.h"
 #include "engine/run.h"
 #include "textio/errors.h"
+#include "description/plausibility.h"
+#include "vrl/targets.h"
 
 namespace {
 
@@ -185,16 +188,14 @@ Ending run_with_files(const vrl::RunSettings& settings) {
   return end;
 }
 
-// The run with options: the description named (a missing one is a fault),
-// the report made in memory, to be put in place by the caller only when
-// the run ended well.
-Ending run_to_text(const std::string& input, std::ostringstream& report, const vrl::RunSettings& settings) {
-  std::ifstream dat;
+// The run with options over the description's text, read beforehand (a
+// missing file is a fault), the report made in memory, to be put in place
+// by the caller only when the run ended well.
+Ending run_to_text(const std::string& text, std::ostringstream& report, const vrl::RunSettings& settings) {
+  std::istringstream dat(text);
   Ending end;
   try {
-    bool missing = false;
-    end.fault = open_description(dat, input, false, &missing);
-    if (!end.fault) run_into(dat, report, settings, end);
+    run_into(dat, report, settings, end);
   } catch (...) {
     take_fault(end, report, "report");
   }
@@ -231,6 +232,23 @@ int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(
 bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
 
 int option_run(const vrl::VrlOptions& o) {
+  // The description is read once, whole, so that a FIFO or a pipe given as
+  // the input serves the run, the checks and the designer page alike. The
+  // targets file and the temperament are taken before the run, so that a
+  // fault in them writes nothing.
+  std::string dat_text;
+  vrl::TargetPlan plan;
+  try {
+    if (o.targets) plan.file = vrl::load_targets(vrl::read_input_file(*o.targets), *o.targets);
+    if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
+    if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
+    dat_text = vrl::read_input_file(o.input);
+  } catch (const vrl::Error& error) {
+    Ending end;
+    end.fault = error;
+    return finish(end);
+  }
+  const bool with_targets = plan.file || plan.temperament != nullptr;
   const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
   const bool trace = !o.quiet && !stdout_taken;
   vrl::RunSettings settings;
@@ -239,6 +257,7 @@ int option_run(const vrl::VrlOptions& o) {
   settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
   std::vector<vrl::NoteResult> results;
   settings.results = &results;
+  settings.name_records = true;
   if (trace) settings.trace = &std::cout;
   if (!o.degree) {
     // The degree is still asked at the console. Without the trace the
@@ -253,8 +272,30 @@ int option_run(const vrl::VrlOptions& o) {
 
   // Nothing is written but the console until the run has ended well.
   std::ostringstream report;
-  Ending end = run_to_text(o.input, report, settings);
+  Ending end = run_to_text(dat_text, report, settings);
   if (end.fault || end.internal) return finish(end);
+
+  // The description as the library reads it, for what the run does not
+  // keep: its plausibility and the targets of its scale.
+  std::vector<std::string> warnings;
+  try {
+    const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
+    std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d) : results;
+    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, dat_text, all)) {
+      warnings.push_back(vrl::warning_line(o.input, w));
+      std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
+    }
+    if (o.strict && !warnings.empty()) {
+      end.fault = vrl::Error(vrl::Fault::kInvalid, o.input, 0,
+                             std::to_string(warnings.size()) + " implausible value" +
+                                 (warnings.size() == 1 ? "" : "s") + " (--strict: nothing written)");
+      return finish(end);
+    }
+    if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
+  } catch (const vrl::Error& error) {
+    end.fault = error;
+    return finish(end);
+  }
 
   // Every text is made before any file is put in place; the files are
   // then put in place together, all or none of them, the report first.
@@ -269,31 +310,28 @@ int option_run(const vrl::VrlOptions& o) {
   outputs.push_back({o.report, std::move(report).str(), false});
   if (o.json) {
     std::ostringstream text;
-    vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS}, results, o.sweep);
+    vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS, with_targets, warnings}, results, o.sweep);
     outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
   }
   if (o.csv) {
     std::ostringstream text;
-    vrl::write_csv(text, results);
+    vrl::write_csv(text, results, with_targets);
     outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
   }
   if (o.html) {
     std::ostringstream text;
-    vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU, std::move(results), {}, "vrl " VRL_VERSION});
+    // With targets the page marks each note against the target used: its
+    // figures are shown as the target and the cents against it.
+    vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU,
+                                  with_targets ? vrl::judged_against_targets(results) : std::move(results), {},
+                                  "vrl " VRL_VERSION});
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
   if (o.designer) {
     // The page embeds the description's bytes as they are in the file.
-    std::ifstream in(o.input, std::ios::in | std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in || in.bad()) {
-      end.fault = file_fault(o.input, "cannot be read again for the designer page", errno);
-      return finish(end);
-    }
-    std::ostringstream text;
-    vrl::write_designer_page(text, bytes.str(), o.input);
-    outputs.push_back({*o.designer, text.str(), to_stdout(o.designer)});
+    std::ostringstream page;
+    vrl::write_designer_page(page, dat_text, o.input);
+    outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
   }
   try {
     std::vector<vrl::OutputText> files;
@@ -324,6 +362,7 @@ int command_line_run(int argc, char** argv) {
     std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
     return 2;
   }
+  if (o.tonic && !o.temperament) return usage_error("--tonic needs --temperament");
   return option_run(o);
 }
 

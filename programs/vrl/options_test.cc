@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +166,20 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
     EXPECT_EQ(slurp(dir / "vrl.dat"), slurp(kPendant));
   }
+}
+
+// A description read from a pipe serves the run, the plausibility checks
+// and the designer page alike: it is read once.
+TEST(Options, DescriptionFromAPipe) {
+  ScratchDir dir("vrl_options_pipe");
+  fs::copy_file(kPendant, dir / "p.dat");
+  const ProgramRun file = vrl_in(dir, {"--input", "p.dat", "--degree", "0", "--quiet", "--csv", "file.csv"});
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string command = "cd '" + dir.path().string() + "' && cat p.dat | '" + VRL_BINARY +
+                              "' --input /dev/stdin --degree 0 --quiet --csv pipe.csv 2> err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << slurp(dir / "err.txt");
+  EXPECT_EQ(slurp(dir / "pipe.csv"), slurp(dir / "file.csv"));
+  EXPECT_EQ(slurp(dir / "err.txt"), "");
 }
 
 TEST(Options, NamedFilesAndMissingInput) {

@@ -22,6 +22,10 @@ struct VrlOptions {
   std::optional<std::string> designer;         // the designer page, likewise
   bool sweep = false;
   bool quiet = false;
+  std::optional<std::string> targets;      // a targets CSV
+  std::optional<std::string> temperament;  // with tonic
+  std::optional<std::string> tonic;
+  bool strict = false;  // plausibility warnings are errors
 };
 
 // Adds every option of vrl, --version among them, to app, each filling o.

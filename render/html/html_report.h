@@ -49,6 +49,12 @@ struct HtmlPage {
   std::vector<PageValue> values = {};  // a tuning's varied values; empty: no table of them
 };
 
+// The notes as the page shows them against the targets used (NoteResult's
+// target fields): OREF the target (its hertz times kTwoPi), CENTS the cents
+// against it, SJUS |OTUBE - OREF| / OREF of that target; every other
+// figure as it was. Only the page's copy is changed.
+std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes);
+
 // Writes the whole page; out's failure state is the caller's to check.
 void write_html_report(std::ostream& out, const HtmlPage& page);
 

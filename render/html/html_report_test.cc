@@ -206,7 +206,7 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
       EXPECT_EQ(attr(marks[i], "data-degree"), std::to_string(notes[i]["degree"].get<int>()));
       EXPECT_TRUE(same_float(float_of(attr(marks[i], "data-cents")), real_of(notes[i]["cents"])));
-      EXPECT_EQ(text(xml.one(".//s:text[@class='value']", marks[i])), people(real_of(notes[i]["cents"]), 1, true));
+      EXPECT_EQ(text(xml.one(".//s:text[contains(concat(' ', @class, ' '), ' value ')]", marks[i])), people(real_of(notes[i]["cents"]), 1, true));
       EXPECT_EQ(axis_names[i], notes[i]["name"].get<std::string>());
     }
 

@@ -1,0 +1,340 @@
+// Targets files, note names and temperaments, resolved against the scale
+// of a description.
+#include "vrl/targets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "scale/gamme.h"
+#include "textio/errors.h"
+#include "textio/trim.h"
+
+namespace vrl {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& name, int line, const std::string& detail) {
+  throw Error(Fault::kUsage, name, line, detail);
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool starts_with_nocase(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (upper(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+// The semitones above C (C = 0) of the name at the start of text and the rest of
+// the text after it and its accidental; nothing when no name starts it.
+std::optional<int> leading_pitch_class(std::string_view& text) {
+  struct Name {
+    std::string_view word;
+    int pc;
+  };
+  // SOL before SI and the letters: the longest name that fits wins.
+  static constexpr Name kNames[] = {{"SOL", 7}, {"DO", 0}, {"RE", 2}, {"MI", 4}, {"FA", 5}, {"LA", 9}, {"SI", 11},
+                                    {"C", 0},   {"D", 2},  {"E", 4},  {"F", 5},  {"G", 7},  {"A", 9},  {"B", 11}};
+  for (const Name& n : kNames) {
+    if (!starts_with_nocase(text, n.word)) continue;
+    std::string_view rest = text.substr(n.word.size());
+    int pc = n.pc;
+    if (!rest.empty() && rest[0] == '#') {
+      ++pc;
+      rest.remove_prefix(1);
+    } else if (!rest.empty() && rest[0] == 'b') {
+      --pc;
+      rest.remove_prefix(1);
+    }
+    text = rest;
+    return pc;  // -1 (DOb) to 12 (SI#): the accidental may cross the octave written
+  }
+  return std::nullopt;
+}
+
+std::optional<int> whole_integer(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// A decimal number and nothing else: digits, a point, an exponent, signs.
+// (strtod, not std::from_chars: the designer's C++ library has no
+// floating-point from_chars.)
+std::optional<double> whole_number(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool ends_with_nocase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> split_fields(std::string_view line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = line.find(',', start);
+    const std::string_view field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                                      : comma - start);
+    std::string f = trim_blanks(field);
+    while (!f.empty() && (f.back() == '\t' || f.back() == '\r')) f.pop_back();
+    while (!f.empty() && f.front() == '\t') f.erase(f.begin());
+    fields.push_back(f);
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+TargetRow parse_row(const std::vector<std::string>& fields, const std::string& name, int line) {
+  TargetRow row;
+  row.line = line;
+  const std::optional<int> degree = whole_integer(fields[0]);
+  if (!degree || *degree < 1) refuse(name, line, "bad degree " + quote_token(fields[0]) + " (expected 1 or more)");
+  row.degree = *degree;
+  const std::string& target = fields[1];
+  if (target.empty()) {
+    row.kind = TargetRow::Kind::kKept;
+  } else if (std::optional<int> note = parse_note(target)) {
+    row.kind = TargetRow::Kind::kNote;
+    row.value = *note;
+  } else if (ends_with_nocase(target, "hz")) {
+    const std::optional<double> hz = whole_number(std::string_view(target).substr(0, target.size() - 2));
+    if (!hz || !(*hz > 0.0)) refuse(name, line, "bad frequency " + quote_token(target) + " (expected a positive number of Hz)");
+    row.kind = TargetRow::Kind::kHertz;
+    row.value = *hz;
+  } else if (ends_with_nocase(target, "c")) {
+    const std::optional<double> cents = whole_number(std::string_view(target).substr(0, target.size() - 1));
+    if (!cents) refuse(name, line, "bad offset " + quote_token(target) + " (expected a number of cents, as -13.7c)");
+    row.kind = TargetRow::Kind::kCents;
+    row.value = *cents;
+  } else {
+    refuse(name, line,
+           "bad target " + quote_token(target) +
+               " (expected a note with its octave as DO5 or C5, a frequency as 523.25Hz, or cents as -13.7c)");
+  }
+  if (fields.size() > 2 && !fields[2].empty()) {
+    const std::optional<double> w = whole_number(fields[2]);
+    if (!w || *w < 0.0 || *w > 1e30) refuse(name, line, "bad weight " + quote_token(fields[2]) + " (expected a number, 0 or more)");
+    row.weight = static_cast<float>(*w);
+  }
+  return row;
+}
+
+}  // namespace
+
+TargetFile load_targets(std::istream& in, const std::string& name) {
+  TargetFile file;
+  file.name = name;
+  std::string text;
+  int line = 0;
+  bool header = false;
+  std::size_t columns = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const std::string bare = trim_blanks(text);
+    if (bare.empty() || bare[0] == '#') continue;
+    std::vector<std::string> fields = split_fields(text);
+    if (!header) {
+      for (std::string& f : fields) std::transform(f.begin(), f.end(), f.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+      const bool two = fields.size() == 2 && fields[0] == "degree" && fields[1] == "target";
+      const bool three = fields.size() == 3 && fields[0] == "degree" && fields[1] == "target" && fields[2] == "weight";
+      if (!two && !three) refuse(name, line, "the first line must be the header degree,target,weight");
+      columns = fields.size();
+      header = true;
+      continue;
+    }
+    if (fields.size() != columns) {
+      refuse(name, line, std::to_string(fields.size()) + " fields (the header has " + std::to_string(columns) + ")");
+    }
+    TargetRow row = parse_row(fields, name, line);
+    for (const TargetRow& before : file.rows) {
+      if (before.degree == row.degree) {
+        refuse(name, line, "degree " + std::to_string(row.degree) + " is named twice (first on line " +
+                               std::to_string(before.line) + ")");
+      }
+    }
+    file.rows.push_back(row);
+  }
+  if (in.bad()) refuse(name, 0, "cannot be read completely");
+  if (!header) refuse(name, line > 0 ? line : 1, "no header (expected degree,target,weight)");
+  return file;
+}
+
+TargetFile load_targets(std::string_view text, const std::string& name) {
+  std::istringstream in{std::string(text)};
+  return load_targets(in, name);
+}
+
+std::optional<int> parse_note(std::string_view text) {
+  const std::optional<int> pc = leading_pitch_class(text);
+  if (!pc) return std::nullopt;
+  const std::optional<int> octave = whole_integer(text);
+  if (!octave || *octave < -10 || *octave > 20) return std::nullopt;
+  return (*octave - 4) * 12 + *pc - 9;
+}
+
+int parse_pitch_class(std::string_view text) {
+  std::string_view rest = text;
+  const std::optional<int> pc = leading_pitch_class(rest);
+  if (!pc || (!rest.empty() && !whole_integer(rest))) {
+    throw Error(Fault::kUsage, "bad note " + quote_token(text) + " (expected a note name as DO, F#, SIb)");
+  }
+  return (*pc + 12) % 12;
+}
+
+const std::vector<Temperament>& temperaments() {
+  // Offsets in cents from equal temperament, by the interval above the
+  // tonic, from each temperament's definition (see the README): the just
+  // major scale's 5-limit ratios; a chain of pure fifths from the minor
+  // third below to the augmented fifth above (the wolf between them);
+  // the same of fifths narrowed by a quarter of the syntonic comma; and
+  // the well temperaments with the tonic in the place of C.
+  static const std::vector<Temperament> kTemperaments = {
+      {"equal", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"just",
+       {0.000000, 11.731285, 3.910002, 15.641287, -13.686286, -1.955001, -9.776284, 1.955001, 13.686286, -15.641287,
+        17.596288, -11.731285}},
+      {"pythagorean",
+       {0.000000, 13.685006, 3.910002, -5.865003, 7.820003, -1.955001, 11.730005, 1.955001, 15.640007, 5.865003,
+        -3.910002, 9.775004}},
+      {"meantone",
+       {0.000000, -23.951001, -6.843143, 10.264715, -13.686286, 3.421572, -20.529429, -3.421572, -27.372572,
+        -10.264715, 6.843143, -17.107858}},
+      {"werckmeister3",
+       {0.000000, -9.775004, -7.820003, -5.865003, -9.775004, -1.955001, -11.730005, -3.910002, -7.820003,
+        -11.730005, -3.910002, -7.820003}},
+      {"kirnberger3",
+       {0.000000, -9.775004, -6.843143, -5.865003, -13.686286, -1.955001, -9.776284, -3.421572, -7.820003,
+        -10.264715, -3.910002, -11.731285}},
+      {"vallotti",
+       {0.000000, -5.865003, -3.910002, -1.955001, -7.820003, 1.955001, -7.820003, -1.955001, -3.910002, -5.865003,
+        0.000000, -9.775004}},
+  };
+  return kTemperaments;
+}
+
+const Temperament& find_temperament(std::string_view name) {
+  std::string names;
+  for (const Temperament& t : temperaments()) {
+    if (t.name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), t.name.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      return t;
+    }
+    names += (names.empty() ? "" : ", ") + std::string(t.name);
+  }
+  throw Error(Fault::kUsage, "unknown temperament " + quote_token(name) + " (known: " + names + ")");
+}
+
+float cents_against(float OTUBE, float target_hz) {
+  if (!std::isfinite(OTUBE)) return std::numeric_limits<float>::quiet_NaN();
+  const double omega = static_cast<double>(static_cast<float>(static_cast<double>(target_hz) * static_cast<double>(kTwoPi)));
+  return static_cast<float>(1200.0 * std::log2(static_cast<double>(OTUBE) / omega));
+}
+
+std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Description& d) {
+  const int degrees = d.NTESS > 0 ? d.NTESS : 0;
+  std::vector<float> OGAM(static_cast<std::size_t>(degrees));
+  std::vector<std::string> NOMNOT(static_cast<std::size_t>(degrees));
+  gamme(d.DIAPAS, degrees, d.IDECAL, OGAM, NOMNOT);
+  std::vector<DegreeTarget> targets(static_cast<std::size_t>(degrees));
+  // Semitones of degree i above LA4, as the scale places it.
+  auto steps = [&](int degree) { return static_cast<long long>(degree) - 1 - d.IDECAL; };
+  auto pitch_class = [&](int degree) { return static_cast<int>(((steps(degree) + 9) % 12 + 12) % 12); };
+  for (int i = 1; i <= degrees; ++i) {
+    DegreeTarget& t = targets[static_cast<std::size_t>(i - 1)];
+    t.hz = static_cast<float>(static_cast<double>(OGAM[static_cast<std::size_t>(i - 1)]) / static_cast<double>(kTwoPi));
+    if (plan.temperament != nullptr) {
+      const int tonic = plan.tonic ? *plan.tonic : pitch_class(1);
+      const double offset = plan.temperament->offsets[static_cast<std::size_t>((pitch_class(i) - tonic + 12) % 12)];
+      t.hz = static_cast<float>(static_cast<double>(t.hz) * std::exp2(offset / 1200.0));
+      t.source = TargetSource::kTemperament;
+    }
+  }
+  if (!plan.file) return targets;
+  for (const TargetRow& row : plan.file->rows) {
+    if (row.degree > degrees) {
+      refuse(plan.file->name, row.line,
+             "degree " + std::to_string(row.degree) + " is not in the scale (" +
+                 (degrees > 0 ? "degrees 1 to " + std::to_string(degrees) : std::string("no degree")) + ")");
+    }
+    DegreeTarget& t = targets[static_cast<std::size_t>(row.degree - 1)];
+    const float equal = static_cast<float>(static_cast<double>(OGAM[static_cast<std::size_t>(row.degree - 1)]) /
+                                           static_cast<double>(kTwoPi));
+    double hz = t.hz;
+    switch (row.kind) {
+      case TargetRow::Kind::kKept:
+        break;
+      case TargetRow::Kind::kNote:
+        hz = static_cast<double>(d.DIAPAS) * std::exp2(row.value / 12.0);
+        break;
+      case TargetRow::Kind::kHertz:
+        hz = row.value;
+        break;
+      case TargetRow::Kind::kCents:
+        hz = static_cast<double>(equal) * std::exp2(row.value / 1200.0);
+        break;
+    }
+    if (row.kind != TargetRow::Kind::kKept) {
+      t.hz = static_cast<float>(hz);
+      t.source = TargetSource::kFile;
+    }
+    if (!(t.hz > 0.0f) || !std::isfinite(t.hz)) {
+      refuse(plan.file->name, row.line, "the target of degree " + std::to_string(row.degree) +
+                                             " is not a positive frequency");
+    }
+    t.weight = row.weight;
+  }
+  return targets;
+}
+
+void apply_targets(std::vector<NoteResult>& notes, const std::vector<DegreeTarget>& targets) {
+  for (NoteResult& n : notes) {
+    if (n.degree < 1 || static_cast<std::size_t>(n.degree) > targets.size()) continue;
+    const DegreeTarget& t = targets[static_cast<std::size_t>(n.degree - 1)];
+    n.target_source = t.source;
+    n.weight = t.weight;
+    if (t.source == TargetSource::kScale) {
+      n.target_used_hz = n.target_hz();
+      n.target_cents = n.CENTS;
+    } else {
+      n.target_used_hz = t.hz;
+      n.target_cents = cents_against(n.OTUBE, t.hz);
+    }
+  }
+}
+
+const char* target_source_name(TargetSource source) {
+  switch (source) {
+    case TargetSource::kScale:
+      return "scale";
+    case TargetSource::kFile:
+      return "file";
+    case TargetSource::kTemperament:
+      return "temperament";
+  }
+  return "scale";
+}
+
+}  // namespace vrl
