@@ -7,9 +7,10 @@
 // typed in mm becomes the same digits with the decimal exponent moved
 // ("2.5" mm is "2.5e-3" m), which the module reads with the description
 // reader's own reading, so a value typed here is the float that the same
-// digits in vrl.dat give. The targets are equal-tempered at DIAPAS, as the
-// program computes them; other temperaments would be chosen here and passed
-// to the module with the description.
+// digits in vrl.dat give. The notes are judged against the scale's
+// equal-tempered targets at DIAPAS, or against the targets of a temperament
+// chosen here and of a targets file embedded by vrl, which the module
+// resolves as vrl does: the page only shows the target each note carries.
 "use strict";
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -98,6 +99,17 @@
   const fields = [];     // {name, index, text, range, row}
   let holeButtons = [];  // [row][hole]
   let rows = [];         // table rows: {tr, cells}
+
+  // The temperaments the module knows, with the names a maker reads, and
+  // the pitch classes as the scale names them (C = 0).
+  const TEMPERAMENTS = [
+    ["", "None (as described)"], ["equal", "Equal"], ["just", "Just (5-limit major)"],
+    ["pythagorean", "Pythagorean"], ["meantone", "Quarter-comma meantone"], ["werckmeister3", "Werckmeister III"],
+    ["kirnberger3", "Kirnberger III"], ["vallotti", "Vallotti"],
+  ];
+  const TONICS = ["DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"];
+  const LETTERS = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"];
+  let plan = { file: null, temperament: null, tonic: null, degree1_tonic: 0 };  // the module's targets
 
   const power = (name) => (units === "maker" ? QUANTITIES[name].power : 0);
   const valueOf = (s, name, index) => (name === "DTROU" ? s.DTROU[index] : s[name]);
@@ -265,6 +277,66 @@
   // --- Results -------------------------------------------------------------
 
   const fmt = (v, digits) => (v === null || v === undefined ? "–" : Number(v).toFixed(digits));
+  const signed = (v, digits) => (v === null || v === undefined ? "–" : (v > 0 ? "+" : v < 0 ? "−" : "") + Math.abs(v).toFixed(digits));
+  // A note's target and its cents against it: those of its "target" when
+  // the notes are judged against targets, the scale's otherwise.
+  const targetOf = (n) => (n.target ? n.target.hz : n.target_hz);
+  const centsOf = (n) => (n.target ? n.target.cents : n.cents);
+  const left = (n) => Boolean(n.target) && n.target.weight === 0;
+
+  // --- Targets -------------------------------------------------------------
+
+  const temperamentName = (name) => (TEMPERAMENTS.find((t) => t[0] === (name || "")) || [name, name])[1];
+  const tonicIndex = () => (plan.tonic === null ? plan.degree1_tonic : plan.tonic);
+  const tonicName = () => TONICS[tonicIndex()];
+
+  // What the notes are judged against, in words.
+  function targetsLabel() {
+    const scale = plan.temperament ? temperamentName(plan.temperament) + " on " + tonicName() : "the equal-tempered scale";
+    if (!plan.file) return plan.temperament ? scale : "the description's equal-tempered scale";
+    return "the targets of " + plan.file + (plan.temperament ? ", the other degrees " + scale : "");
+  }
+
+  function readPlan() { plan = JSON.parse(lastText(M._designer_plan())); }
+
+  // Sends a temperament and a tonic (texts; "" for none, "" for degree 1's
+  // note) to the module; throws with its message, the targets unchanged.
+  function applyTemperament(name, tonic) {
+    if (withStrings([name, tonic], (n, t) => M._designer_set_temperament(n, t)) !== 0) throw new Error(moduleMessage());
+    readPlan();
+    drawTargetControls();
+  }
+
+  function buildTargetControls() {
+    const pick = $("temperament");
+    pick.textContent = "";
+    for (const [value, label] of TEMPERAMENTS) pick.append(new Option(label, value));
+    const tonic = $("tonic");
+    tonic.textContent = "";
+    TONICS.forEach((name, k) => tonic.append(new Option(name + " (" + LETTERS[k] + ")", String(k))));
+    const chosen = () => {
+      const name = pick.value;
+      try {
+        applyTemperament(name, name === "" ? "" : TONICS[Number(tonic.value)]);
+      } catch (e) { setStatus(e.message, true); return; }
+      setStatus("", false);
+      evaluate();
+    };
+    pick.addEventListener("change", chosen);
+    tonic.addEventListener("change", chosen);
+    drawTargetControls();
+  }
+
+  function drawTargetControls() {
+    $("temperament").value = plan.temperament || "";
+    $("tonic").value = String(tonicIndex());
+    $("tonic").disabled = !plan.temperament;
+    $("targets-file").textContent = plan.file
+      ? "The targets file " + plan.file + " sets its degrees; the temperament sets the others."
+      : "";
+    $("tuning-hint").textContent = "Deviation of each note from its target, in cents (positive: sharp), against " +
+      targetsLabel() + ". The band is ±5 cents.";
+  }
 
   function buildTable() {
     const body = document.querySelector("#notes tbody");
@@ -329,28 +401,59 @@
       const c = r.cells;
       c[0].textContent = n ? n.degree : k + 1;
       c[1].textContent = n ? n.name : "";
-      c[2].textContent = n ? fmt(n.target_hz, 2) : "";
+      drawTarget(c[2], n);
       c[3].textContent = n ? fmt(n.sounding_hz, 2) : "";
-      c[4].textContent = n ? (n.cents === null ? "–" : (n.cents > 0 ? "+" : "") + fmt(n.cents, 1)) : "";
-      c[4].className = !n || n.cents === null ? "" : Math.abs(n.cents) <= 5 ? "good" : n.cents > 0 ? "sharp" : "flat";
+      const cents = n ? centsOf(n) : null;
+      c[4].textContent = n ? signed(cents, 1) : "";
+      if (n && left(n)) {
+        const s = document.createElement("span");
+        s.className = "offset";
+        s.textContent = "not counted";
+        c[4].append(" ", s);
+      }
+      c[4].className = cents === null ? "" : left(n) ? "left" : Math.abs(cents) <= 5 ? "good" : cents > 0 ? "sharp" : "flat";
+      c[4].title = n && left(n) ? "weight 0: left out of the summary" : "";
       c[5].textContent = n && n.warning ? n.warning.replace(/_/g, " ") : "";
       r.play.setAttribute("aria-label", "play " + (n ? n.name : "") + ": predicted, then target");
     });
   }
 
+  // The target of a note shown with its offset from the equal-tempered
+  // note of the scale, when it has one, and where it comes from.
+  function drawTarget(td, n) {
+    td.textContent = "";
+    td.title = "";
+    if (!n) return;
+    const hz = targetOf(n);
+    td.append(fmt(hz, 2));
+    if (!n.target || n.target.source === "scale" || hz === null || n.target_hz === null) return;
+    const offset = 1200 * Math.log2(hz / n.target_hz);
+    const from = n.target.source === "file" ? "the targets file" : temperamentName(plan.temperament) + " on " + tonicName();
+    td.title = "from " + from + "; " + signed(offset, 1) + " cents from the equal-tempered " + n.name;
+    const marks = (n.target.source === "file" ? "file " : "") + (Math.abs(offset) >= 0.05 ? signed(offset, 1) + " ¢" : "");
+    if (marks !== "") {
+      const s = document.createElement("span");
+      s.className = "offset";
+      s.textContent = marks.trim();
+      td.append(" ", s);
+    }
+  }
+
+  // The summary is the library's (the JSON's), over the notes that count.
   function drawSummary() {
     if (!results) { $("summary").textContent = "No results: " + moduleMessage(); return; }
     const notes = results.notes;
-    const found = notes.filter((n) => n.cents !== null);
-    const near = found.filter((n) => Math.abs(n.cents) <= 5).length;
-    let worst = null;
-    for (const n of found) if (!worst || Math.abs(n.cents) > Math.abs(worst.cents)) worst = n;
-    const mean = found.length ? found.reduce((s, n) => s + Math.abs(n.cents), 0) / found.length : 0;
+    const s = results.summary;
+    const worst = notes.find((n) => n.degree === s.max_degree);
     const warned = notes.filter((n) => n.warning).length;
+    const out = notes.length - s.notes;
+    const worstCents = worst ? centsOf(worst) : null;
     $("summary").textContent =
-      notes.length + " notes; " + near + " within ±5 cents; mean deviation " + mean.toFixed(1) + " cents" +
-      (worst ? "; worst " + worst.name + " (degree " + worst.degree + ") at " + (worst.cents > 0 ? "+" : "") + worst.cents.toFixed(1) + " cents" : "") +
-      (warned ? "; " + warned + " with a warning" : "") + ".";
+      notes.length + " notes" + (out ? " (" + out + " of weight 0 left out)" : "") + "; " +
+      s.within_5_cents + " within ±5 cents; RMS " + fmt(s.rms_cents, 1) + " cents" +
+      (worst ? "; worst " + worst.name + " (degree " + worst.degree + ") " +
+        (worstCents === null ? "without a mode" : "at " + signed(worstCents, 1) + " cents") : "") +
+      (warned ? "; " + warned + " with a warning" : "") + "; against " + targetsLabel() + ".";
   }
 
   function el(name, attrs, text) {
@@ -363,7 +466,7 @@
   function drawTuning() {
     const notes = results ? results.notes : [];
     const W = 720, H = 240, L = 44, R = 10, T = 12, B = 34;
-    const span = Math.max(50, ...notes.filter((n) => n.cents !== null).map((n) => Math.min(200, Math.ceil(Math.abs(n.cents) / 25) * 25)));
+    const span = Math.max(50, ...notes.filter((n) => centsOf(n) !== null).map((n) => Math.min(200, Math.ceil(Math.abs(centsOf(n)) / 25) * 25)));
     const y = (c) => T + ((span - Math.max(-span, Math.min(span, c))) / (2 * span)) * (H - T - B);
     const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "deviation of each note in cents" });
     svg.append(el("rect", { x: L, y: y(5), width: W - L - R, height: y(-5) - y(5), fill: "#e3f1e6" }));
@@ -374,11 +477,11 @@
     const step = notes.length ? (W - L - R) / notes.length : 1;
     notes.forEach((n, k) => {
       const x = L + step * (k + 0.5);
-      if (n.cents === null) {
+      if (centsOf(n) === null) {
         svg.append(el("text", { x, y: y(0) - 4, "text-anchor": "middle", "font-size": 12, fill: "#c0392b" }, "×"));
       } else {
-        const c = n.cents;
-        const color = Math.abs(c) <= 5 ? "#1e8449" : c > 0 ? "#c0392b" : "#2471a3";
+        const c = centsOf(n);
+        const color = left(n) ? "#9aa6b2" : Math.abs(c) <= 5 ? "#1e8449" : c > 0 ? "#c0392b" : "#2471a3";
         svg.append(el("line", { x1: x, x2: x, y1: y(0), y2: y(c), stroke: color, "stroke-width": Math.max(2, Math.min(10, step * 0.5)) }));
         svg.append(el("circle", { cx: x, cy: y(c), r: 3, fill: color }));
       }
@@ -409,8 +512,9 @@
       let d = "";
       pts.forEach((p, i) => { d += (i ? "L" : "M") + x(hz(p[0])).toFixed(1) + " " + y(p[1]).toFixed(1); });
       svg.append(el("path", { d, fill: "none", stroke: "#1f6fb2", "stroke-width": 1.5 }));
-      if (n.target_hz !== null && n.target_hz >= x0 && n.target_hz <= x1) {
-        svg.append(el("line", { x1: x(n.target_hz), x2: x(n.target_hz), y1: T, y2: H - B, stroke: "#1e8449", "stroke-dasharray": "4 3" }));
+      const target = targetOf(n);
+      if (target !== null && target >= x0 && target <= x1) {
+        svg.append(el("line", { x1: x(target), x2: x(target), y1: T, y2: H - B, stroke: "#1e8449", "stroke-dasharray": "4 3" }));
       }
       if (n.sounding_hz !== null && n.sounding_hz >= x0 && n.sounding_hz <= x1) {
         svg.append(el("circle", { cx: x(n.sounding_hz), cy: y(0), r: 4, fill: "#c0392b" }));
@@ -447,7 +551,8 @@
     audio = audio || new (window.AudioContext || window.webkitAudioContext)();
     const t = audio.currentTime + 0.05;
     if (n.sounding_hz !== null) tone(audio, n.sounding_hz, t, 0.7);
-    if (n.target_hz !== null) tone(audio, n.target_hz, t + 0.85, 0.7);
+    const target = targetOf(n);
+    if (target !== null) tone(audio, target, t + 0.85, 0.7);
   }
 
   // --- Files ---------------------------------------------------------------
@@ -489,6 +594,20 @@
     const status = M._designer_load(p, bytes.length, q, name.length);
     M._free(p); M._free(q);
     if (status !== 0) throw new Error(moduleMessage());
+    const targets = $("vrl-targets");
+    if (targets) {
+      if (targets.dataset.name !== undefined) {
+        const file = decodeBase64(targets.textContent);
+        const fileName = decodeBase64(targets.dataset.name);
+        const fp = bytesIn(file), fq = bytesIn(fileName);
+        const loaded = M._designer_load_targets(fp, file.length, fq, fileName.length);
+        M._free(fp); M._free(fq);
+        if (loaded !== 0) throw new Error(moduleMessage());
+      }
+      const tonic = targets.dataset.tonic === undefined ? "" : TONICS[Number(targets.dataset.tonic)] || "";
+      applyTemperament(targets.dataset.temperament || "", tonic);
+    }
+    readPlan();
     state = JSON.parse(lastText(M._designer_state()));
     original = clone(state);
     history = [clone(state)];
@@ -497,6 +616,7 @@
     $("input-name").textContent = inputName;
     document.title = (state.title || inputName) + " – vrl designer";
     buildControls();
+    buildTargetControls();
     buildTable();
     evaluate();
     drawCurrent();
@@ -538,6 +658,16 @@
     descriptionText: () => Array.from(descriptionBytes(), (b) => String.fromCharCode(b)).join(""),
     descriptionBytes: () => descriptionBytes(),
     undo, redo, reset,
+    // judges the notes against a temperament (null or "" for none) on a
+    // tonic (a note name as DO, F#, SIb; omitted: the note of degree 1),
+    // as the controls do; returns results(); throws on a name the module
+    // refuses
+    setTemperament(name, tonic) {
+      applyTemperament(name || "", tonic || "");
+      setStatus("", false);
+      evaluate();
+      return resultsText;
+    },
     sweep: (note) => JSON.parse(lastText(M._designer_sweep(note))),
     // milliseconds of the last update: {update, evaluation}
     timing: () => ({ update: lastUpdateMs, evaluation: lastEvaluationMs }),

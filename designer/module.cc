@@ -10,10 +10,16 @@
 // A value typed in the page reaches the description through the reader's
 // own free-form reading of one record, so "2.5e-3" is the float that a
 // description holding "2.5e-3" gives.
+//
+// The notes are judged as `vrl --targets FILE --temperament NAME --tonic
+// NOTE` judges them: a targets file given once (its rows take precedence)
+// and a temperament that may change at any time, both resolved against the
+// description as it now stands at every evaluation.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -22,12 +28,14 @@
 
 #include "description/plausibility.h"
 #include "render/results.h"
+#include "scale/gamme.h"
 #include "textio/free_form.h"
 #include "textio/trim.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
 #include "vrl/rewrite.h"
+#include "vrl/targets.h"
 
 namespace {
 
@@ -37,6 +45,7 @@ struct Session {
   vrl::Description original{};
   vrl::Description current{};
   std::vector<vrl::NoteResult> notes;  // the last evaluation, with its sweeps
+  vrl::TargetPlan plan;  // no file and no temperament: the scale's own targets
   bool loaded = false;
 };
 
@@ -110,6 +119,28 @@ std::string state_json(const vrl::Description& d) {
   return doc.dump();
 }
 
+// The pitch class of degree 1 as the scale names it (C = 0), the tonic of
+// a temperament given none; 0 for a scale without a degree.
+int degree1_pitch_class(const vrl::Description& d) {
+  if (d.NTESS < 1) return 0;
+  float OGAM[1];
+  std::string NOMNOT[1];
+  vrl::gamme(d.DIAPAS, 1, d.IDECAL, OGAM, NOMNOT);
+  return vrl::parse_pitch_class(vrl::trim_blanks(NOMNOT[0]));
+}
+
+// What the notes are judged against: {"file": name or null, "temperament":
+// name or null, "tonic": pitch class or null (that of degree 1),
+// "degree1_tonic": that pitch class}.
+std::string plan_json(const Session& s) {
+  vrl::Json doc = vrl::Json::object();
+  doc["file"] = s.plan.file ? vrl::Json(s.plan.file->name) : vrl::Json(nullptr);
+  doc["temperament"] = s.plan.temperament ? vrl::Json(std::string(s.plan.temperament->name)) : vrl::Json(nullptr);
+  doc["tonic"] = s.plan.tonic ? vrl::Json(*s.plan.tonic) : vrl::Json(nullptr);
+  doc["degree1_tonic"] = degree1_pitch_class(s.current);
+  return doc.dump();
+}
+
 }  // namespace
 
 extern "C" {
@@ -130,6 +161,43 @@ EMSCRIPTEN_KEEPALIVE int designer_load(const char* bytes, int size, const char* 
     return fail(one_line(e.what()));
   }
 }
+
+// Takes a targets file (its bytes and its name in messages) for every
+// evaluation after: 0, or 1 with the message (the file is then not taken).
+// Its degrees are checked against the scale at each evaluation, as vrl
+// checks them.
+EMSCRIPTEN_KEEPALIVE int designer_load_targets(const char* bytes, int size, const char* name, int name_size) {
+  try {
+    session().plan.file = vrl::load_targets(std::string_view(bytes, static_cast<std::size_t>(size)),
+                                            std::string(name, static_cast<std::size_t>(name_size)));
+    return 0;
+  } catch (const std::exception& e) {
+    return fail(one_line(e.what()));
+  }
+}
+
+// Judges the notes against a temperament on a tonic from the next
+// evaluation on: an empty name for none (the scale's targets, or the
+// file's alone), an empty tonic for the note of degree 1. 0, or 1 with
+// the message, the plan then unchanged (a tonic needs a temperament, as
+// on vrl's command line).
+EMSCRIPTEN_KEEPALIVE int designer_set_temperament(const char* name, const char* tonic) {
+  try {
+    const std::string_view n(name), t(tonic);
+    if (n.empty() && !t.empty()) return fail("a tonic needs a temperament");
+    const vrl::Temperament* temperament = n.empty() ? nullptr : &vrl::find_temperament(n);
+    std::optional<int> pitch_class;
+    if (!t.empty()) pitch_class = vrl::parse_pitch_class(t);
+    session().plan.temperament = temperament;
+    session().plan.tonic = pitch_class;
+    return 0;
+  } catch (const std::exception& e) {
+    return fail(one_line(e.what()));
+  }
+}
+
+// The targets now, as JSON (see plan_json).
+EMSCRIPTEN_KEEPALIVE const char* designer_plan() { return give(plan_json(session())); }
 
 EMSCRIPTEN_KEEPALIVE const char* designer_message() { return message().c_str(); }
 
@@ -186,7 +254,8 @@ EMSCRIPTEN_KEEPALIVE int designer_set_fingering(int row, int hole, int value) {
 }
 
 // Every degree evaluated; returns the text `vrl --json` writes for the
-// description as it now stands (without the sweeps, which are kept here).
+// description as it now stands, with the targets as set (without the
+// sweeps, which are kept here).
 EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
   Session& s = session();
   try {
@@ -200,8 +269,11 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes)) {
       warnings.push_back(vrl::warning_line(s.input, w));
     }
+    const bool with_targets = s.plan.file || s.plan.temperament != nullptr;
+    if (with_targets) vrl::apply_targets(s.notes, vrl::resolve_targets(s.plan, s.current));
     return give(vrl::json_text(vrl::results_json(
-        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, false, std::move(warnings)}, s.notes, false)));
+        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes,
+        false)));
   } catch (const std::exception& e) {
     fail(one_line(e.what()));
     s.notes.clear();

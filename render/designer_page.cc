@@ -35,9 +35,20 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-void write_designer_page(std::ostream& out, std::string_view description, std::string_view input) {
+void write_designer_page(std::ostream& out, std::string_view description, std::string_view input,
+                         const DesignerTargets& targets) {
   out << kDesignerHead << "<script type=\"application/octet-stream\" id=\"vrl-description\" data-input=\""
-      << base64(input) << "\">" << base64(description) << "</script>" << kDesignerTail;
+      << base64(input) << "\">" << base64(description) << "</script>";
+  if (targets.file_text || targets.temperament) {
+    // The temperament's name is one of the table's (letters and digits)
+    // and the tonic a number: neither needs escaping.
+    out << "\n<script type=\"application/octet-stream\" id=\"vrl-targets\"";
+    if (targets.file_text) out << " data-name=\"" << base64(targets.file_name) << "\"";
+    if (targets.temperament) out << " data-temperament=\"" << *targets.temperament << "\"";
+    if (targets.tonic) out << " data-tonic=\"" << *targets.tonic << "\"";
+    out << ">" << (targets.file_text ? base64(*targets.file_text) : std::string()) << "</script>";
+  }
+  out << kDesignerTail;
 }
 
 }  // namespace vrl

@@ -3,8 +3,11 @@
 // every bundled example and on a 60-note, 200-hole description; a diameter
 // typed into its field and a fingering circle clicked give the results of
 // `vrl --json` on the description so edited, and the downloaded description
-// is that description; the page fetches nothing; it is usable at 400 px;
-// and the update after an input is timed.
+// is that description; a temperament on a tonic chosen in the page, and a
+// targets file and a temperament given to vrl --designer, give the results
+// of `vrl --json` with the same options, and the controls of both work from
+// the keyboard; the page fetches nothing; it is usable at 400 px; and the
+// update after an input is timed.
 //
 //   node designer_test.mjs --vrl build/vrl --source . --work build/designer/test
 //
@@ -53,9 +56,10 @@ function findChromium() {
   throw new Error("no chromium on the PATH (set VRL_CHROMIUM)");
 }
 
-// Runs vrl in dir on its vrl.dat: the JSON text and the page's path.
-function runVrl(dir, withPage) {
-  const out = ["--input", "vrl.dat", "--report", "vrl.out", "--degree", "0", "--quiet", "--json", "results.json"];
+// Runs vrl in dir on its vrl.dat, with more options if given: the JSON
+// text (the page, if asked for, is dir's page.html).
+function runVrl(dir, withPage, options = []) {
+  const out = ["--input", "vrl.dat", "--report", "vrl.out", "--degree", "0", "--quiet", "--json", "results.json", ...options];
   if (withPage) out.push("--designer", "page.html");
   execFileSync(vrl, out, { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
   return fs.readFileSync(path.join(dir, "results.json"), "utf8");
@@ -121,6 +125,82 @@ try {
     check(size < 1.5e6, `${c.name}: the page is ${size} bytes`);
     console.log(`     ${c.name}: opened in ${openMs} ms`);
     if (c.name !== "holes200_notes60") check(openMs < 1000, `${c.name}: opens in under 1 s`);
+    // Temperaments chosen in the page: those of vrl --temperament --tonic,
+    // and none again the first results.
+    if (c.name !== "holes200_notes60") {
+      for (const [name, tonic] of [["werckmeister3", "SOL"], ["meantone", "MIb"]]) {
+        const got = await page.evaluate((n, t) => window.vrlDesigner.setTemperament(n, t), name, tonic);
+        check(got === runVrl(dir, false, ["--temperament", name, "--tonic", tonic]),
+              `${c.name}: ${name} on ${tonic} in the page is vrl --temperament ${name} --tonic ${tonic}`);
+      }
+      check((await page.evaluate(() => window.vrlDesigner.setTemperament(null))) === expected,
+            `${c.name}: no temperament again: the first results`);
+      check(seen.errors.length === 0, `${c.name}: no console error with temperaments ${seen.errors.join(" | ")}`);
+    }
+    await page.close();
+  }
+
+  // Targets given to vrl --designer: the page starts with them, the
+  // temperament chosen in it afterwards fills the degrees the file leaves.
+  {
+    const diatonic = path.join(source, "examples", "diatonic6");
+    const dir = path.join(work, "diatonic6_targets");
+    fs.mkdirSync(dir);
+    fs.copyFileSync(path.join(diatonic, "vrl.dat"), path.join(dir, "vrl.dat"));
+    fs.copyFileSync(path.join(diatonic, "targets.csv"), path.join(dir, "targets.csv"));
+    const expected = runVrl(dir, true, ["--targets", "targets.csv"]);
+    const { page, seen } = await open(path.join(dir, "page.html"), 1280);
+    check((await page.evaluate(() => window.vrlDesigner.results())) === expected,
+          "diatonic6 with --targets targets.csv: the first results are vrl --json's");
+    const got = await page.evaluate(() => window.vrlDesigner.setTemperament("just", "RE"));
+    check(got === runVrl(dir, false, ["--targets", "targets.csv", "--temperament", "just", "--tonic", "RE"]),
+          "diatonic6: just on RE chosen in the page beside the file is vrl's");
+    check(seen.errors.length === 0, "diatonic6 with targets: no console error " + seen.errors.join(" | "));
+    await page.close();
+  }
+  {
+    // Rows of every kind, a weight 0, and a comment that would end the
+    // page's script if it were not escaped.
+    const dir = path.join(work, "transverse12_targets");
+    fs.mkdirSync(dir);
+    fs.copyFileSync(path.join(source, "examples", "transverse12", "vrl.dat"), path.join(dir, "vrl.dat"));
+    const targetsCsv = "# </script><!-- a maker's note\ndegree,target,weight\n1,LA4,1\n3,494.5Hz,2\n5,-13.7c,1\n7,,0\n";
+    fs.writeFileSync(path.join(dir, "my targets.csv"), targetsCsv);
+    const options = ["--targets", "my targets.csv", "--temperament", "kirnberger3", "--tonic", "RE"];
+    const expected = runVrl(dir, true, options);
+    const html = fs.readFileSync(path.join(dir, "page.html"), "latin1");
+    check(!html.includes("</script><!--"), "the targets file is embedded escaped");
+    const { page, seen } = await open(path.join(dir, "page.html"), 1280);
+    check((await page.evaluate(() => window.vrlDesigner.results())) === expected,
+          "transverse12 with a targets file and kirnberger3 on RE: the first results are vrl --json's");
+    check((await page.$eval("#temperament", (e) => e.value)) === "kirnberger3" && (await page.$eval("#tonic", (e) => e.value)) === "2",
+          "the controls show the temperament and the tonic vrl was given");
+    const got = await page.evaluate(() => window.vrlDesigner.setTemperament("vallotti", "LA"));
+    check(got === runVrl(dir, false, ["--targets", "my targets.csv", "--temperament", "vallotti", "--tonic", "LA"]),
+          "vallotti on LA chosen in the page: the file's rows keep precedence, as in vrl");
+    const none = await page.evaluate(() => window.vrlDesigner.setTemperament(""));
+    check(none === runVrl(dir, false, ["--targets", "my targets.csv"]), "no temperament: the file's targets alone, as vrl --targets");
+    const downloads = path.join(work, "downloads_targets");
+    fs.mkdirSync(downloads);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#download-results");
+    const file = path.join(downloads, "vrl.json");
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    check(fs.existsSync(file) && fs.readFileSync(file, "utf8") === none, "the downloaded results are those of vrl --targets");
+    // The table shows the target used and the chart's hint says which.
+    const shown = await page.evaluate(() => ({
+      target: document.querySelector("#notes tbody tr:nth-child(3) td:nth-child(3)").textContent,
+      cents: document.querySelector("#notes tbody tr:nth-child(3) td:nth-child(5)").textContent,
+      hint: document.getElementById("tuning-hint").textContent,
+    }));
+    const third = JSON.parse(none).notes[2];
+    check(shown.target.startsWith("494.50"), `degree 3's target is the file's 494.5 Hz (${shown.target})`);
+    check(shown.target.includes("file"), `degree 3's target is marked as the file's (${shown.target})`);
+    check(shown.cents.replace("−", "-") === (third.target.cents > 0 ? "+" : "") + third.target.cents.toFixed(1),
+          `degree 3's cents are against that target (${shown.cents})`);
+    check(shown.hint.includes("my targets.csv"), `the chart's hint names the targets file (${shown.hint})`);
+    check(seen.errors.length === 0, "transverse12 with targets: no console error " + seen.errors.join(" | "));
     await page.close();
   }
 
@@ -193,6 +273,44 @@ try {
     console.log(`     whole update after an input (with the redraw of the page): ${timing.update.toFixed(3)} ms`);
     check(timing.evaluation < 2, "the re-evaluation takes under 2 ms");
     check(timing.update < 16, "the whole update fits in a frame");
+
+    // The temperament and the tonic from the keyboard: the focus moved to
+    // each and an arrow pressed, each change judged as vrl judges it.
+    const dir12 = path.join(work, "transverse12");
+    await page.evaluate(() => window.vrlDesigner.reset());
+    await page.focus("#temperament");
+    await page.keyboard.press("ArrowDown");
+    const picked = await page.$eval("#temperament", (e) => e.value);
+    check(picked === "equal", `ArrowDown on the temperament chooses the next one (${picked})`);
+    check((await page.evaluate(() => window.vrlDesigner.results())) === runVrl(dir12, false, ["--temperament", "equal"]),
+          "equal chosen from the keyboard: vrl --temperament equal");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Tab");
+    check((await page.evaluate(() => document.activeElement.id)) === "tonic", "Tab goes from the temperament to the tonic");
+    const before = Number(await page.$eval("#tonic", (e) => e.value));
+    await page.keyboard.press("ArrowDown");
+    const tonic = ["DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"][(before + 1) % 12];
+    check(Number(await page.$eval("#tonic", (e) => e.value)) === (before + 1) % 12, `ArrowDown on the tonic: ${tonic}`);
+    check((await page.evaluate(() => window.vrlDesigner.results())) ===
+            runVrl(dir12, false, ["--temperament", "pythagorean", "--tonic", tonic]),
+          `pythagorean on ${tonic} from the keyboard: vrl's`);
+
+    // The re-evaluation with a temperament's targets.
+    const tempered = await page.evaluate(() => {
+      const d = window.vrlDesigner;
+      d.setTemperament("werckmeister3", "SOL");
+      const values = ["0.0029", "0.0031"];
+      const n = 200;
+      let evaluation = 0;
+      for (let i = 0; i < n; ++i) {
+        d.set("DTROU", 2, values[i % 2]);
+        evaluation += d.timing().evaluation;
+      }
+      return evaluation / n;
+    });
+    console.log(`     re-evaluation after an input with werckmeister3's targets: ${tempered.toFixed(3)} ms`);
+    check(tempered < 2, "the re-evaluation with a temperament takes under 2 ms");
     check(seen.errors.length === 0, "no console error while editing " + seen.errors.join(" | "));
     await page.close();
   }

@@ -1,8 +1,9 @@
-// vrl --designer: the page written with the description embedded so that no
-// byte of it can end the page's elements early; its name checked with the
-// other outputs; and, in a build without the page (the sanitizer build), a
-// one-line refusal with status 2 and no file made. What the page does in a
-// browser is designer/tests/designer_test.mjs's.
+// vrl --designer: the page written with the description and the targets
+// it is given embedded so that no byte of them can end the page's elements
+// early; its name checked with the other outputs; and, in a build without
+// the page (the sanitizer build), a one-line refusal with status 2 and no
+// file made. What the page does in a browser is
+// designer/tests/designer_test.mjs's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +59,43 @@ TEST(Designer, PageOrRefusal) {
   const ProgramRun out = vrl_in(dir, {"--degree", "0", "--quiet", "--report", "r.out", "--designer", "-"});
   ASSERT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, page);
+}
+
+// The targets vrl is given reach the page: the file's bytes and name as
+// base64 (a file holding what would end the script), the temperament by
+// the table's name, the tonic as its pitch class; none of it without
+// targets.
+TEST(Designer, TargetsEmbedded) {
+  if (!designer_built()) GTEST_SKIP() << "this build has no designer page";
+  ScratchDir dir("vrl_designer_targets");
+  spit(dir / "vrl.dat", slurp(kPendant));
+  const std::string csv = "# </script><!-- \xe9\ndegree,target,weight\n1,DO5,1\n";
+  spit(dir / "t.csv", csv);
+  const std::string file = " data-name=\"" + base64("t.csv") + "\"";
+  const std::string element = "<script type=\"application/octet-stream\" id=\"vrl-targets\"";
+  const struct {
+    std::vector<std::string> args;
+    std::string embedded;  // the element's opening tag and text; empty: no element
+  } cases[] = {
+      {{}, ""},
+      {{"--targets", "t.csv"}, element + file + ">" + base64(csv) + "</script>"},
+      {{"--temperament", "Werckmeister3"}, element + " data-temperament=\"werckmeister3\"></script>"},
+      {{"--targets", "t.csv", "--temperament", "just", "--tonic", "sol"},
+       element + file + " data-temperament=\"just\" data-tonic=\"7\">" + base64(csv) + "</script>"},
+      {{"--temperament", "vallotti", "--tonic", "SIb"}, element + " data-temperament=\"vallotti\" data-tonic=\"10\"></script>"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--degree", "0", "--quiet", "--designer", "-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = vrl_in(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (c.embedded.empty()) {
+      EXPECT_EQ(run.out.find("id=\"vrl-targets\""), std::string::npos);
+    } else {
+      EXPECT_NE(run.out.find(c.embedded), std::string::npos) << c.embedded;
+    }
+    EXPECT_EQ(run.out.find("</script><!--"), std::string::npos);
+  }
 }
 
 TEST(Designer, NameChecks) {

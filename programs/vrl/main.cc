@@ -237,9 +237,13 @@ int option_run(const vrl::VrlOptions& o) {
   // targets file and the temperament are taken before the run, so that a
   // fault in them writes nothing.
   std::string dat_text;
+  std::optional<std::string> targets_text;
   vrl::TargetPlan plan;
   try {
-    if (o.targets) plan.file = vrl::load_targets(vrl::read_input_file(*o.targets), *o.targets);
+    if (o.targets) {
+      targets_text = vrl::read_input_file(*o.targets);
+      plan.file = vrl::load_targets(*targets_text, *o.targets);
+    }
     if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
     if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
     dat_text = vrl::read_input_file(o.input);
@@ -328,9 +332,17 @@ int option_run(const vrl::VrlOptions& o) {
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
   if (o.designer) {
-    // The page embeds the description's bytes as they are in the file.
+    // The page embeds the description's and the targets file's bytes as
+    // they are in the files, and starts with the same temperament.
     std::ostringstream page;
-    vrl::write_designer_page(page, dat_text, o.input);
+    vrl::DesignerTargets targets;
+    if (targets_text) {
+      targets.file_text = std::move(targets_text);
+      targets.file_name = *o.targets;
+    }
+    if (plan.temperament) targets.temperament = std::string(plan.temperament->name);
+    targets.tonic = plan.tonic;
+    vrl::write_designer_page(page, dat_text, o.input, targets);
     outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
   }
   try {
