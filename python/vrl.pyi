@@ -1,5 +1,6 @@
 # Type stub of the Python module vrl (built from vrl_module.cc).
-from typing import Iterable, Optional, Sequence, Union
+import os
+from typing import Iterable, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -11,6 +12,15 @@ MAX_DEGREES: int
 Float32Array = npt.NDArray[np.float32]
 Int32Array = npt.NDArray[np.int32]
 RealLike = Union[float, int, np.floating, np.integer]
+PathLike = Union[str, os.PathLike[str]]
+TargetsLike = Union[None, "Targets", PathLike]  # a str is always a path
+NumberLike = Union[float, int, str]  # a text as vrl-tune's command line takes it
+Bounds = Union[
+    None,
+    Mapping[str, Tuple[NumberLike, NumberLike]],
+    Sequence[Union[str, Tuple[str, NumberLike, NumberLike], Tuple[str, Tuple[NumberLike, NumberLike]]]],
+]
+Drills = Union[None, float, int, str, os.PathLike[str], Sequence[float]]
 
 class Error(ValueError):
     stream: str
@@ -33,6 +43,27 @@ class Note:
     open: npt.NDArray[np.bool_]
     lcorrige: Float32Array
     sweep: Optional[Float32Array]
+    target_used_hz: np.float32
+    target_source: str  # 'scale', 'file' or 'temperament'
+    target_cents: np.float32
+    weight: np.float32
+
+class Targets:
+    @staticmethod
+    def from_file(path: PathLike) -> Targets: ...
+    @staticmethod
+    def from_text(text: Union[str, bytes], name: str = "targets.csv") -> Targets: ...
+    @property
+    def name(self) -> str: ...
+    def __len__(self) -> int: ...
+
+class PlausibilityWarning:
+    @property
+    def file(self) -> str: ...
+    @property
+    def line(self) -> int: ...
+    @property
+    def message(self) -> str: ...
 
 class Description:
     @staticmethod
@@ -100,16 +131,39 @@ class Tuning:
     def json(self, output: str = "vrl.tuned.dat") -> str: ...
     def html(self) -> str: ...
 
-def evaluate(d: Description, degree: int = 0, sweep: bool = False, targets: None = None) -> list[Note]: ...
+def evaluate(
+    d: Description,
+    degree: int = 0,
+    sweep: bool = False,
+    targets: TargetsLike = None,
+    temperament: Optional[str] = None,
+    tonic: Optional[str] = None,
+) -> list[Note]: ...
 def evaluate_many(
-    descriptions: Sequence[Description], degree: int = 0, threads: int = 0
+    descriptions: Sequence[Description],
+    degree: int = 0,
+    threads: int = 0,
+    targets: TargetsLike = None,
+    temperament: Optional[str] = None,
+    tonic: Optional[str] = None,
 ) -> tuple[Float32Array, Float32Array]: ...
+def plausibility(d: Description, unit: str = "m") -> list[PlausibilityWarning]: ...
 def tune(
     d: Description,
     vary: Union[str, Iterable[str]] = ("DTROU",),
     holes: Union[None, str, Iterable[int]] = None,
     range: Union[float, str] = 2.0,
     restarts: int = 4,
+    objective: str = "rms",
+    unit: str = "m",
+    min_diameter: Optional[NumberLike] = None,
+    max_diameter: Optional[NumberLike] = None,
+    bounds: Bounds = None,
+    drills: Drills = None,
+    targets: TargetsLike = None,
+    temperament: Optional[str] = None,
+    tonic: Optional[str] = None,
+    force: bool = False,
 ) -> Tuning: ...
 def report_text(d: Description, degree: int = 0) -> str: ...
 def html(d: Description) -> str: ...

@@ -1,7 +1,9 @@
 // The Python module vrl: descriptions read from a file or a text, their
 // values as numpy arrays that can be changed, the evaluation of one
-// description or of many on every core, the tuner, the described report
-// and the HTML page. Every real crosses as the float the library stored
+// description or of many on every core, against the scale's targets or
+// those of a targets file and a temperament, the plausibility warnings, the
+// tuner with the workshop's bounds and drills, the described report and the
+// HTML page. Every real crosses as the float the library stored
 // (numpy float32); the module does no arithmetic of its own on model
 // values. Faults are raised as vrl.Error (a ValueError) with the library's
 // message, its stream, line and kind. The GIL is released while the
@@ -21,6 +23,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -28,8 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include "description/plausibility.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
+#include "programs/input_file.h"
 #include "programs/output_file.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
@@ -38,11 +43,14 @@
 #include "vrl/evaluation.h"
 #include "vrl/model.h"
 #include "vrl/rewrite.h"
+#include "vrl/targets.h"
 #ifdef VRL_PYTHON_TUNE
 #include <glog/logging.h>
 
 #include "render/tune_report.h"
 #include "tuner/tuning.h"
+#include "textio/errors.h"
+#include "textio/trim.h"
 #include "tuner/value_lists.h"
 #include "vrl/tune.h"
 #endif
@@ -344,13 +352,121 @@ py::object from_json(const vrl::Json& j) {
   }
 }
 
-std::vector<vrl::NoteResult> evaluate_one(const PyDescription& p, int degree, bool sweep) {
+
+// --- Targets.
+
+// A targets file read once: vrl.Targets.
+struct PyTargets {
+  vrl::TargetFile file;
+};
+
+PyTargets targets_from_text(std::string text, const std::string& name) {
   py::gil_scoped_release release;
-  return vrl::evaluate(p.d, degree, {nullptr, sweep});
+  return PyTargets{vrl::load_targets(std::string_view(text), name)};
 }
 
-void check_targets(const py::object& targets) {
-  if (!targets.is_none()) throw usage("targets: not taken yet (give None: each degree's tempered target)");
+// The path of a str or os.PathLike argument, as the file system takes it.
+std::optional<std::string> path_of(py::handle value) {
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  if (py::hasattr(value, "__fspath__")) {
+    return py::module_::import("os").attr("fspath")(value).cast<std::string>();  // a str or bytes
+  }
+  return std::nullopt;
+}
+
+PyTargets targets_from_file(py::handle path) {
+  const std::optional<std::string> name = path_of(path);
+  if (!name) throw usage("Targets.from_file: expected a path");
+  std::string text;
+  {
+    py::gil_scoped_release release;
+    text = vrl::read_input_file(*name);
+  }
+  return targets_from_text(std::move(text), *name);
+}
+
+std::optional<std::string> optional_text(py::handle value, const char* name) {
+  if (value.is_none()) return std::nullopt;
+  if (!py::isinstance<py::str>(value)) {
+    throw usage(std::string(name) + ": expected a text, got " +
+                std::string(py::str(py::type::of(value).attr("__name__"))));
+  }
+  return value.cast<std::string>();
+}
+
+// The targets of evaluate, evaluate_many and tune: a vrl.Targets, or the
+// path of a targets file (a str or an os.PathLike; a text is given as
+// vrl.Targets.from_text), a temperament's name and a tonic. Taken in the
+// order the programs take them, so that the first fault is theirs.
+vrl::TargetPlan target_plan(py::handle targets, py::handle temperament, py::handle tonic) {
+  const std::optional<std::string> temperament_name = optional_text(temperament, "temperament");
+  const std::optional<std::string> tonic_name = optional_text(tonic, "tonic");
+  if (tonic_name && !temperament_name) throw usage("tonic needs temperament");
+  vrl::TargetPlan plan;
+  if (py::isinstance<PyTargets>(targets)) {
+    plan.file = targets.cast<const PyTargets&>().file;
+  } else if (!targets.is_none()) {
+    const std::optional<std::string> path = path_of(targets);
+    if (!path) {
+      throw usage("targets: expected a vrl.Targets or the path of a targets file, got " +
+                  std::string(py::str(py::type::of(targets).attr("__name__"))));
+    }
+    if (path->find('\n') != std::string::npos) {
+      throw usage("targets: a path cannot hold a line end (a targets text is read by vrl.Targets.from_text)");
+    }
+    plan.file = targets_from_file(targets).file;
+  }
+  if (temperament_name) plan.temperament = &vrl::find_temperament(*temperament_name);
+  if (tonic_name) plan.tonic = vrl::parse_pitch_class(*tonic_name);
+  return plan;
+}
+
+bool has_targets(const vrl::TargetPlan& plan) { return plan.file || plan.temperament != nullptr; }
+
+// --- Plausibility.
+
+// The unit a description's lengths are written in, by name.
+vrl::PlausibilityUnit plausibility_unit(const std::string& name) {
+#ifdef VRL_PYTHON_TUNE
+  const vrl::LengthUnit unit = vrl::parse_unit(name);
+  return {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
+#else
+  if (name != "m") throw usage("unit: only m in a module built without the tuner");
+  return {};
+#endif
+}
+
+// The text the plausibility checks read d's lines from: the one text()
+// gives, or the text read when d holds a change text() cannot write.
+std::string checked_text(const PyDescription& p) {
+  try {
+    return description_text(p);
+  } catch (const vrl::Error&) {
+    return p.source->text;
+  }
+}
+
+// The warnings vrl prints for d (vrl-tune's with the unit): the checks of
+// the values and, when they find nothing, of the notes' modes.
+std::vector<vrl::PlausibilityWarning> warnings_of(const PyDescription& p, const vrl::PlausibilityUnit& unit) {
+  const std::string text = checked_text(p);
+  py::gil_scoped_release release;
+  vrl::check_description(p.d);
+  return vrl::plausibility_warnings(p.d, text, vrl::evaluate(p.d, 0, {}), unit);
+}
+
+struct PyWarning {
+  std::string file;
+  vrl::PlausibilityWarning warning;
+};
+
+// The notes of p against the plan's targets (the scale's when it has none).
+std::vector<vrl::NoteResult> evaluate_one(const PyDescription& p, int degree, bool sweep,
+                                          const vrl::TargetPlan& plan) {
+  py::gil_scoped_release release;
+  std::vector<vrl::NoteResult> notes = vrl::evaluate(p.d, degree, {nullptr, sweep});
+  if (has_targets(plan)) vrl::apply_targets(notes, vrl::resolve_targets(plan, p.d));
+  return notes;
 }
 
 std::string html_page(const vrl::Description& d, const std::vector<vrl::NoteResult>& notes,
@@ -363,8 +479,13 @@ std::string html_page(const vrl::Description& d, const std::vector<vrl::NoteResu
 
 // Many descriptions evaluated on threads of their own, each result written
 // in its row: the same numbers as one evaluate after another.
-py::tuple evaluate_many(py::sequence descriptions, int degree, int threads) {
+// The cents are those against the plan's targets, resolved for each
+// description.
+py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::handle targets,
+                        py::handle temperament, py::handle tonic) {
   if (threads < 0) throw usage("threads: " + std::to_string(threads) + " (0: every core)");
+  const vrl::TargetPlan plan = target_plan(targets, temperament, tonic);
+  const bool with_targets = has_targets(plan);
   std::vector<py::object> held;  // kept alive while the GIL is released
   std::vector<const vrl::Description*> ds;
   for (py::handle item : descriptions) {
@@ -395,9 +516,10 @@ py::tuple evaluate_many(py::sequence descriptions, int degree, int threads) {
     auto work = [&] {
       for (std::size_t i = next++; i < n; i = next++) {
         try {
-          const std::vector<vrl::NoteResult> results = vrl::evaluate(*ds[i], degree, {});
+          std::vector<vrl::NoteResult> results = vrl::evaluate(*ds[i], degree, {});
+          if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, *ds[i]));
           for (std::size_t k = 0; k < notes; ++k) {
-            cents_out[i * notes + k] = results[k].CENTS;
+            cents_out[i * notes + k] = results[k].cents_used();
             hz_out[i * notes + k] = results[k].sounding_hz();
           }
         } catch (...) {
@@ -439,30 +561,177 @@ std::string list_text(py::handle value, const char* name) {
   return text;
 }
 
+// A number of the tuner as the command line would give it: a text as it
+// stands, an integer in its digits, a real in the shortest digits that
+// read back to it (so that the same double is parsed).
+std::string number_text(py::handle value, const char* name) {
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  if (!py::isinstance<py::bool_>(value) && PyIndex_Check(value.ptr())) {
+    return std::string(py::str(py::int_(py::reinterpret_borrow<py::object>(value))));
+  }
+  if (!py::isinstance<py::bool_>(value) && PyNumber_Check(value.ptr())) {
+    try {
+      return std::string(py::repr(py::float_(py::reinterpret_borrow<py::object>(value))));
+    } catch (const py::error_already_set&) {
+    }
+  }
+  throw usage(std::string(name) + ": expected a number, got " +
+              std::string(py::str(py::type::of(value).attr("__name__"))));
+}
+
+bool is_number(py::handle value) {
+  return !py::isinstance<py::bool_>(value) && !py::isinstance<py::str>(value) && PyNumber_Check(value.ptr());
+}
+
+// One bound: "NAME=LOW:HIGH", or a name with its low and high.
+vrl::BoundRequest bound_of(py::handle name, py::handle low, py::handle high) {
+  if (!py::isinstance<py::str>(name)) throw usage("bounds: a value is named by a text ('DTROU(3)', 'VINT', 'SEMB')");
+  return vrl::parse_bound(name.cast<std::string>() + "=" + number_text(low, "bounds") + ":" +
+                          number_text(high, "bounds"));
+}
+
+std::vector<vrl::BoundRequest> bounds_of(py::handle bounds) {
+  std::vector<vrl::BoundRequest> out;
+  if (bounds.is_none()) return out;
+  auto pair = [](py::handle name, py::handle limits) {
+    if (py::isinstance<py::str>(limits) || !py::isinstance<py::sequence>(limits) || py::len(limits) != 2) {
+      throw usage("bounds: the bounds of " + std::string(py::str(name)) + " are a pair (low, high)");
+    }
+    py::sequence lh = py::reinterpret_borrow<py::sequence>(limits);
+    return bound_of(name, lh[0], lh[1]);
+  };
+  if (py::isinstance<py::dict>(bounds)) {
+    for (auto item : py::reinterpret_borrow<py::dict>(bounds)) out.push_back(pair(item.first, item.second));
+    return out;
+  }
+  if (py::isinstance<py::str>(bounds) || !py::isinstance<py::sequence>(bounds)) {
+    throw usage("bounds: expected a dict {name: (low, high)} or a sequence");
+  }
+  for (py::handle item : bounds) {
+    if (py::isinstance<py::str>(item)) {
+      out.push_back(vrl::parse_bound(item.cast<std::string>()));
+    } else if (py::isinstance<py::sequence>(item) && py::len(item) == 3) {
+      py::sequence t = py::reinterpret_borrow<py::sequence>(item);
+      out.push_back(bound_of(t[0], t[1], t[2]));
+    } else if (py::isinstance<py::sequence>(item) && py::len(item) == 2) {
+      py::sequence t = py::reinterpret_borrow<py::sequence>(item);
+      out.push_back(pair(t[0], t[1]));
+    } else {
+      throw usage("bounds: each item is 'NAME=LOW:HIGH', (name, low, high) or (name, (low, high))");
+    }
+  }
+  return out;
+}
+
+// The drill sizes and what the report says of them: a step in mm (a
+// number, or a text as --drills takes it: a number, else the path of a
+// file of sizes), a path, or a sequence of sizes in mm.
+vrl::DrillSizes drills_of(py::handle drills, vrl::LengthUnit unit, std::string& said) {
+  if (drills.is_none()) return {};
+  if (is_number(drills) || (py::isinstance<py::str>(drills) && vrl::is_drill_step(drills.cast<std::string>()))) {
+    const std::string text = number_text(drills, "drills");
+    said = "every " + vrl::trim_blanks(text) + " mm";
+    return vrl::drill_step(vrl::parse_positive("--drills", text), unit);
+  }
+  if (const std::optional<std::string> path = path_of(drills)) {
+    std::string list;
+    {
+      py::gil_scoped_release release;
+      list = vrl::read_input_file(*path);
+    }
+    vrl::DrillSizes sizes = vrl::drill_file(list, *path, unit);
+    said = "the " + std::to_string(sizes.sizes.size()) + " sizes of " + *path;
+    return sizes;
+  }
+  if (!py::isinstance<py::sequence>(drills)) throw usage("drills: expected a step in mm, a path or a sequence of sizes in mm");
+  vrl::DrillSizes sizes;
+  for (py::handle item : drills) {
+    const double mm = is_number(item) ? py::float_(py::reinterpret_borrow<py::object>(item)).cast<double>() : 0.0;
+    if (!(mm > 0.0) || !std::isfinite(mm)) {
+      throw usage("drills: item " + std::to_string(sizes.sizes.size()) + ", " + std::string(py::repr(item)) +
+                  ", is not a size in mm");
+    }
+    // As a size of a drills file is read: its mm in double, stored as a float.
+    sizes.sizes.push_back(static_cast<float>(mm / vrl::mm_per_unit(unit)));
+  }
+  if (sizes.sizes.empty()) throw usage("drills: the sequence lists no size");
+  said = "the " + std::to_string(sizes.sizes.size()) + " sizes given";
+  return sizes;
+}
+
 struct Tuning {
   vrl::TuneResult result;
   float range;
   std::string input;
+  vrl::LengthUnit unit = vrl::LengthUnit::kM;
+  vrl::Objective objective = vrl::Objective::kRms;
+  std::string drills;
+  std::vector<std::string> warnings;
   py::object description;  // the tuned vrl.Description
 
-  vrl::TuneReport report(const std::string& output) const { return {VRL_VERSION, input, output, range, &result}; }
+  vrl::TuneReport report(const std::string& output) const {
+    vrl::TuneReport r{VRL_VERSION, input, output, range, &result};
+    r.unit = unit;
+    r.objective = objective;
+    r.drills = drills;
+    r.warnings = warnings;
+    return r;
+  }
 };
 
-Tuning tune(const PyDescription& p, py::handle vary, py::handle holes, py::handle range, int restarts) {
-  vrl::VaryRequest request = vrl::parse_vary(list_text(vary, "vary"));
-  if (!holes.is_none()) {
+struct TuneArguments {
+  py::handle vary, holes, range;
+  int restarts;
+  py::handle objective, unit, min_diameter, max_diameter, bounds, drills, targets, temperament, tonic;
+  bool force;
+};
+
+// vrl-tune's run without its files: the arguments taken in the order it
+// takes its options, so that a fault is the one it reports.
+Tuning tune(const PyDescription& p, const TuneArguments& a) {
+  vrl::VaryRequest request = vrl::parse_vary(list_text(a.vary, "vary"));
+  if (!a.holes.is_none()) {
     if (!request.diameters) throw vrl::OptionError("holes chooses diameters: it needs DTROU in vary");
-    request.holes = vrl::parse_holes(list_text(holes, "holes"));
+    request.holes = vrl::parse_holes(list_text(a.holes, "holes"));
   }
   vrl::TuneSettings settings;
-  settings.range = vrl::parse_range(py::isinstance<py::str>(range) ? range.cast<std::string>()
-                                                                    : std::string(py::repr(py::float_(
-                                                                          py::reinterpret_borrow<py::object>(range)))));
-  if (restarts < 0) throw usage("restarts: " + std::to_string(restarts) + " (expected 0 or more)");
-  settings.restarts = restarts;
+  settings.range = vrl::parse_range(py::isinstance<py::str>(a.range)
+                                        ? a.range.cast<std::string>()
+                                        : std::string(py::repr(py::float_(py::reinterpret_borrow<py::object>(a.range)))));
+  if (a.restarts < 0) throw usage("restarts: " + std::to_string(a.restarts) + " (expected 0 or more)");
+  settings.restarts = a.restarts;
   settings.keep_sweep = true;  // the page of the fit draws the sweeps
-  settings.values = vrl::varied_values(request, p.d);
   Tuning t;
+  t.unit = vrl::parse_unit(optional_text(a.unit, "unit").value_or("m"));
+  const std::string objective = optional_text(a.objective, "objective").value_or("rms");
+  if (objective == "rms") {
+    settings.objective = vrl::Objective::kRms;
+  } else if (objective == "max") {
+    settings.objective = vrl::Objective::kMax;
+  } else {
+    throw vrl::OptionError("--objective: " + vrl::quote_token(objective) + " is not rms or max");
+  }
+  t.objective = settings.objective;
+  const double min_mm =
+      a.min_diameter.is_none() ? 0.0 : vrl::parse_positive("--min-diameter", number_text(a.min_diameter, "min_diameter"));
+  const double max_mm = a.max_diameter.is_none()
+                            ? std::numeric_limits<double>::infinity()
+                            : vrl::parse_positive("--max-diameter", number_text(a.max_diameter, "max_diameter"));
+  const std::vector<vrl::BoundRequest> bounds = bounds_of(a.bounds);
+  settings.drills = drills_of(a.drills, t.unit, t.drills);
+  const vrl::TargetPlan plan = target_plan(a.targets, a.temperament, a.tonic);
+  if (has_targets(plan)) settings.targets = vrl::resolve_targets(plan, p.d);
+
+  // A description that no vessel flute has is not fitted unless forced.
+  const std::vector<vrl::PlausibilityWarning> found =
+      warnings_of(p, {vrl::mm_per_unit(t.unit) / 1000.0, vrl::unit_name(t.unit)});
+  for (const vrl::PlausibilityWarning& w : found) t.warnings.push_back(vrl::warning_line(p.source->name, w));
+  if (!t.warnings.empty() && !a.force) {
+    throw vrl::TuneError(p.source->name + ": " + std::to_string(t.warnings.size()) + " implausible value" +
+                         (t.warnings.size() == 1 ? "" : "s") + ", not fitted (--force fits it anyway)");
+  }
+  settings.values = vrl::varied_values(request, p.d);
+  settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, t.unit);
   t.range = settings.range;
   t.input = p.source->name;
   PyDescription tuned = p;
@@ -549,6 +818,15 @@ PYBIND11_MODULE(vrl, m) {
                              "window plug length LEMB")
       .def_property_readonly("zeros", [](const vrl::NoteResult& n) { return real_array(n.zeros); },
                              "the zeros of the reactance found (rad/s), float32 array")
+      .def_property_readonly("target_used_hz", [](const vrl::NoteResult& n) { return real(n.target_used_hz); },
+                             "the target the note is judged against (Hz): target_hz without targets")
+      .def_property_readonly(
+          "target_source", [](const vrl::NoteResult& n) { return std::string(vrl::target_source_name(n.target_source)); },
+          "where target_used_hz comes from: 'scale', 'file' or 'temperament'")
+      .def_property_readonly("target_cents", [](const vrl::NoteResult& n) { return real(n.cents_used()); },
+                             "the sounding frequency against target_used_hz in cents: cents without targets; NaN: no mode")
+      .def_property_readonly("weight", [](const vrl::NoteResult& n) { return real(n.weight); },
+                             "the note's weight in the fit and the summaries (0: left out; 1 without targets)")
       .def_property_readonly(
           "warning", [](const vrl::NoteResult& n) -> py::object {
             const char* w = vrl::warning_name(n.warning);
@@ -573,6 +851,38 @@ PYBIND11_MODULE(vrl, m) {
       .def("__repr__", [](const vrl::NoteResult& n) {
         return "<vrl.Note " + std::to_string(n.degree) + " " + n.name + ": " +
                std::string(py::repr(real(n.CENTS))) + " cents>";
+      });
+
+  py::class_<PyTargets>(m, "Targets",
+                        "A targets file (the CSV of vrl --targets: a header degree,target or\n"
+                        "degree,target,weight, then a row per degree), read once. evaluate, evaluate_many and tune\n"
+                        "take it, or the path of such a file, as targets=.")
+      .def_static("from_file", &targets_from_file, py::arg("path"),
+                  "Reads the targets file at path (a str or os.PathLike); faults name the file as given.")
+      .def_static(
+          "from_text", [](py::handle text, const std::string& name) { return targets_from_text(as_bytes(text), name); },
+          py::arg("text"), py::arg("name") = "targets.csv",
+          "Reads targets from the whole text of a file (str or bytes); name stands for the file in messages.")
+      .def_property_readonly("name", [](const PyTargets& t) { return t.file.name; }, "the name read under")
+      .def("__len__", [](const PyTargets& t) { return t.file.rows.size(); }, "the number of rows (degrees named)")
+      .def("__repr__", [](const PyTargets& t) {
+        return "<vrl.Targets " + std::string(py::repr(py::str(t.file.name))) + ": " +
+               std::to_string(t.file.rows.size()) + " rows>";
+      });
+
+  py::class_<PyWarning>(m, "PlausibilityWarning",
+                        "What the plausibility checks find implausible in a description, at a line of its text.\n"
+                        "str(w) is the line vrl prints after 'vrl: warning: '.")
+      .def_readonly("file", &PyWarning::file, "the description's name")
+      .def_property_readonly("line", [](const PyWarning& w) { return w.warning.line; }, "the line, from 1")
+      .def_property_readonly("message", [](const PyWarning& w) { return w.warning.message; },
+                             "what is implausible, without the file and line")
+      .def("__str__", [](const PyWarning& w) { return vrl::warning_line(w.file, w.warning); })
+      .def("__repr__", [](const PyWarning& w) {
+        return "<vrl.PlausibilityWarning " + std::string(py::repr(py::str(vrl::warning_line(w.file, w.warning)))) + ">";
+      })
+      .def("__eq__", [](const PyWarning& a, const PyWarning& b) {
+        return a.file == b.file && a.warning.line == b.warning.line && a.warning.message == b.warning.message;
       });
 
   py::class_<PyDescription> description(
@@ -687,19 +997,41 @@ PYBIND11_MODULE(vrl, m) {
 
   m.def(
       "evaluate",
-      [](const PyDescription& d, int degree, bool sweep, py::object targets) {
-        check_targets(targets);
-        return evaluate_one(d, degree, sweep);
-      },
+      [](const PyDescription& d, int degree, bool sweep, py::handle targets, py::handle temperament,
+         py::handle tonic) { return evaluate_one(d, degree, sweep, target_plan(targets, temperament, tonic)); },
       py::arg("d"), py::arg("degree") = 0, py::arg("sweep") = false, py::arg("targets") = py::none(),
+      py::arg("temperament") = py::none(), py::arg("tonic") = py::none(),
       "The notes of d: every degree (degree <= 0), or that degree alone, evaluated as the all-degrees run\n"
-      "evaluates it. sweep keeps each note's 100 swept samples (Note.sweep). targets: only None for now\n"
-      "(each degree's tempered target); other targets come later. Raises vrl.Error for a degree above NTESS.");
+      "evaluates it. sweep keeps each note's 100 swept samples (Note.sweep).\n"
+      "targets: a vrl.Targets, or the path of a targets file (a str or os.PathLike is always a path; a\n"
+      "text is read by vrl.Targets.from_text); temperament: 'equal', 'just', 'pythagorean', 'meantone',\n"
+      "'werckmeister3', 'kirnberger3' or 'vallotti'; tonic: a note ('DO', 'F#'; default: degree 1's). As\n"
+      "with vrl --targets --temperament --tonic, a degree the file names takes its target, the others the\n"
+      "temperament's, else the scale's; each Note's target_used_hz, target_source, target_cents and weight\n"
+      "are then the \"target\" of vrl --json. The other fields stay those of the chromatic scale.\n"
+      "Raises vrl.Error for a degree above NTESS, and with vrl's messages for the targets.");
   m.def("evaluate_many", &evaluate_many, py::arg("descriptions"), py::arg("degree") = 0, py::arg("threads") = 0,
+        py::arg("targets") = py::none(), py::arg("temperament") = py::none(), py::arg("tonic") = py::none(),
         "Evaluates every description of the sequence on `threads` threads (0: every core) and returns\n"
         "(cents, sounding_hz): two float32 arrays of variants x notes, equal to the bit to evaluate() of\n"
-        "each. Every description must give the same number of notes. A fault raises the vrl.Error of the\n"
-        "first description (in order) that has one.");
+        "each; with targets (as evaluate takes them, resolved for each description) the cents are the\n"
+        "notes' target_cents. Every description must give the same number of notes. A fault raises the\n"
+        "vrl.Error of the first description (in order) that has one.");
+  m.def(
+      "plausibility",
+      [](const PyDescription& p, const std::string& unit) {
+        std::vector<PyWarning> out;
+        for (vrl::PlausibilityWarning& w : warnings_of(p, plausibility_unit(unit))) {
+          out.push_back({p.source->name, std::move(w)});
+        }
+        return out;
+      },
+      py::arg("d"), py::arg("unit") = "m",
+      "The plausibility warnings of d, in the order vrl prints them, as vrl.PlausibilityWarning (file,\n"
+      "line, message): sizes no vessel flute has in the unit the lengths are written in ('m', as vrl\n"
+      "checks; 'cm', 'mm' or 'in' as vrl-tune --unit), a hole wider than the vessel, fingering codes\n"
+      "other than 0 and 1, decimal commas, most notes without a mode. The lines are those of d.text(), or\n"
+      "of the text read when d holds a change text() cannot write. An empty list: nothing implausible.");
   m.def(
       "report_text",
       [](const PyDescription& p, int degree) {
@@ -766,13 +1098,15 @@ PYBIND11_MODULE(vrl, m) {
           "report",
           [](const Tuning& t) {
             py::dict all = from_json(vrl::report_json(t.report(""))).cast<py::dict>();
-            py::dict figures;
-            for (const char* key : {"range", "varied", "notes", "summary", "values", "solve"}) figures[key] = all[key];
-            return figures;
+            PyDict_DelItemString(all.ptr(), "output");
+            return all;
           },
-          "the figures of vrl-tune --json as Python values (reals as float32, null as None): range, varied,\n"
-          "notes (cents before and after, cents per percent), summary, values (before, after, change_percent),\n"
-          "solve (iterations, evaluations, restarts, milliseconds)")
+          "the document of vrl-tune --json with the same options as Python values (reals as float32, null\n"
+          "as None), but for the tuned file's name (output), which json() takes: program, version, input,\n"
+          "range, unit, objective, varied, notes (targets, cents before and after, cents per percent),\n"
+          "warnings (those a forced fit went through), summary, values (in the file's and the maker's units,\n"
+          "bounds, at_bound), drills (None without drill sizes), solve (iterations, evaluations, restarts,\n"
+          "milliseconds: the one figure that differs from run to run)")
       .def(
           "json", [](const Tuning& t, const std::string& output) { return vrl::json_text(vrl::report_json(t.report(output))); },
           py::arg("output") = "vrl.tuned.dat", "The text vrl-tune --json writes for this fit and that output name.")
@@ -780,18 +1114,39 @@ PYBIND11_MODULE(vrl, m) {
           "html",
           [](const Tuning& t) {
             const PyDescription& tuned = t.description.cast<const PyDescription&>();
-            return html_page(tuned.d, t.result.after, t.result.before, "vrl-tune " VRL_VERSION,
+            return html_page(tuned.d, vrl::judged_against_targets(t.result.after),
+                             vrl::judged_against_targets(t.result.before), "vrl-tune " VRL_VERSION,
                              vrl::page_values(t.report("vrl.tuned.dat")));
           },
           "The page vrl-tune --html writes: the tuned description, with the notes before beside.");
 
-  m.def("tune", &tune, py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(),
-        py::arg("range") = 2.0, py::arg("restarts") = 4,
-        "Fits the values named by vary (DTROU, VINT, SEMB: a sequence or vrl-tune's comma list) of d so\n"
-        "that every degree sounds at its target, as vrl-tune does. holes: the holes whose diameters move\n"
-        "(a sequence of numbers from 1, or a list like '1,3-5'; None: every hole); range: each value stays\n"
-        "within [v / range, v * range]; restarts: solves begun again at most while a note stays more than\n"
-        "1 cent off. Returns a vrl.Tuning. Raises vrl.Error with vrl-tune's messages.");
+  m.def(
+      "tune",
+      [](const PyDescription& d, py::handle vary, py::handle holes, py::handle range, int restarts,
+         py::handle objective, py::handle unit, py::handle min_diameter, py::handle max_diameter, py::handle bounds,
+         py::handle drills, py::handle targets, py::handle temperament, py::handle tonic, bool force) {
+        return tune(d, {vary, holes, range, restarts, objective, unit, min_diameter, max_diameter, bounds, drills,
+                        targets, temperament, tonic, force});
+      },
+      py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(),
+      py::arg("range") = 2.0, py::arg("restarts") = 4, py::arg("objective") = "rms", py::arg("unit") = "m",
+      py::arg("min_diameter") = py::none(), py::arg("max_diameter") = py::none(), py::arg("bounds") = py::none(),
+      py::arg("drills") = py::none(), py::arg("targets") = py::none(), py::arg("temperament") = py::none(),
+      py::arg("tonic") = py::none(), py::arg("force") = false,
+      "Fits the values named by vary (DTROU, VINT, SEMB: a sequence or vrl-tune's comma list) of d so\n"
+      "that every degree sounds at its target, as vrl-tune does with the same options. holes: the holes\n"
+      "whose diameters move (a sequence of numbers from 1, or a list like '1,3-5'; None: every hole);\n"
+      "range: each value stays within [v / range, v * range]; restarts: solves begun again at most while\n"
+      "a note stays more than 1 cent off. objective: 'rms' (the sum of squares of the cents) or 'max'\n"
+      "(the largest |cents|). unit: what the description's lengths are in ('m', 'cm', 'mm', 'in'); the\n"
+      "sizes below are the maker's whatever the unit: min_diameter, max_diameter (mm) for every varied\n"
+      "hole; bounds: one value's bounds instead of the range, as {'DTROU(3)': (4, 6.5), 'VINT': (30, 45)}\n"
+      "(mm, cm3, mm2), or a sequence of 'NAME=LOW:HIGH' texts or (name, low, high); drills: every varied\n"
+      "diameter ends on a drill size, every multiple of a step in mm (a number, or a text as --drills\n"
+      "takes it), the sizes of a file (a path, mm one per line), or a sequence of sizes in mm.\n"
+      "targets, temperament, tonic: as evaluate takes them. A description the plausibility checks warn\n"
+      "of is refused unless force=True (the warnings are then in report['warnings']). Returns a\n"
+      "vrl.Tuning. Raises vrl.Error with vrl-tune's messages (they name its options).");
 #else
   m.def(
       "tune",

@@ -87,13 +87,6 @@ def test_degree_above_the_scale_is_vrls_refusal(tmp_path):
     assert status == 1 and err == "vrl: --" + str(e.value) + "\n"
 
 
-def test_targets_other_than_none_are_refused():
-    d = vrl.Description.from_file(str(SOURCE / "examples/pendant4/vrl.dat"))
-    assert len(vrl.evaluate(d, targets=None)) == 13
-    with pytest.raises(vrl.Error, match="targets"):
-        vrl.evaluate(d, targets=[440.0] * 13)
-
-
 def test_description_beyond_a_capacity_after_a_change_is_refused_by_evaluate():
     # The assignment of a count is checked; a description changed within the
     # capacities but holding nonsense evaluates as vrl would (NaN results).
