@@ -78,8 +78,12 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
   std::vector<PlausibilityWarning> out;
   const std::vector<std::string> lines = lines_of(text);
 
-  // A comma between digits, on any line of a value record. The values of
-  // such a record are not checked further: they are the comma's doing.
+  // A decimal comma on a line of a value record: a whole number, a comma
+  // and digits standing alone between blanks ("0,002 0,0025"). Commas that
+  // separate values ("0.003,0.003", "1,1,1,1") are the reader's own syntax
+  // and are not taken for one. The values of such a record are not checked
+  // further: they are the comma's doing.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::array<bool, kValueRecordCount> comma{};
   for (std::size_t r = 0; r < d.spans.size(); ++r) {
     const LineSpan& span = d.spans[r];
@@ -88,8 +92,10 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
       for (std::size_t i = 1; i + 1 < l.size(); ++i) {
         if (l[i] != ',' || !digit(l[i - 1]) || !digit(l[i + 1])) continue;
         std::size_t a = i, b = i + 1;
-        while (a > 0 && (digit(l[a - 1]) || l[a - 1] == '-' || l[a - 1] == '+')) --a;
+        while (a > 0 && digit(l[a - 1])) --a;
+        if (a > 0 && (l[a - 1] == '-' || l[a - 1] == '+')) --a;
         while (b < l.size() && digit(l[b])) ++b;
+        if ((a > 0 && !blank(l[a - 1])) || (b < l.size() && !blank(l[b]))) continue;
         std::string number = l.substr(a, b - a);
         std::string fixed = number;
         fixed[i - a] = '.';

@@ -50,6 +50,9 @@ TEST(Plausibility, OneWarningPerMistake) {
         "cm3?"}},
       {"decimal commas", with_line(9, "0,002 0,003 0,0049 0,0095"),
        {"vrl.dat, line 9: a decimal comma? write 0.002"}},
+      // Commas that separate values are the reader's own syntax.
+      {"values separated by commas", with_line(9, "0.0020394456,0.0029933027,0.004893699,0.009513659"), {}},
+      {"codes separated by commas", with_line(23, "1,0,1,1"), {}},
       {"a fingering code 2", with_line(23, "1 0 2 1   RE5"),
        {"vrl.dat, line 23: fingering code 2 for hole 3 of degree 3 (a code is 0 open or 1 closed)"}},
       {"a hole wider than the vessel", with_line(5, "5.0E-6", with_line(9, "0.0020394456 0.0029933027 0.004893699 0.025")),

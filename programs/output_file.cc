@@ -351,7 +351,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
     SignalsBlocked blocked;
     int slot = 0;
     while (slot < kMaxStaged && slots[slot].state != kFree) ++slot;
-    if (slot == kMaxStaged) throw Error(Fault::kFile, path_.string(), 0, "cannot create (too many files at once)");
+    if (slot == kMaxStaged) throw Error(Fault::kFile, path_.string(), 0, "cannot create (more than " + std::to_string(kMaxStaged) + " files at once)");
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces ? 0600 : 0666);
     const int error = errno;
     if (fd >= 0) {

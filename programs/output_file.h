@@ -68,7 +68,7 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // for instance "out.json: cannot create (Permission denied)".
 class StagedFile {
  public:
-  static constexpr int kMaxStaged = 4;
+  static constexpr int kMaxStaged = 8;
 
   // Creates the temporary file: with the permission bits, and where the
   // system allows it the owner and group, of the regular file it is to

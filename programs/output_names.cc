@@ -50,6 +50,11 @@ std::optional<std::string> check_names(const CommandLineFiles& files) {
     if (same_file(a.name, files.input.name)) {
       return a.option + " " + a.name + ": it is the input file";
     }
+    for (const NamedFile& read : files.other_inputs) {
+      if (!read.name.empty() && read.name != "-" && !written_into(a.name) && same_file(a.name, read.name)) {
+        return a.option + " " + a.name + ": " + read.option + " reads it";
+      }
+    }
     for (std::size_t j = 0; j < i; ++j) {
       const NamedFile& b = files.outputs[j];
       if (!to_stdout(b) && !written_into(a.name) && same_file(a.name, b.name)) return a.option + " " + a.name + ": " + b.option + " writes the same file";

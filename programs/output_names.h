@@ -24,13 +24,17 @@ struct CommandLineFiles {
   // The options whose "-" is standard output, in the order the message
   // lists them; for any other option "-" is a file of that name.
   std::vector<std::string> stdout_options;
+  // The other files the run reads (a targets file, a list of drill sizes):
+  // no output may be one of them either.
+  std::vector<NamedFile> other_inputs = {};
 };
 
 // The first problem with the names, as "--json vrl.dat: it is the input
 // file"; nothing when every name can be used. Checked in this order: empty
 // names (the input first), more than one output on standard output, then
-// each output in the order given against the input and against the outputs
-// before it ("--csv r: --json writes the same file"). Two outputs into one
+// each output in the order given against the input, the other files read
+// ("--csv t.csv: --targets reads it") and the outputs before it ("--csv r:
+// --json writes the same file"). Two outputs into one
 // device or FIFO (/dev/null) are allowed: neither replaces it.
 std::optional<std::string> check_names(const CommandLineFiles& files);
 

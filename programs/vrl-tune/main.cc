@@ -31,6 +31,7 @@
 #include "engine/evaluation.h"
 #include "programs/command_line.h"
 #include "programs/input_file.h"
+#include "programs/target_options.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
@@ -111,11 +112,8 @@ int run(const vrl::TuneOptions& o) {
   }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
-  if (o.tonic && !o.temperament) throw vrl::OptionError("--tonic needs --temperament");
-  vrl::TargetPlan plan;
-  if (o.targets) plan.file = vrl::load_targets(vrl::read_input_file(*o.targets), *o.targets);
-  if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
-  if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
+  const vrl::TargetPlan plan = vrl::target_plan(o.target);
 
   const std::string text = vrl::read_input_file(o.input);
   std::istringstream in(text);
@@ -132,10 +130,9 @@ int run(const vrl::TuneOptions& o) {
     warnings.push_back(vrl::warning_line(o.input, w));
   }
   for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.strict || !o.force)) {
-    throw vrl::TuneError(o.input + ": " + std::to_string(warnings.size()) + " implausible value" +
-                         (warnings.size() == 1 ? "" : "s") +
-                         (o.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
+  if (!warnings.empty() && (o.target.strict || !o.force)) {
+    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
+                         (o.target.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
   }
   settings.values = vrl::varied_values(request, original);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);

@@ -85,9 +85,9 @@ TEST(TargetsProgram, TemperamentAndWeightsInTheResults) {
   EXPECT_EQ(slurp(dir.path() / "vrl.out"), slurp(plain.path() / "vrl.out"));
 
   const ProgramRun bad = vrl_in(dir, {"--degree", "0", "--quiet", "--temperament", "wohltemperiert"});
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "vrl: unknown temperament \"wohltemperiert\" (known: equal, just, pythagorean, meantone, "
-                     "werckmeister3, kirnberger3, vallotti)\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "vrl: --temperament: unknown temperament \"wohltemperiert\" (known: equal, just, pythagorean, "
+                     "meantone, werckmeister3, kirnberger3, vallotti) (vrl --help lists the options)\n");
 }
 
 // The pendant with line n replaced.

@@ -32,17 +32,8 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_option("--html", o.html, "the visual report as one HTML page, before and after (- : standard output, "
                                    "instead of the table)")
       ->type_name("FILE");
-  app.add_flag("--quiet", o.quiet, "print nothing but errors");
-  app.add_option("--targets", o.targets,
-                 "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c); "
-                 "weight 0 leaves a degree out of the fit")
-      ->type_name("FILE");
-  app.add_option("--temperament", o.temperament,
-                 "targets of a temperament: equal, just, pythagorean, meantone, werckmeister3, kirnberger3, vallotti")
-      ->type_name("NAME");
-  app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
-      ->type_name("NOTE");
-  app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
+  app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
+  add_target_options(app, o.target, "; weight 0 leaves a degree out of the fit");
   app.add_flag("--force", o.force, "fit a description even when its values look implausible");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
 }
@@ -51,6 +42,8 @@ CommandLineFiles named_files(const TuneOptions& o) {
   CommandLineFiles files{{"--input", o.input}, {{"--output", o.output}}, {"--json", "--html"}};
   if (o.json) files.outputs.push_back({"--json", *o.json});
   if (o.html) files.outputs.push_back({"--html", *o.html});
+  if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
+  if (o.drills) files.other_inputs.push_back({"--drills", *o.drills});
   return files;
 }
 

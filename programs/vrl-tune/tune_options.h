@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "programs/output_names.h"
+#include "programs/target_options.h"
 
 namespace vrl {
 
@@ -30,11 +31,8 @@ struct TuneOptions {
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
-  std::optional<std::string> targets;  // a targets CSV
-  std::optional<std::string> temperament;
-  std::optional<std::string> tonic;
-  bool strict = false;  // plausibility warnings are errors, even with --force
-  bool force = false;   // fit a description with plausibility warnings
+  TargetOptions target;  // --targets, --temperament, --tonic, --strict (even with --force)
+  bool force = false;    // fit a description with plausibility warnings
 };
 
 // Adds every option of vrl-tune, --version among them, to app, each

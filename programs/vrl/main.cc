@@ -31,6 +31,7 @@
 
 #include "programs/command_line.h"
 #include "programs/input_file.h"
+#include "programs/target_options.h"
 #include "render/designer_page.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
@@ -240,12 +241,8 @@ int option_run(const vrl::VrlOptions& o) {
   std::optional<std::string> targets_text;
   vrl::TargetPlan plan;
   try {
-    if (o.targets) {
-      targets_text = vrl::read_input_file(*o.targets);
-      plan.file = vrl::load_targets(*targets_text, *o.targets);
-    }
-    if (o.temperament) plan.temperament = &vrl::find_temperament(*o.temperament);
-    if (o.tonic) plan.tonic = vrl::parse_pitch_class(*o.tonic);
+    if (o.target.targets) targets_text.emplace();
+    plan = vrl::target_plan(o.target, targets_text ? &*targets_text : nullptr);
     dat_text = vrl::read_input_file(o.input);
   } catch (const vrl::Error& error) {
     Ending end;
@@ -289,10 +286,9 @@ int option_run(const vrl::VrlOptions& o) {
       warnings.push_back(vrl::warning_line(o.input, w));
       std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
     }
-    if (o.strict && !warnings.empty()) {
+    if (o.target.strict && !warnings.empty()) {
       end.fault = vrl::Error(vrl::Fault::kInvalid, o.input, 0,
-                             std::to_string(warnings.size()) + " implausible value" +
-                                 (warnings.size() == 1 ? "" : "s") + " (--strict: nothing written)");
+                             vrl::implausible_values(warnings.size()) + " (--strict: nothing written)");
       return finish(end);
     }
     if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
@@ -338,7 +334,7 @@ int option_run(const vrl::VrlOptions& o) {
     vrl::DesignerTargets targets;
     if (targets_text) {
       targets.file_text = std::move(targets_text);
-      targets.file_name = *o.targets;
+      targets.file_name = *o.target.targets;
     }
     if (plan.temperament) targets.temperament = std::string(plan.temperament->name);
     targets.tonic = plan.tonic;
@@ -374,7 +370,7 @@ int command_line_run(int argc, char** argv) {
     std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
     return 2;
   }
-  if (o.tonic && !o.temperament) return usage_error("--tonic needs --temperament");
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) return usage_error(*problem);
   return option_run(o);
 }
 

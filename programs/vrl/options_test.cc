@@ -168,6 +168,31 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
   }
 }
 
+// Every output at once (the report, JSON, CSV, page and, when this build
+// has it, the designer page) is put in place; a file the run reads is
+// never one of them.
+TEST(Options, EveryOutputAtOnceAndNoneOverAFileRead) {
+  ScratchDir dir("vrl_options_every");
+  fs::copy_file(kPendant, dir / "p.dat");
+  spit(dir / "t.csv", "degree,target,weight\n1,DO5,1\n");
+  std::vector<std::string> args = {"--input", "p.dat", "--degree", "0", "--quiet", "--report", "r.out",
+                                   "--json", "r.json", "--csv", "r.csv", "--html", "r.html"};
+  const ProgramRun probe = vrl_in(dir, {"--input", "p.dat", "--degree", "0", "--quiet", "--designer", "probe.html"});
+  if (probe.status == 0) args.insert(args.end(), {"--designer", "d.html"});
+  const ProgramRun every = vrl_in(dir, args);
+  EXPECT_EQ(every.status, 0) << every.err;
+  for (const char* name : {"r.out", "r.json", "r.csv", "r.html"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+
+  for (const char* output : {"--csv", "--report", "--json"}) {
+    SCOPED_TRACE(output);
+    const ProgramRun over =
+        vrl_in(dir, {"--input", "p.dat", "--degree", "0", "--quiet", "--targets", "t.csv", output, "t.csv"});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(over.err, std::string("vrl: ") + output + " t.csv: --targets reads it (vrl --help lists the options)\n");
+    EXPECT_EQ(slurp(dir / "t.csv"), "degree,target,weight\n1,DO5,1\n");
+  }
+}
+
 // A description read from a pipe serves the run, the plausibility checks
 // and the designer page alike: it is read once.
 TEST(Options, DescriptionFromAPipe) {

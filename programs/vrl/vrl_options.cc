@@ -18,15 +18,7 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
       ->type_name("FILE");
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
-  app.add_option("--targets", o.targets,
-                 "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c)")
-      ->type_name("FILE");
-  app.add_option("--temperament", o.temperament,
-                 "targets of a temperament: equal, just, pythagorean, meantone, werckmeister3, kirnberger3, vallotti")
-      ->type_name("NAME");
-  app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
-      ->type_name("NOTE");
-  app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
+  add_target_options(app, o.target, "");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
 }
 
@@ -36,6 +28,7 @@ CommandLineFiles named_files(const VrlOptions& o) {
   if (o.csv) files.outputs.push_back({"--csv", *o.csv});
   if (o.html) files.outputs.push_back({"--html", *o.html});
   if (o.designer) files.outputs.push_back({"--designer", *o.designer});
+  if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
   return files;
 }
 

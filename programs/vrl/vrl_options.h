@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "programs/output_names.h"
+#include "programs/target_options.h"
 
 namespace vrl {
 
@@ -22,10 +23,7 @@ struct VrlOptions {
   std::optional<std::string> designer;         // the designer page, likewise
   bool sweep = false;
   bool quiet = false;
-  std::optional<std::string> targets;      // a targets CSV
-  std::optional<std::string> temperament;  // with tonic
-  std::optional<std::string> tonic;
-  bool strict = false;  // plausibility warnings are errors
+  TargetOptions target;  // --targets, --temperament, --tonic, --strict
 };
 
 // Adds every option of vrl, --version among them, to app, each filling o.

@@ -131,12 +131,18 @@ def test_refusals_are_vrls(text, args, tmp_path, monkeypatch):
     if "--tonic" in args:
         kwargs["tonic"] = args[args.index("--tonic") + 1]
     status, _, err = run(VRL, "--input", PENDANT, "--report", "r.out", "--degree", "0", "--quiet", *args, cwd=tmp_path)
-    assert status == 1 and not (tmp_path / "r.out").exists()
+    # A bad temperament or tonic is a command line not taken (status 2, the
+    # option named); a bad targets file a fault of the run (status 1).
+    assert status == (1 if text is not None else 2) and not (tmp_path / "r.out").exists()
     d = vrl.Description.from_file(str(PENDANT))
     monkeypatch.chdir(tmp_path)
     with pytest.raises(vrl.Error) as e:
         vrl.evaluate(d, **kwargs)
-    assert err == "vrl: " + str(e.value) + "\n"
+    if text is not None:
+        assert err == "vrl: " + str(e.value) + "\n"
+    else:
+        option = "--tonic" if "--tonic" in args else "--temperament"
+        assert err == f"vrl: {option}: {e.value} (vrl --help lists the options)\n"
     if text is not None:
         with pytest.raises(vrl.Error) as from_text:
             vrl.evaluate(d, targets=vrl.Targets.from_text(text, "targets.csv"))
