@@ -207,7 +207,8 @@ const std::vector<Temperament>& temperaments() {
   // Offsets in cents from equal temperament, by the interval above the
   // tonic, from each temperament's definition (see the README): the just
   // major scale's 5-limit ratios; a chain of pure fifths from the minor
-  // third below to the augmented fifth above (the wolf between them);
+  // third (three fifths below the tonic) to the augmented fifth (eight
+  // above), the wolf between them;
   // the same of fifths narrowed by a quarter of the syntonic comma; and
   // the well temperaments with the tonic in the place of C.
   static const std::vector<Temperament> kTemperaments = {

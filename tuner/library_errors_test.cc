@@ -90,6 +90,23 @@ TEST(LibraryErrors, EveryEntryThrowsAVrlErrorWithItsKindStreamAndLine) {
          tune(exact(), s);
        },
        Fault::kTune, "", 0},
+      {"tune with drill sizes and no diameter varied",
+       [] {
+         TuneSettings s;
+         s.values = {{TunedRecord::kVINT}};
+         s.drills.step = 0.1;
+         tune(exact(), s);
+       },
+       Fault::kTune, "", 0},
+      {"tune with every degree at weight 0",
+       [] {
+         const Description d = exact();
+         TuneSettings s = diameters(d);
+         s.targets.resize(static_cast<std::size_t>(d.NTESS));
+         for (DegreeTarget& t : s.targets) t.weight = 0.0f;
+         tune(d, s);
+       },
+       Fault::kTune, "", 0},
       {"rewrite with another hole count",
        [&] {
          const Description d = exact();

@@ -464,6 +464,15 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   for (float s : drills.sizes) {
     if (!(s > 0.0f) || !std::isfinite(s)) throw TuneError("drill size " + float_text(s) + " is not a positive number");
   }
+  if (!drills.empty() && std::none_of(settings.values.begin(), settings.values.end(), [](const VariedValue& v) {
+        return v.record == TunedRecord::kDTROU;
+      })) {
+    throw TuneError("drill sizes are for hole diameters, and no DTROU is varied");
+  }
+  if (!settings.targets.empty() && std::all_of(settings.targets.begin(), settings.targets.end(),
+                                               [](const DegreeTarget& t) { return t.weight == 0.0f; })) {
+    throw TuneError("every degree has weight 0: there is nothing to fit");
+  }
 }
 
 std::vector<std::vector<float>> sensitivity_at(CentsObjective& objective, const std::vector<float>& found) {

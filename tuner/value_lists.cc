@@ -8,6 +8,7 @@
 
 #include "vrl/model.h"
 #include "textio/errors.h"
+#include "textio/shortest.h"
 
 namespace vrl {
 
@@ -198,6 +199,12 @@ std::vector<ValueLimits> value_limits(const std::vector<VariedValue>& values, do
                                       LengthUnit unit) {
   if (!(min_diameter_mm < max_diameter_mm)) {
     throw OptionError("--min-diameter must be below --max-diameter");
+  }
+  // No finger hole is wider than this: a larger bound is a slip of the unit.
+  constexpr double kWidestHoleMm = 1000.0;
+  if (min_diameter_mm > kWidestHoleMm) {
+    throw OptionError("--min-diameter: " + shortest_decimal(static_cast<float>(min_diameter_mm)) +
+                      " mm is wider than any hole (the diameters on the command line are in mm)");
   }
   std::vector<ValueLimits> limits(values.size());
   for (std::size_t j = 0; j < values.size(); ++j) {

@@ -590,6 +590,8 @@ TEST(TuneProgram, BadCommandLines) {
       {{"--objective", "l1"}, "--objective: \"l1\" is not rms or max"},
       {{"--min-diameter", "0"}, "--min-diameter: \"0\" is not a positive number"},
       {{"--min-diameter", "9", "--max-diameter", "2"}, "--min-diameter must be below --max-diameter"},
+      {{"--min-diameter", "1e30"},
+       "--min-diameter: 1e+30 mm is wider than any hole (the diameters on the command line are in mm)"},
       {{"--bound", "VINT=45:30"},
        "--bound: \"VINT=45:30\" has its lower limit not below its upper (expected NAME=LOW:HIGH, e.g. "
        "DTROU(3)=4:6.5 in mm or VINT=30:45 in cm3)"},
