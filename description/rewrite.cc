@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,27 @@ bool record_differs(const Description& a, const Description& b, ValueRecord reco
              !same_bits(a.SEMB, b.SEMB);
     case ValueRecord::kPitch:
       return !same_bits(a.DIAPAS, b.DIAPAS);
+    case ValueRecord::kLengths:
+    case ValueRecord::kReferences: {
+      const auto& x = record == ValueRecord::kLengths ? a.LBRUTE : a.RREF;
+      const auto& y = record == ValueRecord::kLengths ? b.LBRUTE : b.RREF;
+      for (int i = 0; i < a.NTROU; ++i) {
+        if (!same_bits(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)])) return true;
+      }
+      return false;
+    }
+    case ValueRecord::kAir: {
+      bool differs = !same_bits(a.RHO, b.RHO) || !same_bits(a.GAMMA, b.GAMMA) || !same_bits(a.PATM, b.PATM);
+      for (std::size_t i = 0; i < a.RESERVE.size(); ++i) differs = differs || !same_bits(a.RESERVE[i], b.RESERVE[i]);
+      return differs;
+    }
+    case ValueRecord::kExcitation: {
+      const float x[] = {a.GAIN, a.PHASE, a.BJET, a.LJET, a.KJET, a.HJET, a.VJET, a.DVJET, a.LEVRES, a.PAREMB};
+      const float y[] = {b.GAIN, b.PHASE, b.BJET, b.LJET, b.KJET, b.HJET, b.VJET, b.DVJET, b.LEVRES, b.PAREMB};
+      bool differs = a.IANCHE != b.IANCHE;
+      for (std::size_t i = 0; i < std::size(x); ++i) differs = differs || !same_bits(x[i], y[i]);
+      return differs;
+    }
     default:
       return false;
   }
@@ -50,6 +72,14 @@ const char* record_title(ValueRecord record) {
       return "DIAPAS";
     case ValueRecord::kFingering:
       return "DOIGTE";
+    case ValueRecord::kLengths:
+      return "LBRUTE";
+    case ValueRecord::kReferences:
+      return "RREF";
+    case ValueRecord::kAir:
+      return "RHO GAMMA PATM";
+    case ValueRecord::kExcitation:
+      return "IANCHE GAIN PHASE ...";
     default:
       return "DCOL LCOL DLEMB0 SEMB";
   }
@@ -133,6 +163,26 @@ std::string record_line(const Description& d, ValueRecord record) {
     case ValueRecord::kPitch:
       append(line, d.DIAPAS);
       break;
+    case ValueRecord::kLengths:
+      check_holes(d.NTROU);
+      for (int i = 0; i < d.NTROU; ++i) append(line, d.LBRUTE[static_cast<std::size_t>(i)]);
+      break;
+    case ValueRecord::kReferences:
+      check_holes(d.NTROU);
+      for (int i = 0; i < d.NTROU; ++i) append(line, d.RREF[static_cast<std::size_t>(i)]);
+      break;
+    case ValueRecord::kAir:
+      append(line, d.RHO);
+      append(line, d.GAMMA);
+      append(line, d.PATM);
+      for (float r : d.RESERVE) append(line, r);
+      break;
+    case ValueRecord::kExcitation:
+      line = std::to_string(d.IANCHE);
+      for (float v : {d.GAIN, d.PHASE, d.BJET, d.LJET, d.KJET, d.HJET, d.VJET, d.DVJET, d.LEVRES, d.PAREMB}) {
+        append(line, v);
+      }
+      break;
     default:
       break;
   }
@@ -163,8 +213,9 @@ std::string rewrite_description(std::string_view text, const Description& origin
     std::string line;
   };
   std::vector<Change> changes;
-  for (ValueRecord record :
-       {ValueRecord::kVolume, ValueRecord::kDiameters, ValueRecord::kPitch, ValueRecord::kEmbouchure}) {
+  for (ValueRecord record : {ValueRecord::kAir, ValueRecord::kVolume, ValueRecord::kDiameters, ValueRecord::kLengths,
+                             ValueRecord::kReferences, ValueRecord::kPitch, ValueRecord::kEmbouchure,
+                             ValueRecord::kExcitation}) {
     if (!record_differs(original, tuned, record)) continue;
     const LineSpan span = original.span(record);
     if (span.first <= 0 || span.last < span.first) {

@@ -124,6 +124,49 @@ TEST(Rewrite, ChangesOnlyTheChangedRecords) {
   }
 }
 
+// The calibration's records: the air (with its reserved values), the hole
+// lengths and references, the excitation (IANCHE kept as an integer). Each
+// changed one is written on one line and reads back to the bit; the others
+// keep their bytes.
+TEST(Rewrite, EveryRecordOfReals) {
+  const std::string text = design_text();
+  const Description original = read(text);
+  struct Case {
+    const char* what;
+    void (*change)(Description&);
+    ValueRecord record;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"PATM", [](Description& d) { d.PATM = 98000.5f; }, ValueRecord::kAir, "1.2 1.4 98000.5 0 0 0 0"},
+      {"LBRUTE(2)", [](Description& d) { d.LBRUTE[1] = 0.0031f; }, ValueRecord::kLengths, ""},
+      {"RREF(6)", [](Description& d) { d.RREF[5] = 0.0025f; }, ValueRecord::kReferences, ""},
+      {"GAIN and PHASE", [](Description& d) { d.GAIN = 0.75f; d.PHASE = -0.125f; }, ValueRecord::kExcitation, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Description tuned = original;
+    c.change(tuned);
+    const std::string out = rewrite_description(text, original, tuned);
+    const Description back = read(out);
+    EXPECT_EQ(record_line(back, c.record), record_line(tuned, c.record));
+    EXPECT_NE(record_line(back, c.record), record_line(original, c.record));
+    if (!c.line.empty()) {
+      EXPECT_NE(out.find("\n" + c.line + "\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(back.IANCHE, original.IANCHE);
+    // Only that record's lines changed.
+    const LineSpan span = original.span(c.record);
+    std::istringstream a(text), b(out);
+    std::string la, lb;
+    for (int line = 1; std::getline(a, la) && std::getline(b, lb); ++line) {
+      if (line < span.first || line > span.last) {
+        EXPECT_EQ(la, lb) << "line " << line;
+      }
+    }
+  }
+}
+
 // The last record is the diameters' when the file ends right after them:
 // the rewritten line keeps the missing line end missing.
 TEST(Rewrite, LastLineWithoutLineEnd) {

@@ -34,60 +34,97 @@ std::size_t hole_entry(const VariedValue& v) {
 // The same value named twice: the same record, and for the diameters the
 // same hole.
 bool same_value(const VariedValue& a, const VariedValue& b) {
-  return a.record == b.record && (a.record != TunedRecord::kDTROU || a.hole == b.hole);
+  return a.record == b.record && (!per_hole(a.record) || a.hole == b.hole);
 }
 
 }  // namespace
 
+namespace {
+
+struct RecordEntry {
+  TunedRecord record;
+  const char* name;
+  ValueRecord in;
+};
+
+constexpr RecordEntry kRecords[] = {
+    {TunedRecord::kDTROU, "DTROU", ValueRecord::kDiameters},   {TunedRecord::kVINT, "VINT", ValueRecord::kVolume},
+    {TunedRecord::kSEMB, "SEMB", ValueRecord::kEmbouchure},    {TunedRecord::kLBRUTE, "LBRUTE", ValueRecord::kLengths},
+    {TunedRecord::kRREF, "RREF", ValueRecord::kReferences},    {TunedRecord::kRHO, "RHO", ValueRecord::kAir},
+    {TunedRecord::kGAMMA, "GAMMA", ValueRecord::kAir},         {TunedRecord::kPATM, "PATM", ValueRecord::kAir},
+    {TunedRecord::kDIAPAS, "DIAPAS", ValueRecord::kPitch},     {TunedRecord::kDCOL, "DCOL", ValueRecord::kEmbouchure},
+    {TunedRecord::kLCOL, "LCOL", ValueRecord::kEmbouchure},    {TunedRecord::kDLEMB0, "DLEMB0", ValueRecord::kEmbouchure},
+    {TunedRecord::kGAIN, "GAIN", ValueRecord::kExcitation},    {TunedRecord::kPHASE, "PHASE", ValueRecord::kExcitation},
+    {TunedRecord::kBJET, "BJET", ValueRecord::kExcitation},    {TunedRecord::kLJET, "LJET", ValueRecord::kExcitation},
+    {TunedRecord::kKJET, "KJET", ValueRecord::kExcitation},    {TunedRecord::kHJET, "HJET", ValueRecord::kExcitation},
+    {TunedRecord::kVJET, "VJET", ValueRecord::kExcitation},    {TunedRecord::kDVJET, "DVJET", ValueRecord::kExcitation},
+    {TunedRecord::kLEVRES, "LEVRES", ValueRecord::kExcitation}, {TunedRecord::kPAREMB, "PAREMB", ValueRecord::kExcitation},
+};
+
+const RecordEntry& entry_of(TunedRecord r) {
+  for (const RecordEntry& e : kRecords) {
+    if (e.record == r) return e;
+  }
+  return kRecords[0];
+}
+
+// The float a value names in d (a pointer into d).
+template <typename D>
+auto* slot(D& d, const VariedValue& v) {
+  switch (v.record) {
+    case TunedRecord::kDTROU: return &d.DTROU[hole_entry(v)];
+    case TunedRecord::kLBRUTE: return &d.LBRUTE[hole_entry(v)];
+    case TunedRecord::kRREF: return &d.RREF[hole_entry(v)];
+    case TunedRecord::kVINT: return &d.VINT;
+    case TunedRecord::kSEMB: return &d.SEMB;
+    case TunedRecord::kRHO: return &d.RHO;
+    case TunedRecord::kGAMMA: return &d.GAMMA;
+    case TunedRecord::kPATM: return &d.PATM;
+    case TunedRecord::kDIAPAS: return &d.DIAPAS;
+    case TunedRecord::kDCOL: return &d.DCOL;
+    case TunedRecord::kLCOL: return &d.LCOL;
+    case TunedRecord::kDLEMB0: return &d.DLEMB0;
+    case TunedRecord::kGAIN: return &d.GAIN;
+    case TunedRecord::kPHASE: return &d.PHASE;
+    case TunedRecord::kBJET: return &d.BJET;
+    case TunedRecord::kLJET: return &d.LJET;
+    case TunedRecord::kKJET: return &d.KJET;
+    case TunedRecord::kHJET: return &d.HJET;
+    case TunedRecord::kVJET: return &d.VJET;
+    case TunedRecord::kDVJET: return &d.DVJET;
+    case TunedRecord::kLEVRES: return &d.LEVRES;
+    case TunedRecord::kPAREMB: return &d.PAREMB;
+  }
+  return &d.VINT;
+}
+
+}  // namespace
+
+const char* record_name(TunedRecord r) { return entry_of(r).name; }
+
+std::optional<TunedRecord> find_record(std::string_view name) {
+  for (const RecordEntry& e : kRecords) {
+    const std::string_view n = e.name;
+    bool same = n.size() == name.size();
+    for (std::size_t i = 0; same && i < n.size(); ++i) {
+      const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+      same = c == n[i];
+    }
+    if (same) return e.record;
+  }
+  return std::nullopt;
+}
+
 std::string value_name(const VariedValue& v) {
-  switch (v.record) {
-    case TunedRecord::kDTROU:
-      return "DTROU(" + std::to_string(hole_number(v)) + ")";
-    case TunedRecord::kVINT:
-      return "VINT";
-    case TunedRecord::kSEMB:
-      return "SEMB";
-  }
-  return "?";
+  if (per_hole(v.record)) return std::string(record_name(v.record)) + "(" + std::to_string(hole_number(v)) + ")";
+  return record_name(v.record);
 }
 
-float value_of(const Description& d, const VariedValue& v) {
-  switch (v.record) {
-    case TunedRecord::kDTROU:
-      return d.DTROU[hole_entry(v)];
-    case TunedRecord::kVINT:
-      return d.VINT;
-    case TunedRecord::kSEMB:
-      return d.SEMB;
-  }
-  return 0.0f;
-}
+float value_of(const Description& d, const VariedValue& v) { return *slot(d, v); }
 
-void set_value(Description& d, const VariedValue& v, float value) {
-  switch (v.record) {
-    case TunedRecord::kDTROU:
-      d.DTROU[hole_entry(v)] = value;
-      return;
-    case TunedRecord::kVINT:
-      d.VINT = value;
-      return;
-    case TunedRecord::kSEMB:
-      d.SEMB = value;
-      return;
-  }
-}
+void set_value(Description& d, const VariedValue& v, float value) { *slot(d, v) = value; }
 
-ValueRecord record_of(const VariedValue& v) {
-  switch (v.record) {
-    case TunedRecord::kDTROU:
-      return ValueRecord::kDiameters;
-    case TunedRecord::kVINT:
-      return ValueRecord::kVolume;
-    case TunedRecord::kSEMB:
-      return ValueRecord::kEmbouchure;
-  }
-  return ValueRecord::kAir;
-}
+ValueRecord record_of(const VariedValue& v) { return entry_of(v.record).in; }
 
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
                                std::vector<DegreeTarget> targets)
@@ -436,7 +473,7 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   }
   for (std::size_t j = 0; j < settings.values.size(); ++j) {
     const VariedValue& v = settings.values[j];
-    if (v.record == TunedRecord::kDTROU && (v.hole < 0 || v.hole >= d.NTROU)) {
+    if (per_hole(v.record) && (v.hole < 0 || v.hole >= d.NTROU)) {
       throw TuneError("there is no hole " + std::to_string(hole_number(v)) + " (the description has " +
                       std::to_string(d.NTROU > 0 ? d.NTROU : 0) + " holes)");
     }

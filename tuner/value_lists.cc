@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "vrl/model.h"
 #include "textio/errors.h"
@@ -59,7 +60,34 @@ int hole_number(std::string_view text, std::string_view list) {
 
 }  // namespace
 
-VaryRequest parse_vary(std::string_view list) {
+// What the lists of value names take, in their messages.
+constexpr const char* kNamesHint = " (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)";
+
+VariedValue parse_value_name(std::string_view option, std::string_view item) {
+  const std::string name = upper(trim(item));
+  const std::size_t open = name.find('(');
+  const std::optional<TunedRecord> record = find_record(std::string_view(name).substr(0, open));
+  if (!record) {
+    throw OptionError(std::string(option) + ": unknown value " + quote_token(item) +
+                      kNamesHint);
+  }
+  if (open == std::string::npos) return {*record, per_hole(*record) ? -1 : 0};
+  if (!per_hole(*record)) {
+    throw OptionError(std::string(option) + ": " + quote_token(item) + " has an index, but " + record_name(*record) +
+                      " is one value");
+  }
+  const std::string digits = name.substr(open + 1, name.size() > open + 2 ? name.size() - open - 2 : 0);
+  int hole = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), hole);
+  if (name.back() != ')' || digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      hole < 1 || hole > kMaxHoles) {
+    throw OptionError(std::string(option) + ": " + quote_token(item) + " names no hole from 1 to " +
+                      std::to_string(kMaxHoles));
+  }
+  return {*record, hole - 1};
+}
+
+VaryRequest parse_vary(std::string_view list, std::string_view option) {
   VaryRequest request;
   for (std::string_view item : split_commas(list)) {
     const std::string name = upper(item);
@@ -70,9 +98,13 @@ VaryRequest parse_vary(std::string_view list) {
     } else if (name == "SEMB") {
       request.window = true;
     } else if (name.empty()) {
-      throw OptionError("--vary: empty name in " + quote_token(list) + " (expected DTROU, VINT, SEMB)");
+      throw OptionError(std::string(option) + ": empty name in " + quote_token(list) +
+                        kNamesHint);
     } else {
-      throw OptionError("--vary: unknown value " + quote_token(item) + " (expected DTROU, VINT, SEMB)");
+      const VariedValue v = parse_value_name(option, item);
+      if (std::find(request.others.begin(), request.others.end(), v) == request.others.end()) {
+        request.others.push_back(v);
+      }
     }
   }
   return request;
@@ -138,6 +170,21 @@ std::vector<VariedValue> varied_values(const VaryRequest& request, const Descrip
   }
   if (request.volume) values.push_back({TunedRecord::kVINT});
   if (request.window) values.push_back({TunedRecord::kSEMB});
+  const auto add = [&](VariedValue v) {
+    if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+  };
+  for (const VariedValue& v : request.others) {
+    if (!per_hole(v.record)) {
+      add(v);
+    } else if (v.hole < 0) {
+      for (int i = 0; i < holes; ++i) add({v.record, i});
+    } else if (v.hole >= holes) {
+      throw OptionError(value_name(v) + " names hole " + std::to_string(v.hole + 1) + ", but the description has " +
+                        (holes > 0 ? "holes 1 to " + std::to_string(holes) : std::string("no hole")));
+    } else {
+      add(v);
+    }
+  }
   return values;
 }
 
@@ -165,24 +212,13 @@ BoundRequest parse_bound(std::string_view text) {
   };
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) throw bad("has no '='");
-  const std::string name = upper(trim(text.substr(0, equals)));
   BoundRequest b;
-  if (name == "VINT") {
-    b.value = {TunedRecord::kVINT};
-  } else if (name == "SEMB") {
-    b.value = {TunedRecord::kSEMB};
-  } else if (name.rfind("DTROU(", 0) == 0 && name.size() > 7 && name.back() == ')') {
-    const std::string digits = name.substr(6, name.size() - 7);
-    int hole = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), hole);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || hole < 1 ||
-        hole > kMaxHoles) {
-      throw bad("names no hole from 1 to " + std::to_string(kMaxHoles));
-    }
-    b.value = {TunedRecord::kDTROU, hole - 1};
-  } else {
-    throw bad("does not name DTROU(k), VINT or SEMB");
+  try {
+    b.value = parse_value_name("--bound", text.substr(0, equals));
+  } catch (const OptionError&) {
+    throw bad("does not name a real value of the description (DTROU(k), VINT, SEMB, GAIN, ...)");
   }
+  if (b.value.hole < 0) throw bad("names every hole: give one, e.g. " + std::string(record_name(b.value.record)) + "(3)");
   const std::string_view range = text.substr(equals + 1);
   const std::size_t colon = range.find(':');
   if (colon == std::string_view::npos) throw bad("has no ':' between its limits");

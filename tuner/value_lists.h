@@ -30,11 +30,24 @@ struct VaryRequest {
   bool volume = false;     // VINT
   bool window = false;     // SEMB
   std::vector<int> holes;  // 1-based, ascending, no repeat; empty: every hole
+  // Every other name, in the order given: one value ("GAIN", "LBRUTE(3)",
+  // "DTROU(2)"), or a per-hole record without an index, hole -1, for every
+  // hole ("LBRUTE").
+  std::vector<VariedValue> others;
 };
 
-// Record names separated by commas, in any case and any order; a name given
-// twice counts once. Throws OptionError on an unknown or empty name.
-VaryRequest parse_vary(std::string_view list);
+// Record names separated by commas, in any case and any order: DTROU, VINT,
+// SEMB, or any real value of a description by its record name (RHO GAMMA
+// PATM VINT DTROU LBRUTE RREF DIAPAS DCOL LCOL DLEMB0 SEMB GAIN PHASE BJET
+// LJET KJET HJET VJET DVJET LEVRES PAREMB), a per-hole one with a 1-based
+// index in parentheses for one hole. A name given twice counts once.
+// option names the option in messages. Throws OptionError on an unknown or
+// empty name, or an index outside 1 to kMaxHoles.
+VaryRequest parse_vary(std::string_view list, std::string_view option = "--vary");
+
+// One name of such a list: a per-hole record without an index gives hole -1.
+// Throws OptionError (why after option and the name).
+VariedValue parse_value_name(std::string_view option, std::string_view name);
 
 // Hole numbers and ranges a-b separated by commas, each from 1 to
 // kMaxHoles (a range with a <= b); ascending, without repeats. Throws
@@ -45,7 +58,9 @@ std::vector<int> parse_holes(std::string_view list);
 float parse_range(std::string_view text);
 
 // The values request names for d: the diameters first (in hole order),
-// then VINT, then SEMB. Throws OptionError when a hole is beyond d's NTROU.
+// then VINT, then SEMB, then the others in their order (a per-hole record
+// without an index: every hole of d), each once. Throws OptionError when a
+// hole is beyond d's NTROU.
 std::vector<VariedValue> varied_values(const VaryRequest& request, const Description& d);
 
 // The length unit a description is written in.
@@ -86,30 +101,60 @@ inline double mm_per_unit(LengthUnit unit) {
   return 1000.0;
 }
 
-inline const char* maker_unit(const VariedValue& v) {
-  switch (v.record) {
+// The kind of quantity a value is, for the units of the command line.
+enum class Quantity { kLength, kVolume, kArea, kAsWritten };
+
+inline Quantity quantity_of(TunedRecord r) {
+  switch (r) {
     case TunedRecord::kDTROU:
-      return "mm";
+    case TunedRecord::kLBRUTE:
+    case TunedRecord::kRREF:
+    case TunedRecord::kDCOL:
+    case TunedRecord::kLCOL:
+    case TunedRecord::kDLEMB0:
+    case TunedRecord::kBJET:
+    case TunedRecord::kLJET:
+    case TunedRecord::kHJET:
+      return Quantity::kLength;
     case TunedRecord::kVINT:
-      return "cm3";
+      return Quantity::kVolume;
     case TunedRecord::kSEMB:
-      return "mm2";
+      return Quantity::kArea;
+    default:
+      return Quantity::kAsWritten;  // the air, DIAPAS, the excitation's factors and speeds
   }
-  return "mm";
+}
+
+// "mm", "cm3", "mm2", or "" for a value the command line states as the
+// description writes it.
+inline const char* maker_unit(const VariedValue& v) {
+  switch (quantity_of(v.record)) {
+    case Quantity::kLength:
+      return "mm";
+    case Quantity::kVolume:
+      return "cm3";
+    case Quantity::kArea:
+      return "mm2";
+    case Quantity::kAsWritten:
+      return "";
+  }
+  return "";
 }
 
 // The command line's units in one unit of the description, for v.
 inline double maker_per_unit(const VariedValue& v, LengthUnit unit) {
   const double mm = mm_per_unit(unit);
-  switch (v.record) {
-    case TunedRecord::kDTROU:
+  switch (quantity_of(v.record)) {
+    case Quantity::kLength:
       return mm;
-    case TunedRecord::kVINT:
+    case Quantity::kVolume:
       return mm * mm * mm / 1000.0;  // cm3
-    case TunedRecord::kSEMB:
+    case Quantity::kArea:
       return mm * mm;
+    case Quantity::kAsWritten:
+      return 1.0;
   }
-  return mm;
+  return 1.0;
 }
 
 inline double to_maker(const VariedValue& v, float value, LengthUnit unit) {
@@ -122,8 +167,9 @@ inline double from_maker(const VariedValue& v, double maker, LengthUnit unit) { 
 // Throws OptionError.
 double parse_positive(std::string_view option, std::string_view text);
 
-// One --bound: "DTROU(3)=4:6.5", "VINT=30:45"; LOW < HIGH, both positive,
-// in the command line's units. Throws OptionError.
+// One --bound: "DTROU(3)=4:6.5", "VINT=30:45", "GAIN=0.5:2"; one value
+// (a per-hole record with its index); LOW < HIGH, both positive, in the
+// command line's units. Throws OptionError.
 struct BoundRequest {
   VariedValue value;
   double low = 0.0, high = 0.0;

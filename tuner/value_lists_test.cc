@@ -33,6 +33,40 @@ TEST(TuneOptions, VaryNames) {
   }
 }
 
+// Any real value of the description by its record name: a per-hole one
+// without an index is every hole, with one a single hole; the bare DTROU,
+// VINT and SEMB keep their places in front, and nothing comes twice.
+TEST(TuneOptions, EveryRecordName) {
+  Description d{};
+  d.NTROU = 3;
+  const VaryRequest r = parse_vary("gain, LBRUTE(2), DTROU, rref, LBRUTE(2), DTROU(1), PHASE, vint");
+  const std::vector<VariedValue> values = varied_values(r, d);
+  const std::vector<std::string> names = {"DTROU(1)", "DTROU(2)", "DTROU(3)", "VINT",    "GAIN",
+                                          "LBRUTE(2)", "RREF(1)", "RREF(2)",   "RREF(3)", "PHASE"};
+  ASSERT_EQ(values.size(), names.size());
+  for (std::size_t j = 0; j < names.size(); ++j) EXPECT_EQ(value_name(values[j]), names[j]);
+
+  // Each name sets and reads its own float and no other.
+  for (const char* name : {"RHO", "GAMMA", "PATM", "DIAPAS", "DCOL", "LCOL", "DLEMB0", "SEMB", "GAIN", "PHASE", "BJET",
+                           "LJET", "KJET", "HJET", "VJET", "DVJET", "LEVRES", "PAREMB", "LBRUTE(3)", "RREF(1)"}) {
+    SCOPED_TRACE(name);
+    const VariedValue v = parse_value_name("--fit", name);
+    EXPECT_EQ(value_name(v), name);
+    Description e{};
+    set_value(e, v, 7.5f);
+    EXPECT_EQ(value_of(e, v), 7.5f);
+    int changed = 0;
+    for (const char* other : {"RHO", "GAMMA", "PATM", "VINT", "DIAPAS", "DCOL", "LCOL", "DLEMB0", "SEMB", "GAIN",
+                              "PHASE", "BJET", "LJET", "KJET", "HJET", "VJET", "DVJET", "LEVRES", "PAREMB",
+                              "LBRUTE(3)", "RREF(1)", "DTROU(3)"}) {
+      changed += value_of(e, parse_value_name("--fit", other)) != 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 1);
+  }
+  d.NTROU = 2;
+  EXPECT_THROW(varied_values(parse_vary("LBRUTE(3)"), d), OptionError);
+}
+
 TEST(TuneOptions, HoleLists) {
   struct Case {
     std::string list;
@@ -58,10 +92,12 @@ TEST(TuneOptions, RefusedLists) {
   };
   const std::string holes_form = " (expected numbers and ranges like 1,3-5)";
   const Case cases[] = {
-      {"vary", "DTROU,FOO", "--vary: unknown value \"FOO\" (expected DTROU, VINT, SEMB)"},
-      {"vary", "LBRUTE", "--vary: unknown value \"LBRUTE\" (expected DTROU, VINT, SEMB)"},
-      {"vary", "", "--vary: empty name in \"\" (expected DTROU, VINT, SEMB)"},
-      {"vary", "DTROU,,VINT", "--vary: empty name in \"DTROU,,VINT\" (expected DTROU, VINT, SEMB)"},
+      {"vary", "DTROU,FOO", "--vary: unknown value \"FOO\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {"vary", "GAIN(2)", "--vary: \"GAIN(2)\" has an index, but GAIN is one value"},
+      {"vary", "LBRUTE(0)", "--vary: \"LBRUTE(0)\" names no hole from 1 to 200"},
+      {"vary", "LBRUTE3", "--vary: unknown value \"LBRUTE3\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {"vary", "", "--vary: empty name in \"\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {"vary", "DTROU,,VINT", "--vary: empty name in \"DTROU,,VINT\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {"holes", "", "--holes: empty entry in \"\"" + holes_form},
       {"holes", "1,", "--holes: empty entry in \"1,\"" + holes_form},
       {"holes", "0", "--holes: hole numbers start at 1 (got \"0\")"},

@@ -24,16 +24,18 @@ namespace vrl {
 // exactly v ("0.007", "3.5e-05", "0", "-0", "inf", "nan").
 std::string shortest_decimal(float v);
 
-// The values of one of the records the tuner or the designer changes
-// (kDiameters, kVolume, kPitch or kEmbouchure) as one line without its line
-// end, separated by a blank: "0.007 0.003 0 3.5e-05"; the diameters of
-// holes 1 to NTROU. Any other record: an empty string. A NTROU above
-// kMaxHoles throws an Error of kind kInvalid.
+// The values of one of the records of reals the tuner, the calibration or
+// the designer changes (kAir with its four reserved values, kVolume,
+// kDiameters, kLengths, kReferences, kPitch, kEmbouchure, kExcitation with
+// IANCHE in front) as one line without its line end, separated by a blank:
+// "0.007 0.003 0 3.5e-05"; the per-hole lists for holes 1 to NTROU. Any
+// other record: an empty string. A NTROU above kMaxHoles throws an Error of
+// kind kInvalid.
 std::string record_line(const Description& d, ValueRecord record);
 
-// text, the description original was read from, with every record among
-// DTROU, VINT, DIAPAS and DCOL LCOL DLEMB0 SEMB whose values differ (bit
-// for bit) in tuned written again as one line (record_line) in place of the
+// text, the description original was read from, with every record of
+// reals record_line writes whose values differ (bit for bit) in tuned
+// written again as one line (record_line) in place of the
 // lines it spans. A changed fingering row is written again on its own line
 // as its codes, keeping what followed plain codes there (a note name); when
 // the rows did not take one line each, the whole fingering record is

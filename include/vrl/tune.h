@@ -24,7 +24,9 @@
 #define VRL_TUNE_H_
 
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vrl/description.h"
@@ -42,22 +44,40 @@ class TuneError : public Error {
   explicit TuneError(const std::string& message) : Error(Fault::kTune, message) {}
 };
 
-// The records whose values the tuner may change, by their record names.
+// The real values the tuner and the calibration may change, by their
+// record names. DTROU, LBRUTE and RREF hold one value per hole.
 enum class TunedRecord {
   kDTROU,  // the hole diameters
   kVINT,   // the inner volume of the vessel
   kSEMB,   // the window area (a value of the record DCOL LCOL DLEMB0 SEMB)
+  kLBRUTE,  // the raw length of each hole
+  kRREF,    // the reference length of each hole
+  kRHO, kGAMMA, kPATM,  // the air
+  kDIAPAS,              // the reference LA, Hz
+  kDCOL, kLCOL, kDLEMB0,  // the embouchure, with SEMB
+  kGAIN, kPHASE, kBJET, kLJET, kKJET, kHJET, kVJET, kDVJET, kLEVRES, kPAREMB,  // the excitation
 };
 
-// One value that moves: DTROU(hole + 1), VINT or SEMB.
+// DTROU, LBRUTE, RREF.
+constexpr bool per_hole(TunedRecord r) {
+  return r == TunedRecord::kDTROU || r == TunedRecord::kLBRUTE || r == TunedRecord::kRREF;
+}
+
+// The record's name as the description's comments write it ("LBRUTE").
+const char* record_name(TunedRecord r);
+
+// The record of that name (any case); nothing when none has it.
+std::optional<TunedRecord> find_record(std::string_view name);
+
+// One value that moves: DTROU(hole + 1), LBRUTE(hole + 1), VINT, SEMB...
 struct VariedValue {
   TunedRecord record;
-  int hole = 0;  // 0-based, for kDTROU only
+  int hole = 0;  // 0-based, for the per-hole records only
 
   bool operator==(const VariedValue&) const = default;
 };
 
-// "DTROU(3)", "VINT", "SEMB".
+// "DTROU(3)", "LBRUTE(1)", "VINT", "SEMB".
 std::string value_name(const VariedValue& v);
 
 // The value v names in d, and the same set. A hole outside the lists (below

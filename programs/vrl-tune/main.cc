@@ -44,6 +44,8 @@
 #include "tuner/value_lists.h"
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
+#include "render/calibration_report.h"
+#include "tuner/calibration.h"
 #include "tuner/tuning.h"
 #include "description/plausibility.h"
 #include "vrl/targets.h"
@@ -77,7 +79,72 @@ void check_written(const std::string& tuned_text, const std::string& name, const
   if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
 }
 
+// The prototype loop's first step: the values of --fit calibrated to the
+// notes a built instrument was measured to sound, written into the
+// description; the table, or the JSON, shows the residuals before and
+// after and each value's standard error.
+int calibrate_run(const vrl::TuneOptions& o) {
+  if (!o.fit) throw vrl::OptionError("--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)");
+  if (o.holes || o.drills || o.target.targets || o.target.temperament || o.html || !o.bounds.empty()) {
+    throw vrl::OptionError("--measured fits the model to the notes measured: --holes, --drills, --bound, --targets, "
+                           "--temperament and --html belong to the tuning run that follows it");
+  }
+  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
+  vrl::CalibrationSettings settings;
+  settings.range = vrl::parse_range(o.range);
+  const vrl::VaryRequest request = vrl::parse_vary(*o.fit, "--fit");
+  if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
+  const vrl::MeasuredNotes measured = vrl::load_measurements(vrl::read_input_file(*o.measured), *o.measured);
+  settings.measured = measured.rows;
+
+  const std::string text = vrl::read_input_file(o.input);
+  std::istringstream in(text);
+  const vrl::Description original = vrl::load_description(in, o.input);
+  settings.values = vrl::varied_values(request, original);
+  const vrl::CalibrationResult result = vrl::calibrate(original, settings);
+
+  vrl::Description calibrated = original;
+  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(calibrated, result.varied[j], result.found[j]);
+  const std::string calibrated_text = vrl::rewrite_description(text, original, calibrated);
+  // Read back as the plain program reads it, the text must hold the values
+  // found and sound the frequencies shown.
+  {
+    std::istringstream written(calibrated_text);
+    const vrl::Description reread = vrl::load_description(written, o.output);
+    const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, 0, {});
+    bool same = true;
+    for (std::size_t j = 0; j < result.varied.size(); ++j) {
+      same = same && same_bits(vrl::value_of(reread, result.varied[j]), result.found[j]);
+    }
+    for (std::size_t k = 0; k < result.measured.size(); ++k) {
+      same = same && same_bits(after[static_cast<std::size_t>(result.measured[k].degree - 1)].sounding_hz(),
+                               result.after_hz[k]);
+    }
+    if (!same) throw vrl::TuneError("internal error: the calibrated description does not sound as the fit");
+  }
+
+  const vrl::CalibrationReport report{VRL_VERSION, o.input, *o.measured, o.output, &result, unit};
+  const bool json_to_stdout = o.json && *o.json == "-";
+  std::string json_doc;
+  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  std::vector<vrl::OutputText> files;
+  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
+  files.push_back({o.output, calibrated_text});
+  vrl::write_files_together(files, [&] {
+    if (json_to_stdout) {
+      vrl::write_standard_output(json_doc);
+    } else if (!o.quiet) {
+      std::ostringstream table;
+      vrl::write_console(table, report);
+      vrl::write_standard_output(table.str());
+    }
+  });
+  return 0;
+}
+
 int run(const vrl::TuneOptions& o) {
+  if (o.measured) return calibrate_run(o);
+  if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
   vrl::VaryRequest request = vrl::parse_vary(o.vary);
   if (o.holes) {
     if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");

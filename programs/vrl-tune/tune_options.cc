@@ -6,8 +6,8 @@ namespace vrl {
 void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_option("--input", o.input, "description to tune (default vrl.dat)")->type_name("FILE");
   app.add_option("--output", o.output, "tuned description (default vrl.tuned.dat)")->type_name("FILE");
-  app.add_option("--vary", o.vary, "values to adjust, by record name: DTROU, VINT, SEMB, separated by commas "
-                                   "(default DTROU)")
+  app.add_option("--vary", o.vary, "values to adjust, by record name: DTROU, VINT, SEMB or any real value of the "
+                                   "description (LBRUTE(3), GAIN, ...), separated by commas (default DTROU)")
       ->type_name("LIST");
   app.add_option("--holes", o.holes, "holes whose diameters move, e.g. 1,3-5 (default every hole)")
       ->type_name("LIST");
@@ -35,6 +35,12 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; weight 0 leaves a degree out of the fit");
   app.add_flag("--force", o.force, "fit a description even when its values look implausible");
+  app.add_option("--measured", o.measured,
+                 "calibrate to a built instrument: CSV degree,hz[,weight] of the notes it sounds (needs --fit)")
+      ->type_name("FILE");
+  app.add_option("--fit", o.fit, "values fitted to the measured notes, by record name: VINT, SEMB, DLEMB0, LCOL, "
+                                 "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
+      ->type_name("LIST");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
 }
 

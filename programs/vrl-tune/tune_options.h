@@ -33,6 +33,8 @@ struct TuneOptions {
   bool quiet = false;
   TargetOptions target;  // --targets, --temperament, --tonic, --strict (even with --force)
   bool force = false;    // fit a description with plausibility warnings
+  std::optional<std::string> measured;  // a CSV degree,hz[,weight] of a built instrument
+  std::optional<std::string> fit;       // the values calibrated to it
 };
 
 // Adds every option of vrl-tune, --version among them, to app, each

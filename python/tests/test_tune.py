@@ -111,7 +111,7 @@ def test_tune_page_is_vrl_tunes(tmp_path):
 
 
 BAD = [
-    ({"vary": "DTROU,LBRUTE"}, ["--vary", "DTROU,LBRUTE"]),
+    ({"vary": "DTROU,LBRUTES"}, ["--vary", "DTROU,LBRUTES"]),
     ({"vary": ()}, ["--vary", ""]),
     ({"holes": [0]}, ["--holes", "0"]),
     ({"holes": "3-1"}, ["--holes", "3-1"]),

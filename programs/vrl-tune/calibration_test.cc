@@ -1,0 +1,103 @@
+// Calibration through the real programs: the bundled prototype's measured
+// notes calibrate the design back to what was built, the written file
+// measured again by vrl against those notes sounds what vrl-tune said; the
+// command lines the calibration refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/test_files.h"
+#include "vrl/description.h"
+
+namespace fs = std::filesystem;
+
+namespace vrl {
+namespace {
+
+const fs::path kPrototype = fs::path(VRL_SOURCE_DIR) / "examples" / "prototype";
+
+ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
+}
+
+TEST(CalibrationProgram, PrototypeRoundTrip) {
+  ScratchDir dir("vrl_calibration_round_trip");
+  for (const char* f : {"vrl.dat", "built.dat", "measured.csv"}) fs::copy_file(kPrototype / f, dir.path() / f);
+  const ProgramRun fit = tune_in(dir, {"--input", "vrl.dat", "--measured", "measured.csv", "--fit", "VINT,DLEMB0",
+                                       "--output", "calibrated.dat", "--json", "fit.json", "--quiet"});
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.out, "");
+  const Description built = load_description(slurp(dir.path() / "built.dat"), "built.dat");
+  const Description calibrated = load_description(slurp(dir.path() / "calibrated.dat"), "calibrated.dat");
+  EXPECT_NEAR(calibrated.VINT, built.VINT, 1e-3 * built.VINT);
+  EXPECT_NEAR(calibrated.DLEMB0, built.DLEMB0, 1e-3 * built.DLEMB0);
+
+  // The measured notes as targets: vrl finds on the written file the
+  // residuals (and frequencies) the fit's JSON gives, to the float.
+  std::istringstream csv(slurp(dir.path() / "measured.csv"));
+  std::string line, targets = "degree,target\n";
+  std::getline(csv, line);
+  while (std::getline(csv, line)) targets += line + "Hz\n";
+  spit(dir.path() / "targets.csv", targets);
+  const ProgramRun measured = run_program(VRL_BINARY,
+                                          {"--input", "calibrated.dat", "--report", "c.out", "--degree", "0",
+                                           "--targets", "targets.csv", "--json", "-"},
+                                          dir.path(), "");
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  const nlohmann::json doc = nlohmann::json::parse(measured.out);
+  const nlohmann::json report = nlohmann::json::parse(slurp(dir.path() / "fit.json"));
+  ASSERT_EQ(doc["notes"].size(), 21u);
+  ASSERT_EQ(report["notes"].size(), 21u);
+  for (std::size_t k = 0; k < 21; ++k) {
+    SCOPED_TRACE(k + 1);
+    const double cents = doc["notes"][k]["target"]["cents"].get<double>();
+    EXPECT_LT(std::fabs(cents), 0.05);
+    EXPECT_EQ(static_cast<float>(cents), report["notes"][k]["after_cents"].get<float>());
+    EXPECT_EQ(doc["notes"][k]["sounding_hz"].get<float>(), report["notes"][k]["after_hz"].get<float>());
+  }
+  EXPECT_GT(report["summary"]["rms_before"].get<double>(), 30.0);
+  EXPECT_EQ(report["values"][0]["name"], "VINT");
+  EXPECT_EQ(report["values"][1]["name"], "DLEMB0");
+}
+
+TEST(CalibrationProgram, RefusedCommandLines) {
+  ScratchDir dir("vrl_calibration_refused");
+  for (const char* f : {"vrl.dat", "measured.csv"}) fs::copy_file(kPrototype / f, dir.path() / f);
+  spit(dir.path() / "bad.csv", "degree,hz\n1,440\n30,880\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--measured", "measured.csv"}, 2, "--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)"},
+      {{"--fit", "VINT"}, 2, "--fit names the values calibrated to --measured FILE"},
+      {{"--measured", "measured.csv", "--fit", "VINT", "--holes", "1"}, 2,
+       "--measured fits the model to the notes measured: --holes, --drills, --bound, --targets, --temperament and "
+       "--html belong to the tuning run that follows it"},
+      {{"--measured", "measured.csv", "--fit", "VINT,WOOD"}, 2,
+       "--fit: unknown value \"WOOD\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {{"--measured", "bad.csv", "--fit", "VINT"}, 1, "degree 30 was measured, but the scale has degrees 1 to 21"},
+      {{"--measured", "none.csv", "--fit", "VINT"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--input", "vrl.dat", "--output", "out.dat"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args.back());
+    const ProgramRun r = tune_in(dir, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (!c.message.empty()) {
+      EXPECT_NE(r.err.find("vrl-tune: " + c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
+}
+
+}  // namespace
+}  // namespace vrl

@@ -1,0 +1,97 @@
+// The console table and the JSON data of a calibration.
+#include "render/calibration_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vrl {
+
+namespace {
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  const int length = std::snprintf(nullptr, 0, pattern, args...);
+  if (length <= 0) return "";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), pattern, args...);
+  text.pop_back();
+  return text;
+}
+
+std::string figure(double v, int width, const char* pattern) {
+  if (!std::isfinite(v)) return format("%*s", width, "-");
+  return format(pattern, width, v);
+}
+
+Json real_or_null(double v) { return std::isfinite(v) ? json_real(static_cast<float>(v)) : Json(nullptr); }
+
+}  // namespace
+
+void write_console(std::ostream& out, const CalibrationReport& report) {
+  const CalibrationResult& r = *report.result;
+  out << "vrl-tune " << report.version << ": " << report.input << " calibrated to the " << r.measured.size()
+      << " notes of " << report.measured << "\n\n";
+  out << format("%-12s %-4s %14s %14s %14s\n", "value", "unit", "start", "found", "std. error");
+  for (std::size_t j = 0; j < r.varied.size(); ++j) {
+    const VariedValue& v = r.varied[j];
+    const double per = maker_per_unit(v, report.unit);
+    out << format("%-12s %-4s %14.7g %14.7g ", value_name(v).c_str(), maker_unit(v),
+                  static_cast<double>(r.start[j]) * per, static_cast<double>(r.found[j]) * per)
+        << figure(r.standard_error[j] * per, 14, "%*.3g") << "\n";
+  }
+  out << "\n" << format("%6s %12s %12s %9s %12s %9s\n", "degree", "measured Hz", "before Hz", "cents", "after Hz", "cents");
+  for (std::size_t k = 0; k < r.measured.size(); ++k) {
+    const Measurement& m = r.measured[k];
+    out << format("%6d %12.3f ", m.degree, static_cast<double>(m.hz))
+        << figure(r.before_hz[k], 12, "%*.3f") << " " << figure(r.before_cents[k], 9, "%*.3f") << " "
+        << figure(r.after_hz[k], 12, "%*.3f") << " " << figure(r.after_cents[k], 9, "%*.3f")
+        << (m.weight == 0.0f ? "  (weight 0)" : "") << "\n";
+  }
+  out << "\n"
+      << format("RMS of the residuals: %.3f cents before, %.3f cents after (%d notes, %zu values)\n", r.rms_before,
+                r.rms_after, r.fitted_notes, r.varied.size());
+  out << "calibrated description written to " << report.output << "\n";
+}
+
+Json report_json(const CalibrationReport& report) {
+  const CalibrationResult& r = *report.result;
+  Json doc = Json::object();
+  doc["program"] = "vrl-tune";
+  doc["version"] = report.version;
+  doc["input"] = report.input;
+  doc["measured"] = report.measured;
+  doc["output"] = report.output;
+  doc["unit"] = unit_name(report.unit);
+  Json values = Json::array();
+  for (std::size_t j = 0; j < r.varied.size(); ++j) {
+    const VariedValue& v = r.varied[j];
+    const double per = maker_per_unit(v, report.unit);
+    Json e = Json::object();
+    e["name"] = value_name(v);
+    e["unit"] = maker_unit(v);
+    e["start"] = json_real(static_cast<float>(static_cast<double>(r.start[j]) * per));
+    e["found"] = json_real(static_cast<float>(static_cast<double>(r.found[j]) * per));
+    e["standard_error"] = real_or_null(r.standard_error[j] * per);
+    values.push_back(e);
+  }
+  doc["values"] = values;
+  Json notes = Json::array();
+  for (std::size_t k = 0; k < r.measured.size(); ++k) {
+    Json n = Json::object();
+    n["degree"] = r.measured[k].degree;
+    n["measured_hz"] = json_real(r.measured[k].hz);
+    n["weight"] = json_real(r.measured[k].weight);
+    n["before_hz"] = real_or_null(r.before_hz[k]);
+    n["before_cents"] = real_or_null(r.before_cents[k]);
+    n["after_hz"] = real_or_null(r.after_hz[k]);
+    n["after_cents"] = real_or_null(r.after_cents[k]);
+    notes.push_back(n);
+  }
+  doc["notes"] = notes;
+  doc["summary"] = Json{{"notes", r.fitted_notes},
+                        {"rms_before", json_real(static_cast<float>(r.rms_before))},
+                        {"rms_after", json_real(static_cast<float>(r.rms_after))}};
+  return doc;
+}
+
+}  // namespace vrl

@@ -1,0 +1,34 @@
+// What vrl-tune shows of a calibration: the fitted values in the maker's
+// units with their standard errors, every measured note's residual before
+// and after, their RMS; and the same as JSON data.
+#ifndef VRL_RENDER_CALIBRATION_REPORT_H_
+#define VRL_RENDER_CALIBRATION_REPORT_H_
+
+#include <ostream>
+#include <string>
+
+#include "render/results.h"
+#include "tuner/calibration.h"
+#include "tuner/value_lists.h"
+
+namespace vrl {
+
+struct CalibrationReport {
+  std::string version;
+  std::string input, measured, output;  // the file names
+  const CalibrationResult* result = nullptr;
+  LengthUnit unit = LengthUnit::kM;
+};
+
+void write_console(std::ostream& out, const CalibrationReport& report);
+
+// {"program", "version", "input", "measured", "output", "unit", "values":
+// [{"name", "unit", "start", "found", "standard_error"}] in the maker's
+// units (null error when not determined), "notes": [{"degree",
+// "measured_hz", "weight", "before_hz", "before_cents", "after_hz",
+// "after_cents"}], "summary": {"notes", "rms_before", "rms_after"}}.
+Json report_json(const CalibrationReport& report);
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_CALIBRATION_REPORT_H_

@@ -1,0 +1,84 @@
+// Calibration to a built instrument: the notes a prototype was measured to
+// sound (a CSV "degree,hz" with an optional weight), and the model values
+// fitted so that the description sounds them. Each measured degree's
+// residual is its predicted frequency (OTUBE) against the measured one, in
+// cents, times its weight; the fit minimises the sum of their squares.
+// Beside every fitted value stands its standard error from the Jacobian at
+// the solution: (J^T J)^-1 scaled by the residual variance, the sum of
+// squares over (measured notes - fitted values).
+//
+//   vrl::MeasuredNotes m = vrl::load_measurements(csv_text, "measured.csv");
+//   vrl::CalibrationSettings s{{{vrl::TunedRecord::kVINT}, {vrl::TunedRecord::kDLEMB0}}, m.rows};
+//   vrl::CalibrationResult r = vrl::calibrate(d, s);
+//   // r.found: the values to write; r.after_cents: each measured note's residual
+#ifndef VRL_TUNER_CALIBRATION_H_
+#define VRL_TUNER_CALIBRATION_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vrl/description.h"
+#include "vrl/tune.h"
+
+namespace vrl {
+
+// One measured note.
+struct Measurement {
+  int degree = 0;       // 1-based
+  float hz = 0.0f;      // the frequency it sounded, rounded to float
+  float weight = 1.0f;  // non-negative; 0 leaves the note out of the fit
+  int line = 0;         // of the file
+};
+
+struct MeasuredNotes {
+  std::string name;
+  std::vector<Measurement> rows;  // in file order
+};
+
+// Reads "degree,hz" or "degree,hz,weight" rows, an optional header line
+// whose first field is "degree", blank lines and '#' lines skipped. A
+// degree below 1 or given twice, a frequency that is not a positive finite
+// number, a negative weight, or a file without a row throws Error (kind
+// kUsage) naming the file and the line. Degrees beyond a scale are refused
+// by calibrate.
+MeasuredNotes load_measurements(std::string_view text, const std::string& name);
+
+struct CalibrationSettings {
+  std::vector<VariedValue> values;  // each value once
+  std::vector<Measurement> measured;
+  // A value of non-zero start stays within [start / range, start * range]
+  // (its sign kept); a value that starts at zero moves freely, in steps of
+  // the description's unit.
+  float range = 2.0f;
+};
+
+struct CalibrationResult {
+  std::vector<VariedValue> varied;
+  std::vector<float> start, found;
+  // In the description's unit; NaN when the values are not determined (no
+  // more weighted notes than values, or a singular J^T J).
+  std::vector<double> standard_error;
+  std::vector<Measurement> measured;  // settings.measured
+  // Per measured note: the model's frequency in hertz (NaN without a mode)
+  // and its cents against the measured one, before and after.
+  std::vector<float> before_hz, after_hz;
+  std::vector<float> before_cents, after_cents;
+  // The root mean square of the weighted residuals w * c over the notes of
+  // non-zero weight, a note without a mode counting c = kNoModeCents.
+  double rms_before = 0.0, rms_after = 0.0;
+  int fitted_notes = 0;  // the measured notes of non-zero weight
+  SolveStats stats;
+};
+
+// Fits settings.values of d to the measured notes. Throws TuneError when d
+// has no degree, when nothing is to be fitted, when a value is named twice
+// or is not finite, when a per-hole value names a hole beyond NTROU, when a
+// measured degree lies beyond the scale, or when no measured note has a
+// weight above 0; the Error of check_description for counts beyond the
+// capacities. Deterministic.
+CalibrationResult calibrate(const Description& d, const CalibrationSettings& settings);
+
+}  // namespace vrl
+
+#endif  // VRL_TUNER_CALIBRATION_H_
