@@ -4,19 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "render/format.h"
+
 namespace vrl {
 
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  const int length = std::snprintf(nullptr, 0, pattern, args...);
-  if (length <= 0) return "";
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), pattern, args...);
-  text.pop_back();
-  return text;
-}
 
 std::string figure(double v, int width, const char* pattern) {
   if (!std::isfinite(v)) return format("%*s", width, "-");

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "render/format.h"
 #include "render/results.h"
 #include "render/utf8.h"
 #include "vrl/rewrite.h"
@@ -16,18 +17,6 @@
 namespace vrl {
 
 namespace {
-
-// printf into a string of the length the text needs; every figure of the
-// table goes through it.
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  const int length = std::snprintf(nullptr, 0, pattern, args...);
-  if (length <= 0) return "";
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), pattern, args...);
-  text.pop_back();
-  return text;
-}
 
 // "1 restart", "2 restarts", "0 restarts".
 std::string count_of(long count, const char* noun) {

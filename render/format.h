@@ -1,0 +1,23 @@
+// printf into a string of the length the text needs, for the renderers'
+// fixed-width console tables.
+#ifndef VRL_RENDER_FORMAT_H_
+#define VRL_RENDER_FORMAT_H_
+
+#include <cstdio>
+#include <string>
+
+namespace vrl {
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  const int length = std::snprintf(nullptr, 0, pattern, args...);
+  if (length <= 0) return "";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), pattern, args...);
+  text.pop_back();
+  return text;
+}
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_FORMAT_H_
