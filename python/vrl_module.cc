@@ -235,31 +235,15 @@ void def_int(py::class_<PyDescription>& c, const char* name, int vrl::Descriptio
 
 // --- Text of a changed description.
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// The first record, outside those the tuner's rule writes again, whose
-// values differ between a and b; null when there is none.
+// The first record, outside those the rewrite writes again, whose values
+// differ between a and b; null when there is none.
 const char* unwritable_change(const vrl::Description& a, const vrl::Description& b) {
-  if (!same_bits(a.RHO, b.RHO) || !same_bits(a.GAMMA, b.GAMMA) || !same_bits(a.PATM, b.PATM)) return "RHO GAMMA PATM";
-  for (int k = 0; k < 4; ++k) {
-    if (!same_bits(a.RESERVE[k], b.RESERVE[k])) return "RESERVE";
-  }
   if (a.NTROU != b.NTROU) return "NTROU";
   for (int i = 0; i < a.NTROU; ++i) {
-    if (!same_bits(a.LBRUTE[i], b.LBRUTE[i])) return "LBRUTE";
     if (a.KTROU[i] != b.KTROU[i]) return "KTROU";
-    if (!same_bits(a.RREF[i], b.RREF[i])) return "RREF";
   }
-  if (a.NTESS != b.NTESS || a.IDECAL != b.IDECAL) return "NTESS IDECAL";
-  const float vrl::Description::*excitation[] = {&vrl::Description::GAIN, &vrl::Description::PHASE,
-                                                  &vrl::Description::BJET, &vrl::Description::LJET,
-                                                  &vrl::Description::KJET, &vrl::Description::HJET,
-                                                  &vrl::Description::VJET, &vrl::Description::DVJET,
-                                                  &vrl::Description::LEVRES, &vrl::Description::PAREMB};
-  if (a.IANCHE != b.IANCHE) return "IANCHE";
-  for (auto m : excitation) {
-    if (!same_bits(a.*m, b.*m)) return "IANCHE GAIN PHASE BJET LJET KJET HJET VJET DVJET LEVRES PAREMB";
-  }
+  if (a.NTESS != b.NTESS) return "NTESS";
+  if (a.IDECAL != b.IDECAL) return "IDECAL";
   return nullptr;
 }
 
@@ -267,7 +251,7 @@ std::string description_text(const PyDescription& p) {
   if (const char* record = unwritable_change(p.source->original, p.d)) {
     throw vrl::Error(vrl::Fault::kUsage, p.source->name, 0,
                      std::string("cannot be written again: ") + record +
-                         " was changed, and only DTROU, VINT, DIAPAS, DOIGTE and DCOL LCOL DLEMB0 SEMB are written again");
+                         " was changed, and only the real values and the fingering rows are written again");
   }
   return vrl::rewrite_description(p.source->text, p.source->original, p.d);
 }
@@ -912,11 +896,11 @@ PYBIND11_MODULE(vrl, m) {
       .def("__deepcopy__", [](const PyDescription& p, py::handle) { return p; }, py::arg("memo"))
       .def(
           "text", [](const PyDescription& p) { return as_str(description_text(p)); },
-          "The description as text: the bytes it was read from, with each changed record among DTROU, VINT,\n"
-          "DIAPAS and DCOL LCOL DLEMB0 SEMB written again as one line of shortest decimals (as vrl-tune writes),\n"
-          "and each changed fingering row as its codes.\n"
-          "Unchanged, it is the text read: its bytes are text().encode('utf-8', 'surrogateescape'). A change to any other record\n"
-          "cannot be written and raises vrl.Error.")
+          "The description as text: the bytes it was read from, with each changed record of real values\n"
+          "written again as one line of shortest decimals (as vrl-tune writes), and each changed fingering\n"
+          "row as its codes.\n"
+          "Unchanged, it is the text read: its bytes are text().encode('utf-8', 'surrogateescape'). A change to\n"
+          "NTROU, KTROU, NTESS or IDECAL cannot be written and raises vrl.Error.")
       .def(
           "write",
           [](const PyDescription& p, const std::string& path) {

@@ -156,7 +156,18 @@ def test_pitch_and_fingering_changes_are_written():
     assert again.DIAPAS == np.float32(442.0) and np.array_equal(again.DOIGTE, d.DOIGTE)
 
 
-@pytest.mark.parametrize("name,value", [("RREF", np.full(12, 0.01)), ("NTESS", 5), ("LBRUTE", np.full(12, 0.004))])
+@pytest.mark.parametrize(
+    "name,value", [("RREF", np.full(12, 0.011)), ("LBRUTE", np.full(12, 0.004)), ("GAIN", 0.7), ("RHO", 1.19)]
+)
+def test_every_record_of_reals_is_written(name, value):
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    setattr(d, name, value)
+    again = vrl.Description.from_text(d.text())
+    assert np.asarray(getattr(again, name)).tobytes() == np.asarray(getattr(d, name)).tobytes()
+    assert [n.cents for n in vrl.evaluate(again)] == [n.cents for n in vrl.evaluate(d)]
+
+
+@pytest.mark.parametrize("name,value", [("NTESS", 5), ("KTROU", np.zeros(12, dtype=np.int32)), ("IDECAL", 2)])
 def test_change_that_cannot_be_written_is_refused(name, value, tmp_path):
     d = vrl.Description.from_file(str(TRANSVERSE))
     setattr(d, name, value)
