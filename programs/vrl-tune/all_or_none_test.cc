@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,24 @@ TEST(AllOrNone, StandardOutputThatFailsLeavesEveryFile) {
   }
 }
 
+// The options of a program that take a value, as its --help lists them
+// ("  --json FILE   ..."), so that an option added later is covered too.
+std::vector<std::string> value_options(const std::string& binary) {
+  const ProgramRun help = run_program(binary, {"--help"}, fs::temp_directory_path(), "");
+  std::vector<std::string> options;
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    // "  --bound NAME=LOW:HIGH ...   bounds of ...": the option and its value
+    // name, then two blanks or more before the help text.
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.compare(start, 2, "--") != 0) continue;
+    const std::string head = line.substr(start, line.find("  ", start) - start);
+    const std::size_t blank = head.find(' ');
+    if (blank != std::string::npos) options.push_back(head.substr(0, blank));
+  }
+  return options;
+}
+
 // Every option that takes a value, of both programs, followed by another
 // option: refused with status 2 and no file made; given with "=" the value
 // is taken as it stands.
@@ -125,10 +145,20 @@ TEST(AllOrNone, AnOptionIsNeverTakenAsAValue) {
     std::vector<std::string> quiet;  // a run that ends well without the console
   };
   const Program programs[] = {
-      {VRL_BINARY, "vrl", {"--input", "--report", "--degree", "--json", "--csv", "--html"}, {"--degree", "0", "--quiet"}},
-      {VRL_TUNE_BINARY, "vrl-tune", {"--input", "--output", "--vary", "--holes", "--range", "--json", "--html"},
-       {"--quiet"}},
+      {VRL_BINARY, "vrl", value_options(VRL_BINARY), {"--degree", "0", "--quiet"}},
+      {VRL_TUNE_BINARY, "vrl-tune", value_options(VRL_TUNE_BINARY), {"--quiet"}},
   };
+  // The list read from --help holds what it must.
+  for (const char* option : {"--input", "--report", "--degree", "--json", "--designer", "--targets", "--tonic"}) {
+    EXPECT_NE(std::find(programs[0].value_options.begin(), programs[0].value_options.end(), option),
+              programs[0].value_options.end())
+        << option;
+  }
+  for (const char* option : {"--output", "--vary", "--bound", "--drills", "--measured", "--fit", "--unit"}) {
+    EXPECT_NE(std::find(programs[1].value_options.begin(), programs[1].value_options.end(), option),
+              programs[1].value_options.end())
+        << option;
+  }
   for (const Program& p : programs) {
     for (const std::string& option : p.value_options) {
       for (const std::string next : {"--quiet", "--no-such", "-h", "--version"}) {
