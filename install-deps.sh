@@ -35,6 +35,7 @@ tests=(
   "pybind11-dev        the Python module's binding"
   "python3-numpy       the Python module's arrays"
   "python3-pytest      the Python module's tests"
+  "strace              the tests' injected disk errors (EIO while files are put in place)"
   "emscripten          the designer page (vrl --designer; without it vrl says so): the evaluation compiled to WebAssembly"
 )
 # fuzz/run.sh.
@@ -53,6 +54,8 @@ for arg in "$@"; do
   esac
 done
 
+with_tests=false
+for arg in "$@"; do [ "$arg" = --tests ] && with_tests=true; done
 missing=()
 for line in "${wanted[@]}"; do
   p="${line%% *}"
@@ -63,6 +66,12 @@ for line in "${wanted[@]}"; do
     echo "install-deps.sh: missing $p ($reason)" >&2
   fi
 done
+# The designer's browser test installs puppeteer-core with npm: Debian's
+# npm when the machine has no npm of its own.
+if $with_tests && ! command -v npm > /dev/null; then
+  missing+=("npm")
+  echo "install-deps.sh: missing npm (the designer's browser test: puppeteer-core)" >&2
+fi
 # The designer's browser test drives Chromium with puppeteer-core, pinned
 # by designer/tests/package-lock.json; npm ci installs exactly that (it
 # downloads no browser) when node_modules is missing or older than the lock.
@@ -78,8 +87,6 @@ designer_tests() {
     (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts >&2)
   fi
 }
-with_tests=false
-for arg in "$@"; do [ "$arg" = --tests ] && with_tests=true; done
 
 if [ ${#missing[@]} -eq 0 ]; then
   if $with_tests; then designer_tests; fi
