@@ -1,6 +1,7 @@
 // libFuzzer target: the tuner's rewrite of a description. The description
-// is read, some of the values the tuner changes (DTROU, VINT, DCOL LCOL
-// DLEMB0 SEMB) are given new values, the text is rewritten and read back.
+// is read, some of its real values (any record of reals: the air, VINT,
+// DTROU, LBRUTE, RREF, DIAPAS, the embouchure, the excitation) are given
+// new values, the text is rewritten and read back.
 //
 // Input: bytes 0 to 3 are a seed for the new values (which values change,
 // and to what: any float but a NaN, infinities and subnormals among them);
@@ -68,9 +69,22 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-std::vector<float*> tuned_values(vrl::Description& d) {
-  std::vector<float*> v{&d.VINT, &d.DCOL, &d.LCOL, &d.DLEMB0, &d.SEMB};
-  for (int i = 0; i < d.NTROU && i < static_cast<int>(d.DTROU.size()); ++i) v.push_back(&d.DTROU[i]);
+// The real values of the description, record by record in file order,
+// the per-hole ones for holes 1 to NTROU.
+std::vector<std::pair<vrl::ValueRecord, float*>> tuned_values(vrl::Description& d) {
+  using R = vrl::ValueRecord;
+  std::vector<std::pair<R, float*>> v{{R::kAir, &d.RHO}, {R::kAir, &d.GAMMA}, {R::kAir, &d.PATM}};
+  for (float& f : d.RESERVE) v.push_back({R::kAir, &f});
+  v.push_back({R::kVolume, &d.VINT});
+  const int holes = std::clamp(d.NTROU, 0, static_cast<int>(d.DTROU.size()));
+  for (int i = 0; i < holes; ++i) v.push_back({R::kDiameters, &d.DTROU[i]});
+  for (int i = 0; i < holes; ++i) v.push_back({R::kLengths, &d.LBRUTE[i]});
+  for (int i = 0; i < holes; ++i) v.push_back({R::kReferences, &d.RREF[i]});
+  v.push_back({R::kPitch, &d.DIAPAS});
+  for (float* f : {&d.DCOL, &d.LCOL, &d.DLEMB0, &d.SEMB}) v.push_back({R::kEmbouchure, f});
+  for (float* f : {&d.GAIN, &d.PHASE, &d.BJET, &d.LJET, &d.KJET, &d.HJET, &d.VJET, &d.DVJET, &d.LEVRES, &d.PAREMB}) {
+    v.push_back({R::kExcitation, f});
+  }
   return v;
 }
 
@@ -94,9 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   vrl::Description tuned = original;
-  const std::vector<float*> values = tuned_values(tuned);
-  for (float* v : values) {
-    if (draw.next() % 3 == 0) *v = draw.value();
+  // Now and then every record keeps its values, so that the rewrite of a
+  // few records is tried as often as that of many.
+  const std::uint64_t odds = 2 + draw.next() % 12;
+  for (const auto& [record, v] : tuned_values(tuned)) {
+    if (draw.next() % odds == 0) *v = draw.value();
   }
   std::string rewritten;
   try {
@@ -110,33 +126,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vrl::Error&) {
     finding("the rewritten text does not read back");
   }
-  std::vector<float*> expected = tuned_values(tuned);
-  std::vector<float*> got = tuned_values(reread);
+  const auto expected = tuned_values(tuned);
+  const auto got = tuned_values(reread);
   if (got.size() != expected.size()) finding("the hole count changed");
   for (std::size_t i = 0; i < got.size(); ++i) {
-    if (!same_bits(*got[i], *expected[i])) finding("a value does not read back bit for bit");
+    if (!same_bits(*got[i].second, *expected[i].second)) finding("a value does not read back bit for bit");
   }
-  if (reread.title != original.title || reread.NTESS != original.NTESS || !same_bits(reread.DIAPAS, original.DIAPAS)) {
+  if (reread.title != original.title || reread.NTESS != original.NTESS || reread.IANCHE != original.IANCHE) {
     finding("a record that was not changed reads back otherwise");
   }
 
   // The lines outside the changed records' spans, in order, and one line
   // in place of each changed record.
-  const auto differs = [](std::vector<float> a, std::vector<float> b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!same_bits(a[i], b[i])) return true;
+  // A record is written again when any of its values differs bit for bit.
+  std::vector<std::pair<vrl::ValueRecord, bool>> records;
+  vrl::Description original_copy = original;
+  const auto before_values = tuned_values(original_copy);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const bool changed = !same_bits(*before_values[i].second, *expected[i].second);
+    if (records.empty() || records.back().first != expected[i].first) {
+      records.push_back({expected[i].first, changed});
+    } else if (changed) {
+      records.back().second = true;
     }
-    return false;
-  };
-  const auto diameters = [](const vrl::Description& d) {
-    return std::vector<float>(d.DTROU.begin(), d.DTROU.begin() + std::clamp(d.NTROU, 0, static_cast<int>(d.DTROU.size())));
-  };
-  const std::pair<vrl::ValueRecord, bool> records[] = {
-      {vrl::ValueRecord::kVolume, differs({original.VINT}, {tuned.VINT})},
-      {vrl::ValueRecord::kDiameters, differs(diameters(original), diameters(tuned))},
-      {vrl::ValueRecord::kEmbouchure, differs({original.DCOL, original.LCOL, original.DLEMB0, original.SEMB},
-                                              {tuned.DCOL, tuned.LCOL, tuned.DLEMB0, tuned.SEMB})},
-  };
+  }
   std::vector<bool> replaced(lines_of(text).size() + 1, false);
   std::size_t expected_lines = lines_of(text).size();
   for (const auto& [r, changed] : records) {
