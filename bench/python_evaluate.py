@@ -6,7 +6,10 @@
 One vrl.evaluate of the 21-note example per call beside the library's own
 evaluate per call (build/bench/vrl_bench, BM_EvaluateLargestExample), as a
 ratio; then evaluate_many of 10,000 variants on one thread and on every
-core, as a speed-up against the number of cores.
+core, as a speed-up against the number of cores; then vrl.evaluate of
+1,000 variants (one call a task, then 50 calls a task) and vrl.tune of 120
+from a ThreadPoolExecutor of one worker
+and of a worker per core (the GIL released while each works).
 """
 import json
 import os
@@ -14,6 +17,7 @@ import pathlib
 import subprocess
 import sys
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
@@ -42,6 +46,17 @@ def library_per_call():
     return min(b["real_time"] for b in runs) * 1e-6  # microseconds
 
 
+def pool_time(f, items, workers, repeats=3):
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        list(pool.map(f, items[:workers]))  # the workers started
+        best = float("inf")
+        for _ in range(repeats):
+            start = time.perf_counter()
+            assert len(list(pool.map(f, items))) == len(items)
+            best = min(best, time.perf_counter() - start)
+    return best
+
+
 def main():
     d = vrl.Description.from_file(str(EXAMPLE))
     python = best_per_call(lambda: vrl.evaluate(d), 500)
@@ -66,6 +81,16 @@ def main():
     print(f"evaluate_many, 10,000 variants:  1 thread {serial:6.2f} s   {cores} threads {parallel:6.2f} s   "
           f"speed-up {serial / parallel:.1f} = {serial / parallel / cores:.2f} x the cores")
 
+    # A pool of Python threads: each call releases the GIL while the library
+    # works, but the pool's own bookkeeping holds it, so the work of a call
+    # must outweigh that for the pool to scale.
+    chunks = [variants[k:k + 50] for k in range(0, 1000, 50)]
+    for what, f, items in (("vrl.evaluate", vrl.evaluate, variants[:1000]),
+                           ("vrl.evaluate in chunks of 50", lambda c: [vrl.evaluate(v) for v in c], chunks),
+                           ("vrl.tune", vrl.tune, variants[:120])):
+        one, every = pool_time(f, items, 1), pool_time(f, items, cores)
+        print(f"ThreadPoolExecutor, {what}, {len(items):,} tasks:  1 worker {one:6.3f} s   {cores} workers "
+              f"{every:6.3f} s   speed-up {one / every:.1f} = {one / every / cores:.2f} x the cores")
 
 if __name__ == "__main__":
     main()
