@@ -64,6 +64,23 @@ TEST(CalibrationProgram, PrototypeRoundTrip) {
   EXPECT_GT(report["summary"]["rms_before"].get<double>(), 30.0);
   EXPECT_EQ(report["values"][0]["name"], "VINT");
   EXPECT_EQ(report["values"][1]["name"], "DLEMB0");
+
+  // The next build: the holes not yet drilled (7 to 12) fitted on the
+  // calibrated model; the drilled ones and the calibrated values stay, and
+  // the fit brings the notes closer (the README gives these figures).
+  const ProgramRun next = tune_in(dir, {"--input", "calibrated.dat", "--vary", "DTROU", "--holes", "7-12", "--range",
+                                        "1.5", "--output", "next.dat", "--json", "next.json", "--quiet"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  const Description planned = load_description(slurp(dir.path() / "next.dat"), "next.dat");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(planned.DTROU[i], calibrated.DTROU[i]) << "hole " << i + 1;
+  int moved = 0;
+  for (int i = 6; i < 12; ++i) moved += planned.DTROU[i] != calibrated.DTROU[i];
+  EXPECT_EQ(moved, 6);
+  EXPECT_EQ(planned.VINT, calibrated.VINT);
+  EXPECT_EQ(planned.DLEMB0, calibrated.DLEMB0);
+  const nlohmann::json summary = nlohmann::json::parse(slurp(dir.path() / "next.json"))["summary"];
+  EXPECT_NEAR(summary["rms_before"].get<double>(), 27.9, 0.05);
+  EXPECT_NEAR(summary["rms_after"].get<double>(), 13.5, 0.05);
 }
 
 TEST(CalibrationProgram, RefusedCommandLines) {
