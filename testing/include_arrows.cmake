@@ -6,7 +6,7 @@
 #   scale, acoustics, search
 #   description
 #   engine
-#   tuner
+#   tuner, fingering
 #   render
 #   programs, designer (the page's WebAssembly module)
 #   python        the Python module
@@ -35,6 +35,7 @@ set(rank_search 2)
 set(rank_description 3)
 set(rank_engine 4)
 set(rank_tuner 5)
+set(rank_fingering 5)
 set(rank_render 6)
 set(rank_programs 7)
 set(rank_designer 7)

@@ -1,0 +1,485 @@
+// The fingering search: the fingerings of each degree evaluated on every
+// core, ranked, and the chart chosen.
+#include "fingering/search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/evaluation.h"
+#include "engine/note.h"
+#include "engine/run.h"
+#include "textio/trim.h"
+#include "vrl/error.h"
+#include "vrl/summary.h"
+
+namespace vrl {
+
+namespace {
+
+constexpr std::uint8_t kNoHole = 0xFF;
+
+// The fingerings tried for one degree, numbered so that a smaller number
+// is a smaller row read as a binary number. Every fingering: the number's
+// bits are the free holes' codes, the first free hole the highest bit.
+// Limited to `changes`: each number is a set of at most `changes` free
+// holes whose state is turned over from the base row, the sets sorted in
+// the rows' order.
+class FingeringSpace {
+ public:
+  FingeringSpace(std::vector<int> base, std::vector<int> free, int changes)
+      : base_(std::move(base)), free_(std::move(free)), changes_(changes) {
+    if (changes_ < 0) {
+      count_ = 1L << free_.size();
+      return;
+    }
+    const int limit = std::min<int>(changes_, static_cast<int>(free_.size()));
+    count_ = 0;
+    for (int k = 0; k <= limit; ++k) count_ += combinations(static_cast<long>(free_.size()), k);
+    if (count_ > kMaxFingeringsPerDegree) return;  // refused by the caller before any use
+    flips_.reserve(static_cast<std::size_t>(count_) * static_cast<std::size_t>(width()));
+    std::vector<std::uint8_t> chosen;
+    add_sets(chosen, 0, limit);
+    std::vector<long> order(static_cast<std::size_t>(count_));
+    for (long i = 0; i < count_; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [&](long a, long b) { return row_less(a, b); });
+    std::vector<std::uint8_t> sorted;
+    sorted.reserve(flips_.size());
+    unchanged_ = std::find(order.begin(), order.end(), 0L) - order.begin();  // the empty set came first
+    for (long i : order) {
+      const std::uint8_t* f = set(i);
+      sorted.insert(sorted.end(), f, f + width());
+    }
+    flips_ = std::move(sorted);
+  }
+
+  long count() const { return count_; }
+
+  // Writes fingering i into row (holes 0 to NTROU-1).
+  void fill(long i, FingeringRow& row) const {
+    std::copy(base_.begin(), base_.end(), row.begin());
+    if (changes_ < 0) {
+      const std::size_t n = free_.size();
+      for (std::size_t j = 0; j < n; ++j) {
+        row[static_cast<std::size_t>(free_[j])] = static_cast<int>((static_cast<unsigned long>(i) >> (n - 1 - j)) & 1UL);
+      }
+      return;
+    }
+    const std::uint8_t* f = set(i);
+    for (int j = 0; j < width() && f[j] != kNoHole; ++j) row[f[j]] ^= 1;
+  }
+
+  std::vector<int> row(long i) const {
+    FingeringRow r{};
+    fill(i, r);
+    return std::vector<int>(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(base_.size()));
+  }
+
+  // The number of a row, or -1 when it is not among the fingerings tried.
+  long find(const std::vector<int>& row) const {
+    for (std::size_t h = 0; h < row.size(); ++h) {
+      if (row[h] != 0 && row[h] != 1) return -1;
+      const bool is_free = std::find(free_.begin(), free_.end(), static_cast<int>(h)) != free_.end();
+      if (!is_free && row[h] != base_[h]) return -1;
+    }
+    if (changes_ < 0) {
+      long i = 0;
+      for (int h : free_) i = (i << 1) | row[static_cast<std::size_t>(h)];
+      return i;
+    }
+    return row == base_ ? unchanged_ : -1;
+  }
+
+ private:
+  static long combinations(long n, int k) {
+    long c = 1;
+    for (int j = 1; j <= k; ++j) {
+      c = c * (n - k + j) / j;
+      if (c > kMaxFingeringsPerDegree) return kMaxFingeringsPerDegree + 1;
+    }
+    return c;
+  }
+
+  int width() const { return std::max(changes_, 1); }
+  const std::uint8_t* set(long i) const { return flips_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(width()); }
+
+  void add_sets(std::vector<std::uint8_t>& chosen, std::size_t from, int limit) {
+    std::vector<std::uint8_t> entry = chosen;
+    entry.resize(static_cast<std::size_t>(width()), kNoHole);
+    flips_.insert(flips_.end(), entry.begin(), entry.end());
+    if (static_cast<int>(chosen.size()) == limit) return;
+    for (std::size_t j = from; j < free_.size(); ++j) {
+      chosen.push_back(static_cast<std::uint8_t>(free_[j]));
+      add_sets(chosen, j + 1, limit);
+      chosen.pop_back();
+    }
+  }
+
+  // Rows a and b differ exactly at the holes turned over in one of them
+  // only; the first such hole decides.
+  bool row_less(long a, long b) const {
+    const std::uint8_t* fa = set(a);
+    const std::uint8_t* fb = set(b);
+    int i = 0, j = 0;
+    while (true) {
+      const std::uint8_t ha = i < width() ? fa[i] : kNoHole;
+      const std::uint8_t hb = j < width() ? fb[j] : kNoHole;
+      if (ha == kNoHole && hb == kNoHole) return false;
+      if (ha == hb) {
+        ++i;
+        ++j;
+        continue;
+      }
+      const std::uint8_t h = std::min(ha, hb);  // kNoHole is above every hole
+      const int code_a = base_[h] ^ (ha == h ? 1 : 0);
+      return code_a == 0;  // a has 0 where b has 1
+    }
+  }
+
+  std::vector<int> base_;
+  std::vector<int> free_;
+  int changes_;
+  long count_ = 0;
+  long unchanged_ = 0;  // the number of the base row itself
+  std::vector<std::uint8_t> flips_;
+};
+
+struct Evaluated {
+  float OTUBE;
+  float cents;
+};
+
+bool no_mode(const Evaluated& e) { return !std::isfinite(e.cents); }
+
+// The ranking: with a mode before without, then |cents|; false on a tie.
+bool ranks_before(const Evaluated& a, const Evaluated& b) {
+  if (no_mode(a) != no_mode(b)) return !no_mode(a);
+  if (no_mode(a)) return false;
+  return std::fabs(a.cents) < std::fabs(b.cents);
+}
+
+// A note's cost in the chart: |cents|, and a note without a mode (or
+// beyond) kNoModeCents, so that the costs follow the ranking.
+double cost(const Evaluated& e) {
+  return no_mode(e) ? kNoModeCents : std::min(std::fabs(static_cast<double>(e.cents)), kNoModeCents);
+}
+
+int hamming(const std::vector<int>& a, const std::vector<int>& b) {
+  int n = 0;
+  for (std::size_t h = 0; h < a.size(); ++h) n += (a[h] == 0) != (b[h] == 0) ? 1 : 0;
+  return n;
+}
+
+// Runs job(worker, j) for every j below jobs on `threads` threads, the
+// calling thread reporting the progress of `done` out of total meanwhile.
+void share_out(int threads, long jobs, const std::function<void(Run&, long)>& job, const Run& prototype,
+               const std::atomic<long>& done, long total, const FingeringSettings& settings) {
+  std::atomic<long> next{0};
+  std::mutex m;
+  std::condition_variable finished_cv;
+  int running = threads;
+  std::exception_ptr fault;
+  const auto worker = [&] {
+    try {
+      auto run = std::make_unique<Run>(prototype);
+      for (long j = next++; j < jobs; j = next++) job(*run, j);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(m);
+      if (!fault) fault = std::current_exception();
+      next = jobs;
+    }
+    const std::lock_guard<std::mutex> lock(m);
+    if (--running == 0) finished_cv.notify_all();
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
+  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    while (running > 0) {
+      finished_cv.wait_for(lock, std::chrono::milliseconds(100));
+      if (running > 0 && settings.progress) {
+        lock.unlock();
+        settings.progress(done.load(), total);
+        lock.lock();
+      }
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  if (fault) std::rethrow_exception(fault);
+}
+
+// The chart under max_open_changes: see search_fingerings. order[k] holds
+// degree k's fingerings in rank order and rows[k] the rows of the first of
+// them; picks[k] receives the position in order[k] of the fingering chosen.
+class ChartPath {
+ public:
+  ChartPath(const std::vector<std::vector<long>>& order, const std::vector<std::vector<Evaluated>>& found,
+            const std::vector<FingeringSpace>& spaces, int limit)
+      : order_(order), found_(found), spaces_(spaces), limit_(limit) {}
+
+  std::vector<std::size_t> choose() {
+    std::size_t most = 0;
+    for (const std::vector<long>& o : order_) most = std::max(most, o.size());
+    for (std::size_t c = 64;; c *= 4) {
+      const std::size_t taken = std::min(c, most);
+      take(taken);
+      const double worst = bottleneck();
+      bool exact = true;
+      for (std::size_t k = 0; k < order_.size(); ++k) {
+        if (order_[k].size() > taken && !(cost_at(k, taken) > worst)) exact = false;
+      }
+      if (std::isfinite(worst) && exact) return least_sum(worst);
+      if (taken == most) {
+        if (!std::isfinite(worst)) {
+          throw Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit_) +
+                                           " changed holes between neighbouring degrees");
+        }
+        return least_sum(worst);
+      }
+    }
+  }
+
+ private:
+  double cost_at(std::size_t k, std::size_t position) const {
+    return cost(found_[k][static_cast<std::size_t>(order_[k][position])]);
+  }
+
+  void take(std::size_t c) {
+    rows_.assign(order_.size(), {});
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      const std::size_t n = std::min(c, order_[k].size());
+      for (std::size_t p = rows_[k].size(); p < n; ++p) rows_[k].push_back(spaces_[k].row(order_[k][p]));
+    }
+  }
+
+  bool near(std::size_t k, std::size_t a, std::size_t b) const {
+    return hamming(rows_[k - 1][a], rows_[k][b]) <= limit_;
+  }
+
+  // The smallest largest cost of a path through the fingerings taken.
+  double bottleneck() const {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> prev, cur;
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+      cur.assign(rows_[k].size(), inf);
+      for (std::size_t b = 0; b < rows_[k].size(); ++b) {
+        double reach = k == 0 ? 0.0 : inf;
+        for (std::size_t a = 0; k > 0 && a < prev.size(); ++a) {
+          if (prev[a] < reach && near(k, a, b)) reach = prev[a];
+        }
+        if (std::isfinite(reach)) cur[b] = std::max(reach, cost_at(k, b));
+      }
+      prev.swap(cur);
+    }
+    double worst = inf;
+    for (double v : prev) worst = std::min(worst, v);
+    return rows_.empty() ? 0.0 : worst;
+  }
+
+  // Through the fingerings of cost at most worst: the least sum, ties to
+  // the best ranks from the last degree back.
+  std::vector<std::size_t> least_sum(double worst) const {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::size_t degrees = rows_.size();
+    std::vector<std::vector<double>> sum(degrees);
+    std::vector<std::vector<std::size_t>> from(degrees);
+    for (std::size_t k = 0; k < degrees; ++k) {
+      sum[k].assign(rows_[k].size(), inf);
+      from[k].assign(rows_[k].size(), 0);
+      for (std::size_t b = 0; b < rows_[k].size(); ++b) {
+        const double c = cost_at(k, b);
+        if (c > worst) continue;
+        if (k == 0) {
+          sum[k][b] = c;
+          continue;
+        }
+        for (std::size_t a = 0; a < rows_[k - 1].size(); ++a) {
+          const double s = sum[k - 1][a];
+          if (s + c < sum[k][b] && near(k, a, b)) {
+            sum[k][b] = s + c;
+            from[k][b] = a;
+          }
+        }
+      }
+    }
+    std::vector<std::size_t> picks(degrees, 0);
+    if (degrees == 0) return picks;
+    double best = inf;
+    for (std::size_t b = 0; b < sum[degrees - 1].size(); ++b) {
+      if (sum[degrees - 1][b] < best) {
+        best = sum[degrees - 1][b];
+        picks[degrees - 1] = b;
+      }
+    }
+    for (std::size_t k = degrees - 1; k > 0; --k) picks[k - 1] = from[k][picks[k]];
+    return picks;
+  }
+
+  const std::vector<std::vector<long>>& order_;
+  const std::vector<std::vector<Evaluated>>& found_;
+  const std::vector<FingeringSpace>& spaces_;
+  int limit_;
+  std::vector<std::vector<std::vector<int>>> rows_;
+};
+
+}  // namespace
+
+std::string row_text(const std::vector<int>& row) {
+  std::string s;
+  for (int code : row) s += code >= 0 && code <= 9 ? std::string(1, static_cast<char>('0' + code)) : "[" + std::to_string(code) + "]";
+  return s;
+}
+
+FingeringSearch search_fingerings(const Description& d, const FingeringSettings& settings) {
+  check_description(d);
+  const int holes = std::max(d.NTROU, 0);
+  const int degrees = std::max(d.NTESS, 0);
+  if (settings.best < 1) throw Error(Fault::kUsage, "the fingerings listed per degree must be at least 1");
+  if (!settings.targets.empty() && settings.targets.size() != static_cast<std::size_t>(degrees)) {
+    throw Error(Fault::kUsage, "the targets are not one per degree");
+  }
+  std::vector<bool> kept(static_cast<std::size_t>(holes), false);
+  for (int h : settings.keep_closed) {
+    if (h < 1 || h > holes) {
+      throw Error(Fault::kUsage, "hole " + std::to_string(h) + " is kept closed, but the description has " +
+                                     std::to_string(holes) + (holes == 1 ? " hole" : " holes"));
+    }
+    kept[static_cast<std::size_t>(h - 1)] = true;
+  }
+  std::vector<int> free;
+  for (int h = 0; h < holes; ++h) {
+    if (!kept[static_cast<std::size_t>(h)]) free.push_back(h);
+  }
+  if (settings.changes < 0 && static_cast<int>(free.size()) > kMaxFullSearchHoles) {
+    throw Error(Fault::kUsage, std::to_string(free.size()) + " holes open and close: every fingering is tried up to " +
+                                   std::to_string(kMaxFullSearchHoles) +
+                                   " of them; above, give the holes that may change from each degree's row");
+  }
+
+  // The description as given, degree after degree: each row's note and the
+  // running sign that enters each degree.
+  auto chain = std::make_unique<Run>();
+  static_cast<Description&>(*chain) = d;
+  build_scale(*chain);
+  const double inv_scol = prepare_sweep(*chain);
+  const auto judged = [&](const Run& r) {
+    const std::size_t k = static_cast<std::size_t>(r.NDEG - 1);
+    const bool scale = settings.targets.empty() || settings.targets[k].source == TargetSource::kScale;
+    return Evaluated{r.OTUBE, scale ? r.CENTS : cents_against(r.OTUBE, settings.targets[k].hz)};
+  };
+  std::vector<int> sign_in(static_cast<std::size_t>(degrees));
+  std::vector<Evaluated> current(static_cast<std::size_t>(degrees));
+  for (chain->NDEG = 1; chain->NDEG <= degrees; ++chain->NDEG) {
+    const std::size_t k = static_cast<std::size_t>(chain->NDEG - 1);
+    sign_in[k] = chain->ISIGNE;
+    evaluate_note(*chain, inv_scol, nullptr);
+    current[k] = judged(*chain);
+  }
+
+  std::vector<FingeringSpace> spaces;
+  spaces.reserve(static_cast<std::size_t>(degrees));
+  long total = 0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(degrees); ++k) {
+    std::vector<int> base(static_cast<std::size_t>(holes));
+    for (std::size_t h = 0; h < base.size(); ++h) base[h] = kept[h] || d.DOIGTE[k][h] != 0 ? 1 : 0;
+    spaces.emplace_back(std::move(base), free, settings.changes);
+    if (spaces.back().count() > kMaxFingeringsPerDegree) {
+      throw Error(Fault::kUsage, "more than " + std::to_string(kMaxFingeringsPerDegree) +
+                                     " fingerings a degree within " + std::to_string(settings.changes) +
+                                     " changes of " + std::to_string(free.size()) + " holes");
+    }
+    total += spaces.back().count();
+  }
+
+  // Every fingering of every degree, in chunks shared among the threads.
+  constexpr long kChunk = 512;
+  std::vector<std::vector<Evaluated>> found(static_cast<std::size_t>(degrees));
+  std::vector<std::pair<std::size_t, long>> jobs;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    found[k].resize(static_cast<std::size_t>(spaces[k].count()));
+    for (long first = 0; first < spaces[k].count(); first += kChunk) jobs.emplace_back(k, first);
+  }
+  int threads = settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp<int>(threads, 1, std::max<int>(1, static_cast<int>(jobs.size())));
+  std::atomic<long> done{0};
+  share_out(
+      threads, static_cast<long>(jobs.size()),
+      [&](Run& run, long j) {
+        const auto [k, first] = jobs[static_cast<std::size_t>(j)];
+        const long last = std::min(first + kChunk, spaces[k].count());
+        run.NDEG = static_cast<int>(k) + 1;
+        for (long i = first; i < last; ++i) {
+          spaces[k].fill(i, run.DOIGTE[k]);
+          run.ISIGNE = sign_in[k];
+          evaluate_note(run, inv_scol, nullptr);
+          found[k][static_cast<std::size_t>(i)] = judged(run);
+        }
+        done += last - first;
+      },
+      *chain, done, total, settings);
+
+  // The ranking of each degree.
+  std::vector<std::vector<long>> order(found.size());
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    order[k].resize(found[k].size());
+    for (std::size_t i = 0; i < order[k].size(); ++i) order[k][i] = static_cast<long>(i);
+    const std::vector<Evaluated>& f = found[k];
+    std::stable_sort(order[k].begin(), order[k].end(), [&](long a, long b) {
+      return ranks_before(f[static_cast<std::size_t>(a)], f[static_cast<std::size_t>(b)]);
+    });
+  }
+
+  FingeringSearch result;
+  result.tried_per_degree = spaces.empty() ? (settings.changes < 0 ? 1L << free.size() : 0) : spaces[0].count();
+  result.every_fingering = settings.changes < 0 || settings.changes >= static_cast<int>(free.size());
+  result.chart = d;
+  std::vector<std::size_t> picks(found.size(), 0);
+  if (settings.max_open_changes >= 0) picks = ChartPath(order, found, spaces, settings.max_open_changes).choose();
+
+  const auto note_at = [&](std::size_t k, std::size_t position) {
+    const long i = order[k][position];
+    const Evaluated& e = found[k][static_cast<std::size_t>(i)];
+    return FingeringNote{spaces[k].row(i), e.OTUBE, e.cents, static_cast<long>(position) + 1};
+  };
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    DegreeFingerings g;
+    g.degree = static_cast<int>(k) + 1;
+    g.name = trim_blanks(chain->NOMNOT[k]);
+    g.target_hz = settings.targets.empty() ? static_cast<float>(static_cast<double>(chain->OGAM[k]) /
+                                                                static_cast<double>(kTwoPi))
+                                           : settings.targets[k].hz;
+    const std::size_t listed = std::min(static_cast<std::size_t>(settings.best), order[k].size());
+    for (std::size_t p = 0; p < listed; ++p) g.best.push_back(note_at(k, p));
+    const std::vector<int> row(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
+    g.current = {row, current[k].OTUBE, current[k].cents, 0};
+    const long at = spaces[k].find(row);
+    g.current_tried = at >= 0;
+    if (g.current_tried) {
+      g.current.rank = static_cast<long>(std::find(order[k].begin(), order[k].end(), at) - order[k].begin()) + 1;
+    } else {
+      long ahead = 0;
+      for (const Evaluated& e : found[k]) ahead += ranks_before(current[k], e) ? 0 : 1;
+      g.current.rank = ahead + 1;
+    }
+    g.chosen = note_at(k, picks[k]);
+    if (k > 0) g.open_changes = hamming(result.degrees.back().chosen.row, g.chosen.row);
+    std::copy(g.chosen.row.begin(), g.chosen.row.end(), result.chart.DOIGTE[k].begin());
+    result.degrees.push_back(std::move(g));
+  }
+  result.chart_notes = evaluate(result.chart);
+  if (!settings.targets.empty()) apply_targets(result.chart_notes, settings.targets);
+  return result;
+}
+
+}  // namespace vrl

@@ -1,0 +1,313 @@
+// The fingering search against the library's own evaluation of every row
+// it tries: the ranking, the rows kept closed, the limit of changes near
+// each row, the chart under a limit of changed holes against every path
+// tried by hand, the same results on any number of threads, and the
+// settings refused.
+#include "fingering/search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "testing/examples.h"
+#include "testing/test_files.h"
+#include "vrl/error.h"
+#include "vrl/summary.h"
+#include "vrl/targets.h"
+
+namespace vrl {
+namespace {
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+struct Tried {
+  std::vector<int> row;
+  float cents;
+};
+
+// The ranking as stated: with a mode first, then |cents|, then the row
+// as a binary number.
+bool before(const Tried& a, const Tried& b) {
+  const bool ma = std::isfinite(a.cents), mb = std::isfinite(b.cents);
+  if (ma != mb) return ma;
+  if (ma && std::fabs(a.cents) != std::fabs(b.cents)) return std::fabs(a.cents) < std::fabs(b.cents);
+  return a.row < b.row;
+}
+
+// Degree k of d with each row, each evaluated by the library as the
+// all-degrees run evaluates that degree, ranked.
+std::vector<Tried> ranked_by_library(const Description& d, int degree, const std::vector<std::vector<int>>& rows,
+                                     const std::vector<DegreeTarget>& targets = {}) {
+  std::vector<Tried> tried;
+  for (const std::vector<int>& row : rows) {
+    Description copy = d;
+    std::copy(row.begin(), row.end(), copy.DOIGTE[static_cast<std::size_t>(degree - 1)].begin());
+    std::vector<NoteResult> note = evaluate(copy, degree);
+    if (!targets.empty()) {
+      note[0].target_source = targets[static_cast<std::size_t>(degree - 1)].source;
+      note[0].target_cents = cents_against(note[0].OTUBE, targets[static_cast<std::size_t>(degree - 1)].hz);
+    }
+    tried.push_back({row, note[0].cents_used()});
+  }
+  std::sort(tried.begin(), tried.end(), before);
+  return tried;
+}
+
+std::vector<std::vector<int>> every_row(int holes, const std::vector<int>& kept = {}) {
+  std::vector<std::vector<int>> rows;
+  for (unsigned code = 0; code < (1u << holes); ++code) {
+    std::vector<int> row(static_cast<std::size_t>(holes));
+    for (int h = 0; h < holes; ++h) row[static_cast<std::size_t>(h)] = static_cast<int>((code >> (holes - 1 - h)) & 1u);
+    bool keeps = true;
+    for (int k : kept) keeps = keeps && row[static_cast<std::size_t>(k - 1)] == 1;
+    if (keeps) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<int> row_of(const Description& d, int degree) {
+  const FingeringRow& r = d.DOIGTE[static_cast<std::size_t>(degree - 1)];
+  return std::vector<int>(r.begin(), r.begin() + d.NTROU);
+}
+
+void expect_ranked_as_library(const Description& d, const FingeringSearch& found,
+                              const std::function<std::vector<std::vector<int>>(int degree)>& rows_of,
+                              const std::vector<DegreeTarget>& targets = {}) {
+  ASSERT_EQ(found.degrees.size(), static_cast<std::size_t>(d.NTESS));
+  for (const DegreeFingerings& g : found.degrees) {
+    SCOPED_TRACE(testing::Message() << "degree " << g.degree);
+    const std::vector<Tried> expected = ranked_by_library(d, g.degree, rows_of(g.degree), targets);
+    ASSERT_FALSE(g.best.empty());
+    for (std::size_t p = 0; p < g.best.size(); ++p) {
+      EXPECT_EQ(g.best[p].row, expected[p].row) << "place " << p + 1;
+      EXPECT_EQ(bits(g.best[p].cents), bits(expected[p].cents)) << "place " << p + 1;
+      EXPECT_EQ(g.best[p].rank, static_cast<long>(p) + 1);
+    }
+    const auto at = std::find_if(expected.begin(), expected.end(),
+                                 [&](const Tried& t) { return t.row == row_of(d, g.degree); });
+    ASSERT_EQ(g.current_tried, at != expected.end());
+    if (g.current_tried) {
+      EXPECT_EQ(g.current.rank, at - expected.begin() + 1);
+      EXPECT_EQ(bits(g.current.cents), bits(at->cents));
+    }
+  }
+}
+
+TEST(FingeringSearch, SixHolesRankEverySixtyFourRowsAsTheLibraryEvaluatesThem) {
+  const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6");
+  FingeringSettings s;
+  s.best = 5;
+  const FingeringSearch found = search_fingerings(d, s);
+  EXPECT_EQ(found.tried_per_degree, 64);
+  EXPECT_TRUE(found.every_fingering);
+  expect_ranked_as_library(d, found, [](int) { return every_row(6); });
+
+  // The chart holds each degree's best row, and sounds as the library
+  // evaluates it.
+  const std::vector<NoteResult> chart = evaluate(found.chart);
+  ASSERT_EQ(chart.size(), found.chart_notes.size());
+  for (std::size_t k = 0; k < chart.size(); ++k) {
+    EXPECT_EQ(row_of(found.chart, static_cast<int>(k) + 1), found.degrees[k].best[0].row);
+    EXPECT_EQ(bits(chart[k].CENTS), bits(found.chart_notes[k].CENTS));
+    EXPECT_EQ(bits(chart[k].CENTS), bits(found.degrees[k].chosen.cents));
+  }
+}
+
+TEST(FingeringSearch, TargetsOfAFileJudgeTheFingerings) {
+  const std::filesystem::path dir = std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6";
+  const Description d = example_description(dir);
+  TargetPlan plan;
+  plan.file = load_targets(slurp(dir / "targets.csv"), "targets.csv");
+  FingeringSettings s;
+  s.targets = resolve_targets(plan, d);
+  const FingeringSearch found = search_fingerings(d, s);
+  expect_ranked_as_library(d, found, [](int) { return every_row(6); }, s.targets);
+  for (std::size_t k = 0; k < found.degrees.size(); ++k) {
+    EXPECT_EQ(bits(found.degrees[k].target_hz), bits(s.targets[k].hz));
+  }
+}
+
+TEST(FingeringSearch, HolesKeptClosedStayClosedInEveryRowTried) {
+  const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6");
+  FingeringSettings s;
+  s.keep_closed = {1, 4};
+  const FingeringSearch found = search_fingerings(d, s);
+  EXPECT_EQ(found.tried_per_degree, 16);
+  expect_ranked_as_library(d, found, [](int) { return every_row(6, {1, 4}); });
+  // Degree 1's row (0 1 1 1 1 1) opens hole 1: not tried, but placed.
+  EXPECT_FALSE(found.degrees[0].current_tried);
+  EXPECT_GE(found.degrees[0].current.rank, 1);
+}
+
+TEST(FingeringSearch, ResultsDoNotDependOnTheThreads) {
+  const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/transverse12");
+  FingeringSettings one;
+  one.threads = 1;
+  one.max_open_changes = 3;
+  FingeringSettings many = one;
+  many.threads = 7;
+  long last_done = -1, last_total = -1;
+  many.progress = [&](long done, long total) {
+    last_done = done;
+    last_total = total;
+  };
+  const FingeringSearch a = search_fingerings(d, one);
+  const FingeringSearch b = search_fingerings(d, many);
+  ASSERT_EQ(a.degrees.size(), b.degrees.size());
+  for (std::size_t k = 0; k < a.degrees.size(); ++k) {
+    ASSERT_EQ(a.degrees[k].best.size(), b.degrees[k].best.size());
+    for (std::size_t p = 0; p < a.degrees[k].best.size(); ++p) {
+      EXPECT_EQ(a.degrees[k].best[p].row, b.degrees[k].best[p].row);
+      EXPECT_EQ(bits(a.degrees[k].best[p].cents), bits(b.degrees[k].best[p].cents));
+    }
+    EXPECT_EQ(a.degrees[k].chosen.row, b.degrees[k].chosen.row);
+    EXPECT_LE(a.degrees[k].open_changes, 3);
+  }
+  if (last_total >= 0) {
+    EXPECT_LE(last_done, last_total);
+  }
+}
+
+// Every path through the rows of each degree, by hand: the least largest
+// cost, then the least sum, then the best ranks from the last degree back.
+std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tried>>& ranked, int limit) {
+  const std::size_t degrees = ranked.size();
+  std::vector<std::size_t> at(degrees, 0), best_at;
+  double best_max = std::numeric_limits<double>::infinity(), best_sum = best_max;
+  const auto cost = [](const Tried& t) {
+    return std::isfinite(t.cents) ? std::min<double>(std::fabs(static_cast<double>(t.cents)), kNoModeCents)
+                                  : kNoModeCents;
+  };
+  const auto changes = [](const std::vector<int>& a, const std::vector<int>& b) {
+    int n = 0;
+    for (std::size_t h = 0; h < a.size(); ++h) n += a[h] != b[h] ? 1 : 0;
+    return n;
+  };
+  while (true) {
+    bool ok = true;
+    double worst = 0.0, sum = 0.0;
+    for (std::size_t k = 0; k < degrees && ok; ++k) {
+      if (k > 0 && changes(ranked[k - 1][at[k - 1]].row, ranked[k][at[k]].row) > limit) ok = false;
+      worst = std::max(worst, cost(ranked[k][at[k]]));
+      sum += cost(ranked[k][at[k]]);
+    }
+    if (ok) {
+      bool better = worst < best_max || (worst == best_max && sum < best_sum);
+      if (!better && worst == best_max && sum == best_sum) {
+        for (std::size_t k = degrees; k-- > 0;) {
+          if (at[k] != best_at[k]) {
+            better = at[k] < best_at[k];
+            break;
+          }
+        }
+      }
+      if (better) {
+        best_max = worst;
+        best_sum = sum;
+        best_at = at;
+      }
+    }
+    std::size_t k = 0;
+    while (k < degrees && ++at[k] == ranked[k].size()) at[k++] = 0;
+    if (k == degrees) break;
+  }
+  std::vector<std::vector<int>> rows;
+  for (std::size_t k = 0; k < degrees; ++k) rows.push_back(ranked[k][best_at[k]].row);
+  return rows;
+}
+
+TEST(FingeringSearch, ChartUnderALimitOfChangedHolesIsTheBestPathThroughTheDegrees) {
+  const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6");
+  const std::vector<int> kept = {1, 2, 3};  // 8 rows a degree, 8^6 paths
+  std::vector<std::vector<Tried>> ranked;
+  for (int degree = 1; degree <= d.NTESS; ++degree) ranked.push_back(ranked_by_library(d, degree, every_row(6, kept)));
+  for (int limit : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
+    FingeringSettings s;
+    s.keep_closed = kept;
+    s.max_open_changes = limit;
+    const FingeringSearch found = search_fingerings(d, s);
+    const std::vector<std::vector<int>> expected = best_path_by_hand(ranked, limit);
+    for (std::size_t k = 0; k < found.degrees.size(); ++k) {
+      EXPECT_EQ(found.degrees[k].chosen.row, expected[k]) << "degree " << k + 1;
+      EXPECT_LE(found.degrees[k].open_changes, limit);
+    }
+  }
+}
+
+TEST(FingeringSearch, AboveSixteenHolesOnlyRowsNearTheCurrentOneAreTried) {
+  const Description d =
+      load_description(slurp(std::filesystem::path(VRL_SOURCE_DIR) / "programs/vrl/testdata/holes23/vrl.dat"));
+  ASSERT_EQ(d.NTROU, 23);
+  FingeringSettings s;
+  s.changes = 1;
+  s.keep_closed = {2};
+  const FingeringSearch found = search_fingerings(d, s);
+  EXPECT_FALSE(found.every_fingering);
+  EXPECT_EQ(found.tried_per_degree, 23);  // the row and 22 rows one hole away
+  expect_ranked_as_library(d, found, [&](int degree) {
+    std::vector<int> base = row_of(d, degree);
+    for (int& code : base) code = code != 0 ? 1 : 0;
+    base[1] = 1;
+    std::vector<std::vector<int>> rows = {base};
+    for (std::size_t h = 0; h < base.size(); ++h) {
+      if (h == 1) continue;
+      rows.push_back(base);
+      rows.back()[h] ^= 1;
+    }
+    return rows;
+  });
+}
+
+TEST(FingeringSearch, SettingsTheDescriptionCannotTakeAreRefused) {
+  const Description six = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6");
+  const Description many =
+      load_description(slurp(std::filesystem::path(VRL_SOURCE_DIR) / "programs/vrl/testdata/holes23/vrl.dat"));
+  struct Case {
+    const char* what;
+    const Description* d;
+    FingeringSettings s;
+    Fault kind;
+    const char* says;
+  };
+  FingeringSettings no_best;
+  no_best.best = 0;
+  FingeringSettings beyond;
+  beyond.keep_closed = {7};
+  FingeringSettings wrong_targets;
+  wrong_targets.targets.resize(2);
+  FingeringSettings too_many;
+  too_many.changes = 23;
+  FingeringSettings away;  // one change from each row, no row shared by neighbours two changes apart
+  away.changes = 0;
+  away.max_open_changes = 0;
+  const Case cases[] = {
+      {"best 0", &six, no_best, Fault::kUsage, "at least 1"},
+      {"hole 7 of 6", &six, beyond, Fault::kUsage, "hole 7 is kept closed, but the description has 6 holes"},
+      {"targets", &six, wrong_targets, Fault::kUsage, "one per degree"},
+      {"23 holes, every row", &many, {}, Fault::kUsage, "23 holes open and close"},
+      {"23 holes, every row through changes", &many, too_many, Fault::kUsage, "more than 1048576 fingerings"},
+      {"each row alone, none shared", &six, away, Fault::kInvalid, "no chart"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      search_fingerings(*c.d, c.s);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vrl
