@@ -1,6 +1,7 @@
 # What `cmake --install build --prefix P` puts in place:
-#   P/bin/vrl, P/bin/vrl-tune (when built)
-#   P/share/man/man1/vrl.1, vrl-tune.1  manual pages made from --help by
+#   P/bin/vrl, P/bin/vrl-finger, P/bin/vrl-tune (when built)
+#   P/share/man/man1/vrl.1, vrl-finger.1, vrl-tune.1
+#                                       manual pages made from --help by
 #                                       help2man, when it is found
 #   P/lib/libvrl.a                      the evaluation library (vrl_lib)
 #   P/include/vrl/*.h                   its public headers
@@ -11,7 +12,7 @@
 # tuner's interface, is not installed either: nothing installed defines it.
 include(CMakePackageConfigHelpers)
 
-set(vrl_installed_programs vrl)
+set(vrl_installed_programs vrl vrl-finger)
 if(VRL_BUILD_TUNE)
   list(APPEND vrl_installed_programs vrl-tune)
 endif()
@@ -21,6 +22,7 @@ install(TARGETS ${vrl_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 # built with the programs (target vrl_man); without help2man the build goes
 # on and installs no manual page.
 set(vrl_man_name_vrl "predict the pitch of each fingering of a vessel flute")
+set(vrl_man_name_vrl-finger "find the fingerings nearest each note of a vessel flute's scale")
 set(vrl_man_name_vrl-tune "fit the holes, volume or window of a vessel flute to its scale")
 find_program(VRL_HELP2MAN help2man)
 set(VRL_MAN_PAGES OFF)

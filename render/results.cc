@@ -82,6 +82,20 @@ std::string csv_text(const std::string& raw) {
 
 }  // namespace
 
+Json summary_json(const Summary& s, bool with_targets) {
+  Json doc = {
+      {"rms_cents", json_real(s.rms_cents)},
+      {"max_abs_cents", json_real(s.max_abs_cents)},
+      {"max_degree", s.max_degree},
+      {"within_5_cents", s.within_5_cents},
+      {"without_mode", s.without_mode},
+      {"notes", s.notes},
+      {"no_mode_cents", json_real(static_cast<float>(kNoModeCents))},
+  };
+  if (with_targets) doc["against"] = "targets";
+  return doc;
+}
+
 Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep) {
   Json doc = Json::object();
   doc["program"] = "vrl";
@@ -92,17 +106,7 @@ Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& no
   Json list = Json::array();
   for (const NoteResult& n : notes) list.push_back(note_json(n, with_sweep, header.with_targets));
   doc["notes"] = std::move(list);
-  const Summary s = summarize(notes);
-  doc["summary"] = {
-      {"rms_cents", json_real(s.rms_cents)},
-      {"max_abs_cents", json_real(s.max_abs_cents)},
-      {"max_degree", s.max_degree},
-      {"within_5_cents", s.within_5_cents},
-      {"without_mode", s.without_mode},
-      {"notes", s.notes},
-      {"no_mode_cents", json_real(static_cast<float>(kNoModeCents))},
-  };
-  if (header.with_targets) doc["summary"]["against"] = "targets";
+  doc["summary"] = summary_json(summarize(notes), header.with_targets);
   Json warnings = Json::array();
   for (const std::string& w : header.warnings) warnings.push_back(w);
   doc["warnings"] = std::move(warnings);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/evaluation.h"
+#include "vrl/summary.h"
 
 namespace vrl {
 
@@ -47,6 +48,10 @@ struct ResultsHeader {
 // without a mode counts at that many cents). The title is trimmed of
 // blanks at both ends.
 Json results_json(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
+
+// The "summary" object of results_json: the figures of s, and "against":
+// "targets" when with_targets.
+Json summary_json(const Summary& s, bool with_targets);
 
 // The text of a JSON document, indented by two spaces, a list of numbers,
 // booleans or texts on one line, with a final line end: every real as the shortest decimal

@@ -34,6 +34,10 @@ std::string table_section(const HtmlPage& page);
 // <section id="sweeps">: one reactance chart per note.
 std::string sweeps_section(const HtmlPage& page);
 
+// A fingering as a row of circles, 16 to a line, each filled when its
+// hole is closed, with its state as the hole's tooltip.
+std::string fingering_svg(const std::vector<bool>& open_holes);
+
 // A rough width of text in pixels at a font size, for the layout of labels
 // (wide enough for capitals and digits of the system fonts).
 inline double text_width(std::string_view text, double font_size) {

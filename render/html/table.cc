@@ -35,8 +35,15 @@ std::string fingering_code(const NoteResult& note) {
   return code;
 }
 
-std::string fingering_svg(const NoteResult& note) {
-  const std::size_t holes = note.open.size();
+std::string cents_cell(const NoteResult& note, bool before) {
+  return "<td class=\"cents " + std::string(before ? "before " : "") + cents_class(note.CENTS) + "\">" +
+         shown_cents(note) + "</td>";
+}
+
+}  // namespace
+
+std::string fingering_svg(const std::vector<bool>& open_holes) {
+  const std::size_t holes = open_holes.size();
   const std::size_t per_row = 16;
   const std::size_t columns = std::max<std::size_t>(1, std::min(holes, per_row));
   const std::size_t rows = std::max<std::size_t>(1, (holes + per_row - 1) / per_row);
@@ -44,7 +51,7 @@ std::string fingering_svg(const NoteResult& note) {
   const double w = static_cast<double>(columns) * pitch + 2.0;
   const double h = static_cast<double>(rows) * pitch + 2.0;
   std::string code;
-  for (bool open : note.open) {
+  for (bool open : open_holes) {
     if (!code.empty()) code += ' ';
     code += open ? "open" : "closed";
   }
@@ -54,19 +61,12 @@ std::string fingering_svg(const NoteResult& note) {
   for (std::size_t k = 0; k < holes; ++k) {
     const double cx = 1.0 + pitch * (static_cast<double>(k % per_row) + 0.5);
     const double cy = 1.0 + pitch * (static_cast<double>(k / per_row) + 0.5);
-    const bool open = note.open[k];
+    const bool open = open_holes[k];
     c.circle(cx, cy, 5.0, SvgAttributes(open ? "hole open" : "hole closed"),
              "hole " + std::to_string(k + 1) + (open ? ": open" : ": closed"));
   }
   return c.finish();
 }
-
-std::string cents_cell(const NoteResult& note, bool before) {
-  return "<td class=\"cents " + std::string(before ? "before " : "") + cents_class(note.CENTS) + "\">" +
-         shown_cents(note) + "</td>";
-}
-
-}  // namespace
 
 std::string values_section(const HtmlPage& page) {
   if (page.values.empty()) return "";
@@ -136,7 +136,7 @@ std::string table_section(const HtmlPage& page) {
     s += "<td class=\"sounding\">" + shown_hz(note.sounding_hz(), note) + "</td>" + cents_cell(note, false);
     s += "<td class=\"ratio\">" + (std::isfinite(note.SJUS) ? fixed_decimals(static_cast<double>(note.SJUS), 5) : "\u2014") + "</td>";
     s += "<td class=\"warning\">" + warning_text(note) + "</td>";
-    s += "<td class=\"fingering\">" + fingering_svg(note) + "</td></tr>\n";
+    s += "<td class=\"fingering\">" + fingering_svg(note.open) + "</td></tr>\n";
   }
   s += "</tbody>\n</table>\n</div>\n</section>\n";
   return s;

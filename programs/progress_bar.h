@@ -1,0 +1,54 @@
+// A progress bar on standard error for the long runs of the programs:
+// shown only on a terminal and only once the run has lasted a second, with
+// the work done, its rate and the time left, and wiped when the work ends.
+//
+//   ProgressBar bar("vrl-finger", !quiet && isatty(STDERR_FILENO) == 1);
+//   settings.progress = [&bar](long done, long total) { bar(done, total); };
+#ifndef VRL_PROGRAMS_PROGRESS_BAR_H_
+#define VRL_PROGRAMS_PROGRESS_BAR_H_
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+namespace vrl {
+
+class ProgressBar {
+ public:
+  ProgressBar(std::string program, bool terminal)
+      : program_(std::move(program)), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
+
+  void operator()(long done, long total) {
+    if (!terminal_) return;
+    if (done >= total) {
+      if (shown_) std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+      shown_ = false;
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (seconds < 1.0) return;
+    const double rate = static_cast<double>(done) / seconds;
+    const double left = rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0;
+    const long filled = 30 * done / std::max(total, 1L);
+    const std::string line = program_ + ": [" + std::string(static_cast<std::size_t>(filled), '#') +
+                             std::string(static_cast<std::size_t>(30 - filled), '.') + "] " + std::to_string(done) +
+                             "/" + std::to_string(total) + ", " + std::to_string(static_cast<long>(rate)) +
+                             " per s, " + std::to_string(static_cast<long>(std::ceil(left))) + " s left";
+    width_ = std::max(width_, line.size());
+    std::cerr << "\r" << line << std::string(width_ - line.size(), ' ') << std::flush;
+    shown_ = true;
+  }
+
+ private:
+  std::string program_;
+  bool terminal_;
+  std::chrono::steady_clock::time_point start_;
+  bool shown_ = false;
+  std::size_t width_ = 0;
+};
+
+}  // namespace vrl
+
+#endif  // VRL_PROGRAMS_PROGRESS_BAR_H_

@@ -1,0 +1,112 @@
+// The options of vrl-finger, its numbers and its list of holes.
+#include "programs/vrl-finger/finger_options.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "textio/errors.h"
+#include "vrl/model.h"
+
+namespace vrl {
+
+void add_finger_options(CLI::App& app, FingerOptions& o) {
+  app.add_option("--input", o.input, "description to search (default vrl.dat)")->type_name("FILE");
+  app.add_option("--write", o.write, "write the description with the chosen fingering of each degree in its rows "
+                                     "(only those rows change); without it no description is written")
+      ->type_name("FILE");
+  app.add_option("--best", o.best, "fingerings listed per degree (default 3)")->type_name("K");
+  app.add_option("--keep-closed", o.keep_closed, "holes closed in every fingering tried, e.g. 1,12 or 1-2 "
+                                                 "(holes numbered as in the description, from 1)")
+      ->type_name("LIST");
+  app.add_option("--changes", o.changes, "try only the fingerings that open or close at most K holes of each "
+                                         "degree's row (needed above 16 holes, where not every fingering is tried)")
+      ->type_name("K");
+  app.add_option("--max-open-changes", o.max_open_changes,
+                 "at most N holes change from one degree to the next in the chosen chart: of the charts that keep "
+                 "to it, the one whose largest |cents| is smallest, then whose sum of |cents| is smallest, then "
+                 "whose fingerings rank best from the last degree back")
+      ->type_name("N");
+  app.add_option("--threads", o.threads, "threads to search on (default: every core); the results are the same")
+      ->type_name("N");
+  app.add_option("--json", o.json, "the search as JSON (- : standard output, instead of the table)")
+      ->type_name("FILE");
+  app.add_option("--html", o.html, "the best fingerings of each degree as one HTML page (- : standard output, "
+                                   "instead of the table)")
+      ->type_name("FILE");
+  app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
+  add_target_options(app, o.target, "; the weights are not used");
+  app.add_flag("--force", o.force, "search a description even when its values look implausible");
+  app.set_version_flag("--version", "vrl-finger " VRL_VERSION);
+}
+
+CommandLineFiles named_files(const FingerOptions& o) {
+  CommandLineFiles files{{"--input", o.input}, {}, {"--json", "--html"}};
+  if (o.json) files.outputs.push_back({"--json", *o.json});
+  if (o.html) files.outputs.push_back({"--html", *o.html});
+  if (o.write) files.outputs.push_back({"--write", *o.write});
+  if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
+  return files;
+}
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool whole_number(std::string_view text, int& value) {
+  const std::string_view t = trim(text);
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return !t.empty() && error == std::errc() && end == t.data() + t.size();
+}
+
+}  // namespace
+
+int parse_count(std::string_view option, std::string_view text, int low) {
+  int value = 0;
+  if (!whole_number(text, value) || value < low) {
+    throw FingerUsageError(std::string(option) + ": " + quote_token(text) + " is not a whole number of " +
+                           std::to_string(low) + " or more");
+  }
+  return value;
+}
+
+std::vector<int> parse_hole_list(std::string_view option, std::string_view text) {
+  std::vector<int> holes;
+  const auto hole = [&](std::string_view item) {
+    int h = 0;
+    if (!whole_number(item, h) || h < 1) {
+      throw FingerUsageError(std::string(option) + ": " + quote_token(item) + " in " + quote_token(text) +
+                             " is not a hole number (holes count from 1)");
+    }
+    return h;
+  };
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    const std::string_view item = trim(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
+    if (item.empty()) {
+      throw FingerUsageError(std::string(option) + ": empty entry in " + quote_token(text) +
+                             " (expected hole numbers and ranges like 1,3-5)");
+    }
+    const std::size_t dash = item.find('-', 1);
+    if (dash == std::string_view::npos) {
+      holes.push_back(hole(item));
+    } else {
+      const int first = hole(item.substr(0, dash));
+      const int last = hole(item.substr(dash + 1));
+      if (last < first) throw FingerUsageError(std::string(option) + ": range " + quote_token(item) + " runs backwards");
+      for (int h = first; h <= last && h <= kMaxHoles; ++h) holes.push_back(h);
+      if (last > kMaxHoles) holes.push_back(last);
+    }
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  std::sort(holes.begin(), holes.end());
+  holes.erase(std::unique(holes.begin(), holes.end()), holes.end());
+  return holes;
+}
+
+}  // namespace vrl

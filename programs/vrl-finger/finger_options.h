@@ -1,0 +1,59 @@
+// The options of the vrl-finger program on its command line: what they
+// are, how CLI11 reads them, how the numbers and the list of holes are
+// read, and the file names they give to the shared checks. Kept apart from
+// the program so that the parse can be run without a run.
+#ifndef VRL_PROGRAMS_VRL_FINGER_FINGER_OPTIONS_H_
+#define VRL_PROGRAMS_VRL_FINGER_FINGER_OPTIONS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "programs/output_names.h"
+#include "programs/target_options.h"
+#include "vrl/error.h"
+
+namespace vrl {
+
+// A command line vrl-finger does not take: status 2.
+class FingerUsageError : public Error {
+ public:
+  explicit FingerUsageError(const std::string& message) : Error(Fault::kUsage, message) {}
+};
+
+struct FingerOptions {
+  std::string input = "vrl.dat";
+  std::optional<std::string> write;  // the description with the chart's rows
+  std::string best = "3";
+  std::optional<std::string> keep_closed;       // "1,3-5"
+  std::optional<std::string> changes;           // holes changed from each row
+  std::optional<std::string> max_open_changes;  // between neighbouring degrees
+  std::optional<std::string> threads;
+  std::optional<std::string> json;  // "-": standard output
+  std::optional<std::string> html;  // "-": standard output
+  bool quiet = false;
+  TargetOptions target;  // --targets, --temperament, --tonic, --strict
+  bool force = false;    // search a description with plausibility warnings
+};
+
+// Adds every option of vrl-finger, --version among them, to app.
+void add_finger_options(CLI::App& app, FingerOptions& o);
+
+// The file names as check_names takes them.
+CommandLineFiles named_files(const FingerOptions& o);
+
+// A whole number from low up, for option (as "--best"); throws
+// FingerUsageError otherwise.
+int parse_count(std::string_view option, std::string_view text, int low);
+
+// Hole numbers and ranges a-b separated by commas, each from 1 up,
+// ascending without repeats ("1,3-5"); throws FingerUsageError naming
+// option.
+std::vector<int> parse_hole_list(std::string_view option, std::string_view text);
+
+}  // namespace vrl
+
+#endif  // VRL_PROGRAMS_VRL_FINGER_FINGER_OPTIONS_H_

@@ -1,0 +1,202 @@
+// The vrl-finger program: reads a description, tries for every degree the
+// fingerings of its holes, ranks them by how near their note lies to the
+// degree's target, shows the best of each degree beside the row as given
+// and, with --write, writes the description with the best fingering of
+// each degree in its rows (every other line as it was). A command line
+// that is not taken ends with status 2, any other fault with status 1,
+// each with one "vrl-finger:" line on standard error and no file created
+// or changed; status 0 means every output asked for was written whole.
+
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "description/plausibility.h"
+#include "engine/evaluation.h"
+#include "fingering/search.h"
+#include "programs/command_line.h"
+#include "programs/console_run.h"
+#include "programs/input_file.h"
+#include "programs/output_file.h"
+#include "programs/output_names.h"
+#include "programs/progress_bar.h"
+#include "programs/target_options.h"
+#include "programs/vrl-finger/finger_options.h"
+#include "render/finger_report.h"
+#include "render/results.h"
+#include "vrl/description.h"
+#include "vrl/rewrite.h"
+#include "vrl/targets.h"
+
+#ifndef VRL_VERSION
+#define VRL_VERSION "unknown"
+#endif
+
+namespace {
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The written text, read back as the plain program reads it, must hold
+// the chart's rows and sound what the report says; anything else is a
+// fault of this program, never written out.
+void check_written(const std::string& text, const std::string& name, const vrl::FingeringSearch& found,
+                   const std::vector<vrl::DegreeTarget>& targets) {
+  std::istringstream written(text);
+  const vrl::Description reread = vrl::load_description(written, name);
+  bool same = reread.DOIGTE == found.chart.DOIGTE;
+  std::vector<vrl::NoteResult> notes = vrl::evaluate(reread);
+  if (!targets.empty()) vrl::apply_targets(notes, targets);
+  same = same && notes.size() == found.chart_notes.size();
+  for (std::size_t k = 0; same && k < notes.size(); ++k) {
+    same = same_bits(notes[k].OTUBE, found.chart_notes[k].OTUBE) &&
+           same_bits(notes[k].cents_used(), found.chart_notes[k].cents_used());
+  }
+  if (!same) throw vrl::Error(vrl::Fault::kInvalid, "internal error: the written description does not sound as the chart");
+}
+
+int run(const vrl::FingerOptions& o) {
+  vrl::FingeringSettings settings;
+  settings.best = vrl::parse_count("--best", o.best, 1);
+  if (o.changes) settings.changes = vrl::parse_count("--changes", *o.changes, 0);
+  if (o.max_open_changes) settings.max_open_changes = vrl::parse_count("--max-open-changes", *o.max_open_changes, 0);
+  if (o.threads) settings.threads = vrl::parse_count("--threads", *o.threads, 1);
+  if (o.keep_closed) settings.keep_closed = vrl::parse_hole_list("--keep-closed", *o.keep_closed);
+  if (std::optional<std::string> problem = vrl::check_names(vrl::named_files(o))) {
+    throw vrl::FingerUsageError(*problem);
+  }
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) {
+    throw vrl::FingerUsageError(*problem);
+  }
+  const vrl::TargetPlan plan = vrl::target_plan(o.target);
+  const bool with_targets = plan.file || plan.temperament != nullptr;
+
+  const std::string text = vrl::read_input_file(o.input);
+  std::istringstream in(text);
+  const vrl::Description original = vrl::load_description(in, o.input);
+  vrl::check_description(original);
+  if (with_targets) settings.targets = vrl::resolve_targets(plan, original);
+
+  // A description that no vessel flute has is not searched unless forced:
+  // its chart would be confidently wrong.
+  std::vector<vrl::NoteResult> current = vrl::evaluate(original);
+  std::vector<std::string> warnings;
+  for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(original, text, current)) {
+    warnings.push_back(vrl::warning_line(o.input, w));
+  }
+  for (const std::string& w : warnings) std::cerr << "vrl-finger: warning: " << vrl::one_line(w) << "\n";
+  if (!warnings.empty() && (o.target.strict || !o.force)) {
+    throw vrl::Error(vrl::Fault::kInvalid, o.input + ": " + vrl::implausible_values(warnings.size()) +
+                                               (o.target.strict ? " (--strict: nothing written)"
+                                                                : ", not searched (--force searches it anyway)"));
+  }
+  if (with_targets) vrl::apply_targets(current, settings.targets);
+
+  const int free_holes = original.NTROU - static_cast<int>(settings.keep_closed.size());
+  if (settings.changes < 0 && free_holes > vrl::kMaxFullSearchHoles) {
+    throw vrl::FingerUsageError(o.input + " has " + std::to_string(original.NTROU) + " holes: every fingering is tried "
+                                "up to " + std::to_string(vrl::kMaxFullSearchHoles) +
+                                " holes that open and close; give --changes K to try the fingerings within K "
+                                "changes of each degree's row");
+  }
+  vrl::ProgressBar bar("vrl-finger", !o.quiet && isatty(STDERR_FILENO) == 1);
+  settings.progress = [&bar](long done, long total) { bar(done, total); };
+  vrl::FingeringSearch found;
+  try {
+    found = vrl::search_fingerings(original, settings);
+  } catch (const vrl::Error& e) {
+    if (e.kind() == vrl::Fault::kUsage) throw vrl::FingerUsageError(e.what());
+    throw;
+  }
+  bar(1, 1);
+
+  std::string written_text;
+  if (o.write) {
+    written_text = vrl::rewrite_description(text, original, found.chart);
+    check_written(written_text, *o.write, found, settings.targets);
+  }
+
+  // Every text is made before any file is put in place.
+  vrl::FingerReport report{VRL_VERSION, o.input, o.write, original.title, original.DIAPAS, original.NTROU, &found,
+                           current};
+  report.best = settings.best;
+  report.keep_closed = settings.keep_closed;
+  report.changes = settings.changes;
+  report.max_open_changes = settings.max_open_changes;
+  report.with_targets = with_targets;
+  report.warnings = warnings;
+  const bool json_to_stdout = o.json && *o.json == "-";
+  const bool html_to_stdout = o.html && *o.html == "-";
+  std::string json_doc;
+  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  std::string page;
+  if (o.html) {
+    std::ostringstream html;
+    vrl::write_finger_page(html, report);
+    page = html.str();
+  }
+  std::vector<vrl::OutputText> files;
+  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
+  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
+  if (o.write) files.push_back({*o.write, written_text});
+  vrl::write_files_together(files, [&] {
+    if (json_to_stdout) {
+      vrl::write_standard_output(json_doc);
+    } else if (html_to_stdout) {
+      vrl::write_standard_output(page);
+    } else if (!o.quiet) {
+      std::ostringstream table;
+      vrl::write_console(table, report);
+      vrl::write_standard_output(table.str());
+    }
+  });
+  return 0;
+}
+
+int command_line_run(int argc, char** argv) {
+  vrl::FingerOptions o;
+  CLI::App app{"vrl-finger: tries, for every degree of a vessel-flute description, the fingerings of its holes "
+               "(every one up to 16 holes), ranks them by how near their note lies to the degree's target, and "
+               "shows the best of each degree beside the row as given; --write writes the description with the "
+               "best fingering of each degree in its rows.",
+               "vrl-finger"};
+  vrl::add_finger_options(app, o);
+  if (std::optional<int> status =
+          vrl::parse_command_line(app, argc, argv, "vrl-finger", "vrl-finger " VRL_VERSION)) {
+    return *status;
+  }
+  try {
+    return run(o);
+  } catch (const vrl::FingerUsageError& e) {
+    return vrl::usage_error("vrl-finger", e.what());
+  } catch (const vrl::Error& e) {
+    std::cerr << "vrl-finger: " << vrl::one_line(e.what()) << "\n";
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A full disk or a closed pipe is a write that fails and is reported,
+  // not a signal that ends the process with a temporary file left behind.
+  vrl::start_process();
+  vrl::setup_arithmetic();
+  try {
+    return command_line_run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "vrl-finger: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "vrl-finger: internal error (" << vrl::one_line(e.what()) << ")\n";
+  }
+  return 1;
+}

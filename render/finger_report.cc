@@ -1,0 +1,155 @@
+// The fingering search's console table and JSON.
+#include "render/finger_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "render/format.h"
+#include "render/utf8.h"
+#include "textio/trim.h"
+#include "vrl/summary.h"
+
+namespace vrl {
+
+namespace {
+
+float hz_of(float OTUBE) { return static_cast<float>(static_cast<double>(OTUBE) / static_cast<double>(kTwoPi)); }
+
+std::string cents_field(float cents, int width) {
+  return std::isfinite(cents) ? format("%*.2f", width, static_cast<double>(cents)) : format("%*s", width, "no mode");
+}
+
+std::string holes_text(const std::vector<int>& holes) {
+  std::string s;
+  for (int h : holes) s += (s.empty() ? "" : ", ") + std::to_string(h);
+  return s;
+}
+
+const NoteResult* chart_note(const FingerReport& report, std::size_t k) {
+  const std::vector<NoteResult>& notes = report.search->chart_notes;
+  return k < notes.size() ? &notes[k] : nullptr;
+}
+
+}  // namespace
+
+std::string searched_text(const FingerReport& report) {
+  const FingeringSearch& s = *report.search;
+  if (s.every_fingering) return "every fingering was tried, " + std::to_string(s.tried_per_degree) + " a degree";
+  return "only the fingerings within " + std::to_string(report.changes) + (report.changes == 1 ? " change" : " changes") +
+         " of each degree's row were tried (" + std::to_string(s.tried_per_degree) + " a degree), not every fingering";
+}
+
+void write_console(std::ostream& out, const FingerReport& report) {
+  const FingeringSearch& s = *report.search;
+  out << "fingerings of " << valid_utf8(report.input) << " (" << report.holes << (report.holes == 1 ? " hole, " : " holes, ")
+      << s.degrees.size() << (s.degrees.size() == 1 ? " degree" : " degrees") << ")\n";
+  out << searched_text(report);
+  if (!report.keep_closed.empty()) out << "; holes kept closed: " << holes_text(report.keep_closed);
+  out << "\n";
+  if (report.max_open_changes >= 0) {
+    out << "chart: at most " << report.max_open_changes << (report.max_open_changes == 1 ? " hole changes" : " holes change")
+        << " between neighbouring degrees\n";
+  }
+  if (report.with_targets) out << "cents against the targets given\n";
+  out << "\n";
+
+  const int fw = std::max(report.holes, 7);  // the fingering column
+  const bool chart = report.max_open_changes >= 0;
+  std::size_t listed = 0;
+  for (const DegreeFingerings& g : s.degrees) listed = std::max(listed, g.best.size());
+  out << format(" degree  name   target Hz  %-*s    cents   rank", fw, "current");
+  for (std::size_t p = 0; p < listed; ++p) out << format("  %-*s    cents", fw, ("best " + std::to_string(p + 1)).c_str());
+  if (chart) out << format("  %-*s    cents   rank holes", fw, "chart");
+  out << "\n";
+  for (std::size_t k = 0; k < s.degrees.size(); ++k) {
+    const DegreeFingerings& g = s.degrees[k];
+    out << format("%7d  %-5s %10.3f  %-*s", g.degree, g.name.c_str(), static_cast<double>(g.target_hz), fw,
+                  row_text(g.current.row).c_str())
+        << cents_field(g.current.cents, 9) << format(" %6ld", g.current.rank) << (g.current_tried ? " " : "*");
+    for (const FingeringNote& f : g.best) out << format(" %-*s", fw, row_text(f.row).c_str()) << cents_field(f.cents, 9);
+    if (chart) {
+      const NoteResult* n = chart_note(report, k);
+      out << format(" %-*s", fw, row_text(g.chosen.row).c_str()) << cents_field(n ? n->cents_used() : g.chosen.cents, 9)
+          << format(" %6ld %5d", g.chosen.rank, g.open_changes);
+    }
+    out << "\n";
+  }
+  bool untried = false;
+  for (const DegreeFingerings& g : s.degrees) untried = untried || !g.current_tried;
+  if (untried) out << " (*: the row as given is not among the fingerings tried; its rank is where it would stand)\n";
+  out << " (fingerings as the rows write them, hole 1 first: 1 closed, 0 open)\n";
+
+  const Summary before = summarize(report.current), after = summarize(s.chart_notes);
+  out << "\n" << format(" %-20s%12s%12s\n", "", "as given", "chart");
+  out << format(" %-20s%12.2f%12.2f\n", "RMS cents", static_cast<double>(before.rms_cents),
+                static_cast<double>(after.rms_cents));
+  out << format(" %-20s%12.2f%12.2f\n", "largest |cents|", static_cast<double>(before.max_abs_cents),
+                static_cast<double>(after.max_abs_cents));
+  out << format(" %-20s%12s%12s\n", "within 5 cents",
+                (std::to_string(before.within_5_cents) + " of " + std::to_string(before.notes)).c_str(),
+                (std::to_string(after.within_5_cents) + " of " + std::to_string(after.notes)).c_str());
+  if (before.without_mode > 0 || after.without_mode > 0) {
+    out << " (a note with no mode counts as " << format("%.0f", kNoModeCents) << " cents)\n";
+  }
+  out << "\n";
+  if (report.written) {
+    out << "chart written to " << valid_utf8(*report.written) << " (only its fingering rows changed)\n";
+  } else {
+    out << "nothing written (--write FILE writes the description with the chart's rows)\n";
+  }
+}
+
+Json report_json(const FingerReport& report) {
+  const FingeringSearch& s = *report.search;
+  Json doc = Json::object();
+  doc["program"] = "vrl-finger";
+  doc["version"] = report.version;
+  doc["input"] = report.input;
+  doc["written"] = report.written ? Json(*report.written) : Json(nullptr);
+  doc["title"] = trim_blanks(report.title);
+  doc["diapas"] = json_real(report.DIAPAS);
+  doc["holes"] = report.holes;
+  doc["search"] = {
+      {"every_fingering", s.every_fingering},
+      {"fingerings_per_degree", s.tried_per_degree},
+      {"changes", report.changes >= 0 ? Json(report.changes) : Json(nullptr)},
+      {"keep_closed", report.keep_closed},
+      {"max_open_changes", report.max_open_changes >= 0 ? Json(report.max_open_changes) : Json(nullptr)},
+      {"best", report.best},
+      {"said", searched_text(report)},
+  };
+  Json notes = Json::array();
+  for (std::size_t k = 0; k < s.degrees.size(); ++k) {
+    const DegreeFingerings& g = s.degrees[k];
+    const auto fingering = [](const FingeringNote& f) {
+      return Json{{"rank", f.rank}, {"fingering", row_text(f.row)}, {"cents", json_real(f.cents)},
+                  {"sounding_hz", json_real(hz_of(f.OTUBE))}};
+    };
+    Json current = fingering(g.current);
+    current["tried"] = g.current_tried;
+    Json best = Json::array();
+    for (const FingeringNote& f : g.best) best.push_back(fingering(f));
+    Json chosen = fingering(g.chosen);
+    if (const NoteResult* n = chart_note(report, k)) {
+      chosen["cents"] = json_real(n->cents_used());
+      chosen["sounding_hz"] = json_real(n->sounding_hz());
+    }
+    chosen["open_changes"] = g.open_changes;
+    notes.push_back({{"degree", g.degree},
+                     {"name", g.name},
+                     {"target_hz", json_real(g.target_hz)},
+                     {"current", std::move(current)},
+                     {"best", std::move(best)},
+                     {"chosen", std::move(chosen)}});
+  }
+  doc["notes"] = std::move(notes);
+  doc["summary"] = {{"current", summary_json(summarize(report.current), report.with_targets)},
+                    {"chart", summary_json(summarize(s.chart_notes), report.with_targets)}};
+  Json warnings = Json::array();
+  for (const std::string& w : report.warnings) warnings.push_back(w);
+  doc["warnings"] = std::move(warnings);
+  return doc;
+}
+
+}  // namespace vrl

@@ -1,0 +1,62 @@
+// What vrl-finger shows of a fingering search: the console table (per
+// degree the current row with its cents and rank, the best fingerings with
+// their cents, and the chart's when it is chosen under a limit of changed
+// holes; the summaries of the rows as given and of the chart), the same as
+// JSON data, and one HTML page with the best fingerings of each degree
+// drawn as circles.
+#ifndef VRL_RENDER_FINGER_REPORT_H_
+#define VRL_RENDER_FINGER_REPORT_H_
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/evaluation.h"
+#include "fingering/search.h"
+#include "render/results.h"
+
+namespace vrl {
+
+struct FingerReport {
+  std::string version;                // "1.1.0"
+  std::string input;                  // the description's name
+  std::optional<std::string> written; // the description written with the chart (--write)
+  std::string title;
+  float DIAPAS = 0.0f;
+  int holes = 0;
+  const FingeringSearch* search = nullptr;
+  std::vector<NoteResult> current;    // the description as given, against the targets
+  int best = 3;
+  std::vector<int> keep_closed = {};  // 1-based
+  int changes = -1;                   // negative: every fingering
+  int max_open_changes = -1;          // negative: none
+  bool with_targets = false;
+  std::vector<std::string> warnings = {};  // plausibility warnings of a search forced through them
+};
+
+// What was tried, in one sentence: "every fingering was tried, 4096 a
+// degree" or "only the fingerings within 2 changes of each degree's row
+// were tried (277 a degree), not every fingering".
+std::string searched_text(const FingerReport& report);
+
+void write_console(std::ostream& out, const FingerReport& report);
+
+// {"program", "version", "input", "written", "title", "diapas", "holes",
+// "search": {"every_fingering", "fingerings_per_degree", "changes",
+// "keep_closed", "max_open_changes", "best", "said"}, "notes": [{"degree",
+// "name", "target_hz", "current": {"fingering", "cents", "sounding_hz",
+// "rank", "tried"}, "best": [{"rank", "fingering", "cents",
+// "sounding_hz"}], "chosen": {..., "open_changes"}}], "summary":
+// {"current", "chart"}, "warnings"}. The chosen fingering's figures are
+// those of the chart evaluated whole, as vrl gives them.
+Json report_json(const FingerReport& report);
+
+// The page: the header with both summaries, then per degree the best
+// fingerings as circles (filled: closed) with their cents, the current
+// fingering and its rank beside them. Same input, same bytes.
+void write_finger_page(std::ostream& out, const FingerReport& report);
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_FINGER_REPORT_H_
