@@ -24,13 +24,13 @@ using html::float_attribute;
 
 // What the search page adds to the report's style.
 constexpr const char* kFingerStyle =
-    "td.finger { text-align: left; vertical-align: top; padding: 6px 10px; }\n"
+    "main, .page-head, footer { max-width: 1500px; }\n"
+    "td.finger { text-align: left; vertical-align: top; padding: 6px 8px; }\n"
     "td.finger svg { display: block; margin-bottom: 2px; }\n"
     "td.finger .figures { display: flex; gap: 8px; align-items: baseline; font-size: 0.9rem; }\n"
     "td.finger .rank { color: var(--muted); font-size: 0.8rem; }\n"
     "td.finger.chosen { box-shadow: inset 0 0 0 2px var(--exact); border-radius: 6px; }\n"
     "td.finger.given { border-right: 2px solid var(--line); }\n"
-    "td.finger.is-given .rank::after { content: \" \\00B7  as given\"; }\n"
     "th.finger { text-align: left; }\n"
     ".searched { margin: 0 0 12px; }\n"
     ".key.chosen { border-radius: 3px; background: var(--paper); box-shadow: inset 0 0 0 2px var(--exact); }\n"
@@ -49,11 +49,13 @@ std::string cents_span(float cents) {
 }
 
 // One fingering's cell: the circles, the cents and the rank.
-std::string finger_cell(const FingeringNote& f, float cents, const std::string& classes, const std::string& rank_text) {
+std::string finger_cell(const FingeringNote& f, float cents, const std::string& classes, const std::string& rank_text,
+                        const std::string& below = "") {
   return "<td class=\"finger" + classes + "\"" + attribute("data-fingering", row_text(f.row)) +
          float_attribute("data-cents", cents) + attribute("data-rank", std::to_string(f.rank)) + ">" +
          html::fingering_svg(open_holes(f.row)) + "<div class=\"figures\">" + cents_span(cents) +
-         "<span class=\"rank\">" + rank_text + "</span></div></td>";
+         "<span class=\"rank\">" + rank_text + "</span></div>" +
+         (below.empty() ? "" : "<div class=\"rank\">" + below + "</div>") + "</td>";
 }
 
 std::string summary_tiles(const Summary& before, const Summary& after) {
@@ -152,14 +154,17 @@ void write_finger_page(std::ostream& out, const FingerReport& report) {
     for (const FingeringNote& f : g.best) {
       const bool chosen = !chart_column && f.rank == g.chosen.rank;
       std::string classes = chosen ? " chosen" : "";
-      if (f.row == g.current.row) classes += " is-given";
-      h += finger_cell(f, chosen ? chart_cents : f.cents, classes, "rank " + std::to_string(f.rank));
+      const bool given = f.row == g.current.row;
+      if (given) classes += " is-given";
+      h += finger_cell(f, chosen ? chart_cents : f.cents, classes, "rank " + std::to_string(f.rank),
+                       given ? "as given" : "");
     }
     for (std::size_t p = g.best.size(); p < listed; ++p) h += "<td class=\"finger\"></td>";
     if (chart_column) {
-      std::string changes = std::to_string(g.open_changes) + (g.open_changes == 1 ? " hole" : " holes") + " changed";
-      h += finger_cell(g.chosen, chart_cents, std::string(" chosen") + (g.chosen.row == g.current.row ? " is-given" : ""),
-                       "rank " + std::to_string(g.chosen.rank) + (k > 0 ? " \u00B7 " + changes : ""));
+      std::string changes = std::to_string(g.open_changes) + (g.open_changes == 1 ? " hole" : " holes") + " changed";  // from the degree above
+      const bool given = g.chosen.row == g.current.row;
+      h += finger_cell(g.chosen, chart_cents, std::string(" chosen") + (given ? " is-given" : ""),
+                       "rank " + std::to_string(g.chosen.rank) + (given ? " \u00B7 as given" : ""), k > 0 ? changes : "");
     }
     h += "</tr>\n";
   }

@@ -1,0 +1,228 @@
+// The real vrl-finger program: the written description sounds, through
+// vrl, what the search said of its chart, to the bit, and differs from the
+// input only in its fingering rows; the chart keeps the holes closed and
+// the limit of changed holes asked for; the same bytes on any number of
+// threads; above 16 holes the search says how it was limited; the command
+// lines refused, with no file written.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_files.h"
+#include "testing/test_xml.h"
+#include "vrl/description.h"
+
+namespace fs = std::filesystem;
+
+namespace vrl {
+namespace {
+
+const fs::path kSource = fs::path(VRL_SOURCE_DIR);
+
+ProgramRun finger_in(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program(VRL_FINGER_BINARY, args, dir.path(), "");
+}
+
+std::uint32_t float_bits(const nlohmann::json& v) {
+  return std::bit_cast<std::uint32_t>(static_cast<float>(v.get<double>()));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int changed_holes(const std::string& a, const std::string& b) {
+  int n = 0;
+  for (std::size_t h = 0; h < a.size() && h < b.size(); ++h) n += a[h] != b[h] ? 1 : 0;
+  return n;
+}
+
+TEST(FingerProgram, WrittenChartSoundsThroughVrlWhatTheSearchSaid) {
+  struct Case {
+    const char* example;
+    std::vector<std::string> options;
+    bool targets;
+  };
+  const Case cases[] = {
+      {"transverse12", {}, false},
+      {"transverse12", {"--keep-closed", "1", "--max-open-changes", "2"}, false},
+      {"diatonic6", {"--targets", "targets.csv", "--max-open-changes", "1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.example << (c.options.empty() ? "" : " " + c.options[0]));
+    ScratchDir dir("finger_written");
+    const std::string given = slurp(kSource / "examples" / c.example / "vrl.dat");
+    spit(dir / "vrl.dat", given);
+    if (c.targets) spit(dir / "targets.csv", slurp(kSource / "examples" / c.example / "targets.csv"));
+    std::vector<std::string> args = {"--write", "chart.dat", "--json", "-"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun finger = finger_in(dir, args);
+    ASSERT_EQ(finger.status, 0) << finger.err;
+    const nlohmann::json said = nlohmann::json::parse(finger.out);
+    EXPECT_EQ(slurp(dir / "vrl.dat"), given);
+
+    std::vector<std::string> vrl_args = {"--input", "chart.dat", "--report", "chart.out", "--degree", "0", "--json", "-"};
+    if (c.targets) vrl_args.insert(vrl_args.end(), {"--targets", "targets.csv"});
+    const ProgramRun vrl = run_program(VRL_BINARY, vrl_args, dir.path(), "");
+    ASSERT_EQ(vrl.status, 0) << vrl.err;
+    const nlohmann::json sounded = nlohmann::json::parse(vrl.out);
+    ASSERT_EQ(said["notes"].size(), sounded["notes"].size());
+    for (std::size_t k = 0; k < said["notes"].size(); ++k) {
+      const nlohmann::json& chosen = said["notes"][k]["chosen"];
+      const nlohmann::json& note = sounded["notes"][k];
+      std::string open;
+      for (bool o : note["open"]) open += o ? '0' : '1';
+      EXPECT_EQ(chosen["fingering"], open) << "degree " << k + 1;
+      const nlohmann::json& cents = c.targets ? note["target"]["cents"] : note["cents"];
+      EXPECT_EQ(float_bits(chosen["cents"]), float_bits(cents)) << "degree " << k + 1;
+      EXPECT_EQ(float_bits(chosen["sounding_hz"]), float_bits(note["sounding_hz"])) << "degree " << k + 1;
+    }
+    EXPECT_EQ(float_bits(said["summary"]["chart"]["rms_cents"]), float_bits(sounded["summary"]["rms_cents"]));
+
+    // Only the fingering rows differ, and the chart keeps to the options.
+    const Description d = load_description(given);
+    const LineSpan rows = d.span(ValueRecord::kFingering);
+    const std::vector<std::string> before = lines_of(given), after = lines_of(slurp(dir / "chart.dat"));
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const int line = static_cast<int>(i) + 1;
+      if (line < rows.first || line > rows.last) {
+        EXPECT_EQ(before[i], after[i]) << "line " << line;
+      }
+    }
+    const nlohmann::json& search = said["search"];
+    for (std::size_t k = 0; k < said["notes"].size(); ++k) {
+      const std::string row = said["notes"][k]["chosen"]["fingering"];
+      for (int hole : search["keep_closed"]) EXPECT_EQ(row[static_cast<std::size_t>(hole - 1)], '1');
+      if (k > 0 && !search["max_open_changes"].is_null()) {
+        const std::string previous = said["notes"][k - 1]["chosen"]["fingering"];
+        EXPECT_LE(changed_holes(previous, row), search["max_open_changes"].get<int>()) << "degree " << k + 1;
+        EXPECT_EQ(said["notes"][k]["chosen"]["open_changes"], changed_holes(previous, row));
+      }
+    }
+  }
+}
+
+TEST(FingerProgram, SameBytesOnOneThreadAndOnMany) {
+  ScratchDir dir("finger_threads");
+  spit(dir / "vrl.dat", slurp(kSource / "examples/transverse12/vrl.dat"));
+  const ProgramRun one = finger_in(dir, {"--threads", "1", "--max-open-changes", "3", "--json", "-"});
+  const ProgramRun many = finger_in(dir, {"--threads", "9", "--max-open-changes", "3", "--json", "-"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, many.out);
+}
+
+TEST(FingerProgram, AboveSixteenHolesTheSearchSaysWhatItTried) {
+  ScratchDir dir("finger_many_holes");
+  spit(dir / "vrl.dat", slurp(kSource / "programs/vrl/testdata/holes23/vrl.dat"));
+  const ProgramRun table = finger_in(dir, {"--changes", "1"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("only the fingerings within 1 change of each degree's row were tried (24 a degree), "
+                           "not every fingering"),
+            std::string::npos)
+      << table.out;
+  const ProgramRun json = finger_in(dir, {"--changes", "1", "--json", "-"});
+  const nlohmann::json doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["search"]["every_fingering"], false);
+  EXPECT_EQ(doc["search"]["changes"], 1);
+  EXPECT_EQ(doc["search"]["fingerings_per_degree"], 24);
+}
+
+TEST(FingerProgram, PageDrawsTheBestFingeringsOfEachDegree) {
+  ScratchDir dir("finger_page");
+  spit(dir / "vrl.dat", slurp(kSource / "examples/diatonic6/vrl.dat"));
+  const ProgramRun run = finger_in(dir, {"--best", "2", "--html", "page.html", "--json", "r.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(slurp(dir / "r.json"));
+  const XmlPage page(slurp(dir / "page.html"));
+  ASSERT_TRUE(page.well_formed()) << page.errors();
+  // Per degree: the row as given and the two best, six circles each, the
+  // closed ones filled.
+  EXPECT_EQ(page.all("//h:tr[@data-degree]").size(), 6u);
+  EXPECT_EQ(page.all("//h:td[contains(@class,'finger')]").size(), 6u * 3);
+  EXPECT_EQ(page.all("//h:td[contains(@class,'finger')]//s:circle").size(), 6u * 3 * 6);
+  for (std::size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(testing::Message() << "degree " << k + 1);
+    const std::string row = "//h:tr[@data-degree='" + std::to_string(k + 1) + "']";
+    const nlohmann::json& note = doc["notes"][k];
+    xmlNodePtr chosen = page.one(row + "/h:td[contains(@class,'chosen')]");
+    EXPECT_EQ(XmlPage::attribute(chosen, "data-fingering"), note["best"][0]["fingering"].get<std::string>());
+    std::string drawn;
+    for (xmlNodePtr c : page.all(".//s:circle", chosen)) drawn += XmlPage::attribute(c, "class") == "hole closed" ? '1' : '0';
+    EXPECT_EQ(drawn, note["best"][0]["fingering"].get<std::string>());
+    xmlNodePtr given = page.one(row + "/h:td[contains(concat(' ', @class, ' '), ' given ')]");
+    EXPECT_TRUE(same_float(float_of(XmlPage::attribute(given, "data-cents")),
+                           static_cast<float>(note["current"]["cents"].get<double>())));
+    EXPECT_EQ(XmlPage::attribute(given, "data-rank"), std::to_string(note["current"]["rank"].get<long>()));
+  }
+}
+
+TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--best", "0"}, 2, "--best: \"0\" is not a whole number of 1 or more"},
+      {{"--best", "two"}, 2, "--best: \"two\" is not a whole number"},
+      {{"--changes", "-1"}, 2, "--changes: \"-1\" is not a whole number of 0 or more"},
+      {{"--threads", "0"}, 2, "--threads: \"0\" is not a whole number of 1 or more"},
+      {{"--max-open-changes", "1.5"}, 2, "--max-open-changes: \"1.5\" is not a whole number"},
+      {{"--keep-closed", "3-1"}, 2, "--keep-closed: range \"3-1\" runs backwards"},
+      {{"--keep-closed", "0"}, 2, "holes count from 1"},
+      {{"--keep-closed", "1,,2"}, 2, "--keep-closed: empty entry"},
+      {{"--keep-closed", "7"}, 2, "hole 7 is kept closed, but the description has 6 holes"},
+      {{"--write", "vrl.dat"}, 2, "--write vrl.dat: it is the input file"},
+      {{"--json", "-", "--html", "-"}, 2, "standard output"},
+      {{"--json", "--quiet"}, 2, "--json needs a value"},
+      {{"--tonic", "DO"}, 2, "--tonic needs --temperament"},
+      {{"--temperament", "nonesuch"}, 2, "--temperament: "},
+      {{"--frobnicate"}, 2, "--frobnicate"},
+      {{"--input", "missing.dat"}, 1, "missing.dat"},
+      {{"--input", "many.dat"}, 2, "many.dat has 23 holes: every fingering is tried up to 16 holes"},
+      {{"--input", "many.dat", "--changes", "23"}, 2, "more than 1048576 fingerings a degree"},
+      {{"--input", "mm.dat"}, 1, "not searched (--force searches it anyway)"},
+      {{"--input", "mm.dat", "--force", "--strict"}, 1, "(--strict: nothing written)"},
+      {{"--changes", "0", "--max-open-changes", "0"}, 1, "no chart of the fingerings tried keeps within 0"},
+  };
+  const std::string six = slurp(kSource / "examples/diatonic6/vrl.dat");
+  // The same instrument written in millimetres with the metre's numbers
+  // left in the volume: implausible.
+  std::string mm = six;
+  mm.replace(mm.find("8.0E-5"), 6, "80000");
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    ScratchDir dir("finger_refused");
+    spit(dir / "vrl.dat", six);
+    spit(dir / "many.dat", slurp(kSource / "programs/vrl/testdata/holes23/vrl.dat"));
+    spit(dir / "mm.dat", mm);
+    // Every output asked for where the case leaves them free.
+    std::vector<std::string> args = c.args;
+    const bool outputs_named = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+                                 return a == "--write" || a == "--json" || a == "--html";
+                               }) != args.end();
+    if (!outputs_named) args.insert(args.end(), {"--write", "out.dat", "--html", "page.html", "--json", "r.json"});
+    const ProgramRun run = finger_in(dir, args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(lines_of(run.err).back().rfind("vrl-finger: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"many.dat", "mm.dat", "vrl.dat"}));
+  }
+}
+
+}  // namespace
+}  // namespace vrl
