@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/evaluation.h"
 #include "engine/note.h"
@@ -220,14 +221,28 @@ void share_out(int threads, long jobs, const std::function<void(Run&, long)>& jo
 }
 
 // The chart under max_open_changes: see search_fingerings. order[k] holds
-// degree k's fingerings in rank order and rows[k] the rows of the first of
-// them; picks[k] receives the position in order[k] of the fingering chosen.
+// degree k's fingerings in rank order. The paths are looked for among the
+// first fingerings of each degree, more of them each time, until no
+// fingering left out could lie on the best path: every one left out costs
+// more than the largest cost of a path found. The rows differ only at the
+// free holes; each is kept as the bits of those holes.
 class ChartPath {
  public:
   ChartPath(const std::vector<std::vector<long>>& order, const std::vector<std::vector<Evaluated>>& found,
-            const std::vector<FingeringSpace>& spaces, int limit)
-      : order_(order), found_(found), spaces_(spaces), limit_(limit) {}
+            const std::vector<FingeringSpace>& spaces, const std::vector<int>& free, int limit)
+      : order_(order), found_(found), spaces_(spaces), free_(free), limit_(limit),
+        words_(std::max<std::size_t>(1, (free.size() + 63) / 64)) {
+    long n = 0;
+    for (int k = 0; k <= limit && k <= static_cast<int>(free.size()); ++k) {
+      long c = 1;
+      for (int j = 1; j <= k && c <= kMaxFingeringsPerDegree; ++j) c = c * (static_cast<long>(free.size()) - k + j) / j;
+      n += c;
+      if (n > kMaxFingeringsPerDegree) break;
+    }
+    neighbours_ = n;
+  }
 
+  // The position in order[k] of the fingering chosen for each degree.
   std::vector<std::size_t> choose() {
     std::size_t most = 0;
     for (const std::vector<long>& o : order_) most = std::max(most, o.size());
@@ -239,13 +254,11 @@ class ChartPath {
       for (std::size_t k = 0; k < order_.size(); ++k) {
         if (order_[k].size() > taken && !(cost_at(k, taken) > worst)) exact = false;
       }
-      if (std::isfinite(worst) && exact) return least_sum(worst);
+      if (std::isfinite(worst) && (exact || taken == most)) return least_sum(worst);
       if (taken == most) {
-        if (!std::isfinite(worst)) {
-          throw Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit_) +
-                                           " changed holes between neighbouring degrees");
-        }
-        return least_sum(worst);
+        throw Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit_) +
+                                         (limit_ == 1 ? " changed hole" : " changed holes") +
+                                         " between neighbouring degrees");
       }
     }
   }
@@ -256,61 +269,87 @@ class ChartPath {
   }
 
   void take(std::size_t c) {
-    rows_.assign(order_.size(), {});
+    keys_.assign(order_.size(), {});
+    index_.assign(order_.size(), {});
     for (std::size_t k = 0; k < order_.size(); ++k) {
       const std::size_t n = std::min(c, order_[k].size());
-      for (std::size_t p = rows_[k].size(); p < n; ++p) rows_[k].push_back(spaces_[k].row(order_[k][p]));
+      keys_[k].assign(n * words_, 0);
+      for (std::size_t p = 0; p < n; ++p) {
+        const std::vector<int> row = spaces_[k].row(order_[k][p]);
+        for (std::size_t j = 0; j < free_.size(); ++j) {
+          if (row[static_cast<std::size_t>(free_[j])] != 0) keys_[k][p * words_ + j / 64] |= 1ULL << (j % 64);
+        }
+        if (words_ == 1) index_[k].emplace(keys_[k][p], p);
+      }
     }
   }
 
-  bool near(std::size_t k, std::size_t a, std::size_t b) const {
-    return hamming(rows_[k - 1][a], rows_[k][b]) <= limit_;
+  std::size_t size(std::size_t k) const { return keys_[k].size() / words_; }
+
+  // Calls visit(a) for every fingering a taken at degree k-1 within the
+  // limit of the fingering b taken at degree k: by trying every one, or,
+  // when fewer, every row that near b.
+  template <typename Visit>
+  void predecessors(std::size_t k, std::size_t b, const Visit& visit) const {
+    const std::uint64_t* kb = &keys_[k][b * words_];
+    if (words_ == 1 && neighbours_ < static_cast<long>(size(k - 1))) {
+      const auto flip = [&](const auto& self, std::uint64_t key, std::size_t from, int left) -> void {
+        if (const auto it = index_[k - 1].find(key); it != index_[k - 1].end()) visit(it->second);
+        for (std::size_t j = from; left > 0 && j < free_.size(); ++j) self(self, key ^ (1ULL << j), j + 1, left - 1);
+      };
+      flip(flip, kb[0], 0, limit_);
+      return;
+    }
+    for (std::size_t a = 0; a < size(k - 1); ++a) {
+      const std::uint64_t* ka = &keys_[k - 1][a * words_];
+      int n = 0;
+      for (std::size_t w = 0; w < words_ && n <= limit_; ++w) n += std::popcount(ka[w] ^ kb[w]);
+      if (n <= limit_) visit(a);
+    }
   }
 
   // The smallest largest cost of a path through the fingerings taken.
   double bottleneck() const {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> prev, cur;
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
-      cur.assign(rows_[k].size(), inf);
-      for (std::size_t b = 0; b < rows_[k].size(); ++b) {
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      cur.assign(size(k), inf);
+      for (std::size_t b = 0; b < size(k); ++b) {
         double reach = k == 0 ? 0.0 : inf;
-        for (std::size_t a = 0; k > 0 && a < prev.size(); ++a) {
-          if (prev[a] < reach && near(k, a, b)) reach = prev[a];
-        }
+        if (k > 0) predecessors(k, b, [&](std::size_t a) { reach = std::min(reach, prev[a]); });
         if (std::isfinite(reach)) cur[b] = std::max(reach, cost_at(k, b));
       }
       prev.swap(cur);
     }
     double worst = inf;
     for (double v : prev) worst = std::min(worst, v);
-    return rows_.empty() ? 0.0 : worst;
+    return keys_.empty() ? 0.0 : worst;
   }
 
   // Through the fingerings of cost at most worst: the least sum, ties to
   // the best ranks from the last degree back.
   std::vector<std::size_t> least_sum(double worst) const {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::size_t degrees = rows_.size();
+    const std::size_t degrees = keys_.size();
     std::vector<std::vector<double>> sum(degrees);
     std::vector<std::vector<std::size_t>> from(degrees);
     for (std::size_t k = 0; k < degrees; ++k) {
-      sum[k].assign(rows_[k].size(), inf);
-      from[k].assign(rows_[k].size(), 0);
-      for (std::size_t b = 0; b < rows_[k].size(); ++b) {
+      sum[k].assign(size(k), inf);
+      from[k].assign(size(k), 0);
+      for (std::size_t b = 0; b < size(k); ++b) {
         const double c = cost_at(k, b);
         if (c > worst) continue;
         if (k == 0) {
           sum[k][b] = c;
           continue;
         }
-        for (std::size_t a = 0; a < rows_[k - 1].size(); ++a) {
-          const double s = sum[k - 1][a];
-          if (s + c < sum[k][b] && near(k, a, b)) {
-            sum[k][b] = s + c;
+        predecessors(k, b, [&](std::size_t a) {
+          const double s = sum[k - 1][a] + c;
+          if (s < sum[k][b] || (s == sum[k][b] && std::isfinite(s) && a < from[k][b])) {
+            sum[k][b] = s;
             from[k][b] = a;
           }
-        }
+        });
       }
     }
     std::vector<std::size_t> picks(degrees, 0);
@@ -329,8 +368,12 @@ class ChartPath {
   const std::vector<std::vector<long>>& order_;
   const std::vector<std::vector<Evaluated>>& found_;
   const std::vector<FingeringSpace>& spaces_;
+  const std::vector<int>& free_;
   int limit_;
-  std::vector<std::vector<std::vector<int>>> rows_;
+  std::size_t words_;
+  long neighbours_ = 0;  // rows within the limit of one row
+  std::vector<std::vector<std::uint64_t>> keys_;  // per degree, words_ per fingering taken
+  std::vector<std::unordered_map<std::uint64_t, std::size_t>> index_;  // per degree: position of each key (one word)
 };
 
 }  // namespace
@@ -445,7 +488,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   result.every_fingering = settings.changes < 0 || settings.changes >= static_cast<int>(free.size());
   result.chart = d;
   std::vector<std::size_t> picks(found.size(), 0);
-  if (settings.max_open_changes >= 0) picks = ChartPath(order, found, spaces, settings.max_open_changes).choose();
+  if (settings.max_open_changes >= 0) picks = ChartPath(order, found, spaces, free, settings.max_open_changes).choose();
 
   const auto note_at = [&](std::size_t k, std::size_t position) {
     const long i = order[k][position];
