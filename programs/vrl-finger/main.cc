@@ -30,6 +30,7 @@
 #include "programs/output_file.h"
 #include "programs/output_names.h"
 #include "programs/progress_bar.h"
+#include "programs/report_outputs.h"
 #include "programs/target_options.h"
 #include "programs/vrl-finger/finger_options.h"
 #include "render/finger_report.h"
@@ -134,8 +135,6 @@ int run(const vrl::FingerOptions& o) {
   report.max_open_changes = settings.max_open_changes;
   report.with_targets = with_targets;
   report.warnings = warnings;
-  const bool json_to_stdout = o.json && *o.json == "-";
-  const bool html_to_stdout = o.html && *o.html == "-";
   std::string json_doc;
   if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
   std::string page;
@@ -144,21 +143,11 @@ int run(const vrl::FingerOptions& o) {
     vrl::write_finger_page(html, report);
     page = html.str();
   }
-  std::vector<vrl::OutputText> files;
-  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
-  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
-  if (o.write) files.push_back({*o.write, written_text});
-  vrl::write_files_together(files, [&] {
-    if (json_to_stdout) {
-      vrl::write_standard_output(json_doc);
-    } else if (html_to_stdout) {
-      vrl::write_standard_output(page);
-    } else if (!o.quiet) {
-      std::ostringstream table;
-      vrl::write_console(table, report);
-      vrl::write_standard_output(table.str());
-    }
-  });
+  std::vector<vrl::OutputText> written;
+  if (o.write) written.push_back({*o.write, written_text});
+  vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
+                      [&](std::ostream& table) { vrl::write_console(table, report); }},
+                     written);
   return 0;
 }
 

@@ -35,6 +35,7 @@
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/report_outputs.h"
 #include "programs/vrl-tune/tune_options.h"
 #include "programs/console_run.h"
 #include "render/results.h"
@@ -124,21 +125,12 @@ int calibrate_run(const vrl::TuneOptions& o) {
   }
 
   const vrl::CalibrationReport report{VRL_VERSION, o.input, *o.measured, o.output, &result, unit};
-  const bool json_to_stdout = o.json && *o.json == "-";
   std::string json_doc;
   if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
-  std::vector<vrl::OutputText> files;
-  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
-  files.push_back({o.output, calibrated_text});
-  vrl::write_files_together(files, [&] {
-    if (json_to_stdout) {
-      vrl::write_standard_output(json_doc);
-    } else if (!o.quiet) {
-      std::ostringstream table;
-      vrl::write_console(table, report);
-      vrl::write_standard_output(table.str());
-    }
-  });
+  const std::optional<std::string> no_page;
+  vrl::write_reports({o.json, json_doc, no_page, {}, o.quiet,
+                      [&](std::ostream& table) { vrl::write_console(table, report); }},
+                     {{o.output, calibrated_text}});
   return 0;
 }
 
@@ -217,8 +209,6 @@ int run(const vrl::TuneOptions& o) {
   report.objective = settings.objective;
   report.drills = drills_text;
   report.warnings = warnings;
-  const bool json_to_stdout = o.json && *o.json == "-";
-  const bool html_to_stdout = o.html && *o.html == "-";
   std::string json_doc;
   if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
   std::string page;
@@ -232,26 +222,10 @@ int run(const vrl::TuneOptions& o) {
     page = html.str();
   }
 
-  // Every file is written whole, then what goes to standard output is
-  // written and flushed, then all the files are put in place together:
-  // when standard output fails, or one file cannot be put in place, the
-  // files keep (or get back) what they held. The tuned description goes
-  // in last: the reports before it.
-  std::vector<vrl::OutputText> files;
-  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
-  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
-  files.push_back({o.output, tuned_text});
-  vrl::write_files_together(files, [&] {
-    if (json_to_stdout) {
-      vrl::write_standard_output(json_doc);
-    } else if (html_to_stdout) {
-      vrl::write_standard_output(page);
-    } else if (!o.quiet) {
-      std::ostringstream table;
-      vrl::write_console(table, report);
-      vrl::write_standard_output(table.str());
-    }
-  });
+  // The tuned description goes in last: the reports before it.
+  vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
+                      [&](std::ostream& table) { vrl::write_console(table, report); }},
+                     {{o.output, tuned_text}});
   return 0;
 }
 
