@@ -81,11 +81,12 @@ void write_console(std::ostream& out, const FingerReport& report) {
   out << " (fingerings as the rows write them, hole 1 first: 1 closed, 0 open)\n";
 
   const Summary before = summarize(report.current), after = summarize(s.chart_notes);
+  const auto figure = [](float v) {
+    return std::isfinite(v) ? format("%12.2f", static_cast<double>(v)) : format("%12s", "-");
+  };
   out << "\n" << format(" %-20s%12s%12s\n", "", "as given", "chart");
-  out << format(" %-20s%12.2f%12.2f\n", "RMS cents", static_cast<double>(before.rms_cents),
-                static_cast<double>(after.rms_cents));
-  out << format(" %-20s%12.2f%12.2f\n", "largest |cents|", static_cast<double>(before.max_abs_cents),
-                static_cast<double>(after.max_abs_cents));
+  out << format(" %-20s", "RMS cents") << figure(before.rms_cents) << figure(after.rms_cents) << "\n";
+  out << format(" %-20s", "largest |cents|") << figure(before.max_abs_cents) << figure(after.max_abs_cents) << "\n";
   out << format(" %-20s%12s%12s\n", "within 5 cents",
                 (std::to_string(before.within_5_cents) + " of " + std::to_string(before.notes)).c_str(),
                 (std::to_string(after.within_5_cents) + " of " + std::to_string(after.notes)).c_str());
