@@ -218,6 +218,7 @@ void share_out(int threads, long jobs, const std::function<void(Run&, long)>& jo
   }
   for (std::thread& t : pool) t.join();
   if (fault) std::rethrow_exception(fault);
+  if (settings.progress) settings.progress(total, total);
 }
 
 // The chart under max_open_changes: see search_fingerings. order[k] holds

@@ -171,9 +171,8 @@ TEST(FingeringSearch, ResultsDoNotDependOnTheThreads) {
     EXPECT_EQ(a.degrees[k].chosen.row, b.degrees[k].chosen.row);
     EXPECT_LE(a.degrees[k].open_changes, 3);
   }
-  if (last_total >= 0) {
-    EXPECT_LE(last_done, last_total);
-  }
+  EXPECT_EQ(last_total, 21 * 4096);  // called last when every fingering is done
+  EXPECT_EQ(last_done, last_total);
 }
 
 // Every path through the rows of each degree, by hand: the least largest

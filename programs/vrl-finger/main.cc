@@ -118,7 +118,6 @@ int run(const vrl::FingerOptions& o) {
     if (e.kind() == vrl::Fault::kUsage) throw vrl::FingerUsageError(e.what());
     throw;
   }
-  bar(1, 1);
 
   std::string written_text;
   if (o.write) {
