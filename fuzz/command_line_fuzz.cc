@@ -1,9 +1,11 @@
-// libFuzzer target: the command lines of vrl and vrl-tune, as argument
-// vectors, through the same parse and the same checks of the file names as
-// the programs, and for vrl-tune the parse of its lists (--vary, --holes,
-// --range); no run, no file written.
+// libFuzzer target: the command lines of vrl, vrl-tune and vrl-finger, as
+// argument vectors, through the same parse and the same checks of the file
+// names as the programs, and the parse of their lists (vrl-tune's --vary,
+// --holes, --range; vrl-finger's numbers and --keep-closed); no run, no
+// file written.
 //
-// Input: byte 0 chooses the program (even: vrl, odd: vrl-tune); the rest
+// Input: byte 0 chooses the program (odd: vrl-tune; else with bit 1 set
+// vrl-finger, without it vrl); the rest
 // is the arguments after the program's name, separated by NUL bytes, at
 // most 24 of them.
 //
@@ -26,6 +28,7 @@
 
 #include "programs/command_line.h"
 #include "programs/output_names.h"
+#include "programs/vrl-finger/finger_options.h"
 #include "programs/vrl-tune/tune_options.h"
 #include "programs/vrl/vrl_options.h"
 #include "tuner/value_lists.h"
@@ -92,6 +95,7 @@ void parse_as(const char* program, std::vector<std::string> args, AddOptions add
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool tune = (data[0] & 1) != 0;
+  const bool finger = !tune && (data[0] & 2) != 0;
   std::vector<std::string> args(1);
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] == 0) {
@@ -103,7 +107,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (args.size() == 1 && args[0].empty()) args.clear();
   try {
-    if (!tune) {
+    if (finger) {
+      parse_as<vrl::FingerOptions>(
+          "vrl-finger", args, vrl::add_finger_options,
+          [](const vrl::FingerOptions& o) {
+            std::vector<const std::string*> v{&o.input, &o.best};
+            for (const auto* f : {&o.write, &o.keep_closed, &o.changes, &o.max_open_changes, &o.threads, &o.json,
+                                  &o.html}) {
+              if (*f) v.push_back(&**f);
+            }
+            return v;
+          },
+          [](const vrl::FingerOptions& o) {
+            // The numbers and the list refuse what they do not take with
+            // FingerUsageError, and throw nothing else.
+            const auto refused_or_read = [](const auto& read) {
+              try {
+                read();
+              } catch (const vrl::FingerUsageError&) {
+              }
+            };
+            refused_or_read([&] { static_cast<void>(vrl::parse_count("--best", o.best, 1)); });
+            for (const auto* f : {&o.changes, &o.max_open_changes, &o.threads}) {
+              if (*f) refused_or_read([&] { static_cast<void>(vrl::parse_count("--changes", **f, 0)); });
+            }
+            if (o.keep_closed) {
+              refused_or_read([&] { static_cast<void>(vrl::parse_hole_list("--keep-closed", *o.keep_closed)); });
+            }
+          });
+    } else if (!tune) {
       parse_as<vrl::VrlOptions>(
           "vrl", args, vrl::add_vrl_options,
           [](const vrl::VrlOptions& o) {

@@ -6,9 +6,9 @@
 #
 # Targets: free_form_fuzz (the free-form and text-line reader, the echo and
 # the real fields), description_fuzz (a whole run: the description, the
-# scale, the dialogue and the note evaluation), command_line_fuzz (both
+# scale, the dialogue and the note evaluation), command_line_fuzz (the
 # programs' command lines as argument vectors: the parse, the file names'
-# checks, the tuner's lists) and rewrite_fuzz (the tuner's rewrite of a
+# checks, the lists of vrl-tune and vrl-finger) and rewrite_fuzz (the tuner's rewrite of a
 # description, read back). Seeds come from
 # fuzz/corpus/<target>/ (committed); what the fuzzer adds goes to
 # fuzz/corpus-work/<target>/, findings to fuzz/out/artifacts/, logs to

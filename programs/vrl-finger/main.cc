@@ -116,6 +116,12 @@ int run(const vrl::FingerOptions& o) {
     found = vrl::search_fingerings(original, settings);
   } catch (const vrl::Error& e) {
     if (e.kind() == vrl::Fault::kUsage) throw vrl::FingerUsageError(e.what());
+    if (e.kind() == vrl::Fault::kInvalid && settings.changes >= 0) {
+      throw vrl::Error(vrl::Fault::kInvalid, std::string(e.what()) + " (each degree tried only the fingerings within " +
+                                                 std::to_string(settings.changes) +
+                                                 " changes of its own row: a larger --changes or --max-open-changes "
+                                                 "may find one)");
+    }
     throw;
   }
 
