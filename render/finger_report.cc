@@ -54,11 +54,11 @@ void write_console(std::ostream& out, const FingerReport& report) {
   if (report.with_targets) out << "cents against the targets given\n";
   out << "\n";
 
-  const int fw = std::max(report.holes, 7);  // the fingering column
+  const int fw = std::max(report.holes, 8);  // the fingering column
   const bool chart = report.max_open_changes >= 0;
   std::size_t listed = 0;
   for (const DegreeFingerings& g : s.degrees) listed = std::max(listed, g.best.size());
-  out << format(" degree  name   target Hz  %-*s    cents   rank", fw, "current");
+  out << format(" degree  name   target Hz  %-*s    cents   rank", fw, "as given");
   for (std::size_t p = 0; p < listed; ++p) out << format("  %-*s    cents", fw, ("best " + std::to_string(p + 1)).c_str());
   if (chart) out << format("  %-*s    cents   rank holes", fw, "chart");
   out << "\n";
