@@ -351,6 +351,7 @@
       cells[5].className = "warn";
       const fingers = document.createElement("td");
       fingers.className = "fingers";
+      fingers.style.setProperty("--holes", String(state.NTROU));
       const buttons = [];
       for (let i = 0; i < state.NTROU; ++i) {
         const b = document.createElement("button");
@@ -374,9 +375,8 @@
       play.addEventListener("click", () => playNote(k));
       listen.append(play);
       tr.append(fingers, listen);
-      const pick = () => { sweepNote = k; drawSweep(); drawCurrent(); };
-      tr.addEventListener("mouseenter", pick);
-      tr.addEventListener("focusin", pick);
+      tr.addEventListener("mouseenter", () => pointAt(k));
+      tr.addEventListener("focusin", () => pointAt(k));
       body.append(tr);
       rows.push({ tr, cells, play });
     }
@@ -390,6 +390,14 @@
       b.setAttribute("aria-label", "degree " + (k + 1) + ", hole " + (i + 1) + (closed ? ", closed" : ", open"));
       b.title = "hole " + (i + 1) + (closed ? ": closed" : ": open");
     }));
+  }
+
+  // The note under the pointer or with the focus: its reactance is drawn.
+  function pointAt(k) {
+    if (k === sweepNote) return;
+    sweepNote = k;
+    drawSweep();
+    drawCurrent();
   }
 
   function drawCurrent() { rows.forEach((r, k) => r.tr.classList.toggle("current", k === sweepNote)); }
@@ -490,6 +498,14 @@
       }
     });
     svg.append(el("text", { x: L + 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "cents"));
+    // Over the marks, each note's whole column answers the pointer as its
+    // row in the table does.
+    notes.forEach((n, k) => {
+      const column = el("rect", { x: L + step * k, y: T, width: step, height: H - T - B, fill: "transparent", "data-note": k });
+      column.append(el("title", {}, n.name + " (degree " + n.degree + ")"));
+      column.addEventListener("mouseenter", () => pointAt(k));
+      svg.append(column);
+    });
     $("tuning-chart").replaceChildren(svg);
   }
 
@@ -519,6 +535,8 @@
       if (n.sounding_hz !== null && n.sounding_hz >= x0 && n.sounding_hz <= x1) {
         svg.append(el("circle", { cx: x(n.sounding_hz), cy: y(0), r: 4, fill: "#c0392b" }));
       }
+      svg.append(el("text", { x: L - 4, y: y(0) + 4, "text-anchor": "end", "font-size": 11, fill: "#5b6673" }, "0"));
+      svg.append(el("text", { x: L + 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "reactance"));
       for (const [f, anchor] of [[x0, "start"], [(x0 + x1) / 2, "middle"], [x1, "end"]]) {
         svg.append(el("text", { x: x(f), y: H - 10, "text-anchor": anchor, "font-size": 11, fill: "#5b6673" }, f.toFixed(0) + " Hz"));
       }
@@ -632,7 +650,9 @@
       download(baseName(inputName).replace(/\.[^.]*$/, "") + ".json", new TextEncoder().encode(resultsText), "application/json");
     });
     document.addEventListener("keydown", (e) => {
-      if (!(e.ctrlKey || e.metaKey) || e.target.tagName === "INPUT") return;
+      // a number field keeps the browser's own undo of its text; on a
+      // slider, as everywhere else, the keys undo and redo the values
+      if (!(e.ctrlKey || e.metaKey) || (e.target.tagName === "INPUT" && e.target.type === "text")) return;
       const key = e.key.toLowerCase();
       if (key === "z" && !e.shiftKey) { e.preventDefault(); undo(); }
       else if (key === "y" || (key === "z" && e.shiftKey)) { e.preventDefault(); redo(); }
