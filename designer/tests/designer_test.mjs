@@ -6,8 +6,14 @@
 // is that description; a temperament on a tonic chosen in the page, and a
 // targets file and a temperament given to vrl --designer, give the results
 // of `vrl --json` with the same options, and the controls of both work from
-// the keyboard; the page fetches nothing; it is usable at 400 px; and the
-// update after an input is timed.
+// the keyboard; the reactance chart follows the note pointed at (in the
+// table or the tuning chart) or focused; Play schedules the predicted pitch,
+// then the target, from a click, Enter and Space; the unit choice moves the
+// fields' numbers by their power of ten and leaves the results, and a value
+// typed in m³ or m² is vrl's; the sliders, from the arrow keys and dragged,
+// move their fields and the results as vrl sees the values, and undo, redo
+// and reset bring the earlier results back to the bit; the page fetches
+// nothing; it is usable at 400 px; and the update after an input is timed.
 //
 //   node designer_test.mjs --vrl build/vrl --source . --work build/designer/test
 //
@@ -96,10 +102,11 @@ try {
   browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: browserArgs, userDataDir: profile });
 
   // A page opened on a file, with every request, console error and page
-  // error noted.
-  async function open(file, width) {
+  // error noted; init, if given, runs in the page before its own scripts.
+  async function open(file, width, init) {
     const page = await browser.newPage();
     await page.setViewport({ width, height: 900 });
+    if (init) await page.evaluateOnNewDocument(init);
     const seen = { requests: [], errors: [] };
     page.on("request", (r) => seen.requests.push(r.url()));
     page.on("console", (m) => { if (m.type() === "error") seen.errors.push(m.text().slice(0, 300)); });
@@ -314,6 +321,225 @@ try {
     console.log(`     re-evaluation after an input with werckmeister3's targets: ${tempered.toFixed(3)} ms`);
     check(tempered > 0, "the re-evaluation with a temperament was timed");
     check(seen.errors.length === 0, "no console error while editing " + seen.errors.join(" | "));
+    await page.close();
+  }
+
+  // The other controls a maker works, on the 12-hole example: the reactance
+  // chart of the note pointed at, the Play buttons (Web Audio, recorded by
+  // an AudioContext that notes every tone before it sounds it), the unit
+  // choice and the sliders, with undo, redo and reset after them.
+  {
+    const dir = path.join(work, "transverse12");
+    const originalText = fs.readFileSync(path.join(dir, "vrl.dat"), "latin1");
+    const first = runVrl(dir, false);
+    const notes = JSON.parse(first).notes;
+    // vrl --json on the description with some of its texts replaced.
+    let edits = 0;
+    const vrlEdited = (pairs) => {
+      let text = originalText;
+      for (const [from, to] of pairs) {
+        if (!text.includes(from)) throw new Error(`transverse12 has no "${from}" to replace`);
+        text = text.replace(from, to);
+      }
+      const d = path.join(work, `transverse12_controls${++edits}`);
+      fs.mkdirSync(d);
+      fs.writeFileSync(path.join(d, "vrl.dat"), text, "latin1");
+      return runVrl(d, false);
+    };
+    const recordTones = () => {
+      window.tonesPlayed = [];
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        createOscillator() {
+          const osc = super.createOscillator();
+          const start = osc.start.bind(osc), stop = osc.stop.bind(osc);
+          const tone = { hz: null, type: null, start: null, stop: null, now: this.currentTime };
+          window.tonesPlayed.push(tone);
+          osc.start = (when) => { tone.hz = osc.frequency.value; tone.type = osc.type; tone.start = when; start(when); };
+          osc.stop = (when) => { tone.stop = when; stop(when); };
+          return osc;
+        }
+      };
+    };
+    const { page, seen } = await open(path.join(dir, "page.html"), 1280, recordTones);
+    const results = () => page.evaluate(() => window.vrlDesigner.results());
+    const row = (k) => `#notes tbody tr:nth-child(${k + 1})`;
+
+    // The reactance chart follows the pointer and the focus: its title names
+    // the note, its curve is that note's sweep, the target dashed, the
+    // sounding pitch marked on the zero line.
+    const sweepShown = () => page.evaluate(() => {
+      const chart = document.getElementById("sweep-chart");
+      const curve = chart.querySelector("path");
+      return {
+        title: document.getElementById("sweep-note").textContent,
+        d: curve ? curve.getAttribute("d") : "",
+        points: curve ? (curve.getAttribute("d").match(/[ML]/g) || []).length : 0,
+        dashed: chart.querySelectorAll("line[stroke-dasharray]").length,
+        sounding: chart.querySelectorAll("circle").length,
+        current: Array.from(document.querySelectorAll("#notes tbody tr")).findIndex((tr) => tr.classList.contains("current")),
+      };
+    });
+    const curves = [];
+    for (const [k, how] of [[4, "pointer on the row"], [12, "pointer on the row"], [15, "pointer on the tuning chart's mark"],
+                            [7, "focus on a circle of the row"]]) {
+      // (the pointer moved off the notes first: the focus scrolls the page,
+      // and a row that comes under the pointer takes the chart)
+      if (how.startsWith("focus")) { await page.mouse.move(2, 2); await page.focus(`${row(k)} td.fingers button:nth-child(1)`); }
+      else if (how.includes("chart")) await page.hover(`#tuning-chart [data-note="${k}"]`);
+      else await page.hover(`${row(k)} td.name`);
+      const shown = await sweepShown();
+      const sweep = await page.evaluate((k) => window.vrlDesigner.sweep(k), k);
+      const n = notes[k];
+      const what = `${how}, ${n.name} (degree ${n.degree})`;
+      check(shown.title === `${n.name} (degree ${n.degree})` && shown.current === k,
+            `${what}: the reactance chart is titled "${shown.title}" and its row is marked (${shown.current})`);
+      const drawn = sweep.omega.filter((w, i) => w !== null && sweep.react[i] !== null).length;
+      check(drawn > 50 && shown.points === drawn, `${what}: the curve is the note's sweep (${shown.points} of ${drawn} points)`);
+      check(shown.dashed === 1 && shown.sounding === 1, `${what}: the target dashed, the sounding pitch marked (${shown.dashed}, ${shown.sounding})`);
+      curves.push(shown.d);
+      if (k === 12) await page.screenshot({ path: path.join(work, "designer-hover.png") });
+    }
+    check(new Set(curves).size === curves.length, "each note pointed at draws its own curve");
+
+    // Play: the predicted pitch, then the target, from a click, Enter and
+    // Space, with the target the note is judged against (a temperament's).
+    const tones = () => page.evaluate(() => window.tonesPlayed);
+    const heard = async (k, press) => {
+      const before = (await tones()).length;
+      await press();
+      for (let i = 0; i < 20 && (await tones()).length < before + 2; ++i) await new Promise((r) => setTimeout(r, 10));
+      return (await tones()).slice(before);
+    };
+    const judged = async () => JSON.parse(await results()).notes;
+    const plays = [
+      [4, "a click", () => page.click(`${row(4)} button.play`)],
+      [12, "Enter", async () => { await page.focus(`${row(12)} button.play`); await page.keyboard.press("Enter"); }],
+      [3, "Space", async () => {
+        // from the foot of the page, so that the focus scrolls back up
+        await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        await page.focus(`${row(3)} button.play`);
+        await page.keyboard.press("Space");
+      }],
+      [9, "a click, against meantone on DO", async () => {
+        await page.evaluate(() => window.vrlDesigner.setTemperament("meantone", "DO"));
+        await page.click(`${row(9)} button.play`);
+      }],
+    ];
+    for (const [k, how, press] of plays) {
+      const got = await heard(k, press);
+      const n = (await judged())[k];
+      const target = n.target ? n.target.hz : n.target_hz;
+      const said = got.map((t) => `${t.hz} Hz at ${t.start}`).join(", ");
+      check(got.length === 2 && got[0].hz === Math.fround(n.sounding_hz) && got[1].hz === Math.fround(target),
+            `Play on ${n.name} by ${how}: ${n.sounding_hz} Hz then ${target} Hz (${said})`);
+      check(got.length === 2 && got.every((t) => t.type === "sine" && t.start >= t.now && t.stop > t.start) &&
+              got[1].start >= got[0].stop,
+            `Play on ${n.name} by ${how}: the two tones scheduled one after the other`);
+      if (how === "Space") {
+        // the reactance chart stays in sight over the table: the button
+        // the focus went to is below it, not hidden under it
+        const place = await page.evaluate((selector) => ({
+          button: document.querySelector(selector).getBoundingClientRect().top,
+          chart: document.querySelector("section.sweep").getBoundingClientRect().bottom,
+        }), `${row(k)} button.play`);
+        check(place.button >= place.chart, `the Play button focused on ${n.name} is below the reactance chart (${place.button} >= ${place.chart})`);
+      }
+    }
+    check(Math.fround(notes[9].target_hz) !== (await judged())[9].target.hz, "meantone's target is not the equal-tempered one");
+    await page.evaluate(() => window.vrlDesigner.setTemperament(null));
+    check(seen.errors.length === 0, "no console error while pointing and playing " + seen.errors.join(" | "));
+
+    // The unit choice: the fields' numbers move by the unit's power of ten,
+    // the results stay; a value typed in m³ or m² is the description's.
+    const fields = () => page.$$eval("#values .value", (rows) => rows.map((r) => ({
+      id: r.querySelector("input[type=text]").id, value: r.querySelector("input[type=text]").value,
+      unit: r.querySelector(".unit").textContent })));
+    const powers = { DIAPAS: 0, VINT: 6, SEMB: 6, DTROU: 3 };
+    const siUnits = { DIAPAS: "Hz", VINT: "m³", SEMB: "m²", DTROU: "m" };
+    const inMaker = await fields();
+    const summary = await page.$eval("#summary", (e) => e.textContent);
+    await page.select("#units", "si");
+    const inSi = await fields();
+    const kind = (f) => f.id.split("-")[0];
+    const moved = inSi.filter((f, i) => Number(f.value) !== Number(inMaker[i].value + "e-" + powers[kind(f)]) || f.unit !== siUnits[kind(f)]);
+    check(inSi.length === 15 && moved.length === 0,
+          `in m, m³, m² every field is its mm, cm³, mm² number moved by its power of ten (${moved.map((f) => f.id + " " + f.value).join(", ")})`);
+    check(inSi.find((f) => f.id === "VINT-0").value === "0.000054" && inMaker.find((f) => f.id === "VINT-0").value === "54",
+          "the volume: 54 cm³ is 0.000054 m³");
+    check((await results()) === first && (await page.$eval("#summary", (e) => e.textContent)) === summary,
+          "the unit choice leaves the results as they were");
+    const typeInto = async (id, text) => {
+      await page.click("#" + id, { clickCount: 3 });
+      await page.keyboard.press("Backspace");
+      await page.type("#" + id, text);
+      await page.keyboard.press("Tab");
+    };
+    await typeInto("VINT-0", "0.0000561");
+    await typeInto("SEMB-0", "2.9e-5");
+    const typedSi = vrlEdited([["5.4E-5", "0.0000561"], ["0. 2.7E-5", "0. 0.000029"]]);
+    check((await results()) === typedSi, "0.0000561 m³ and 2.9e-5 m² typed: vrl --json on the description so edited");
+    await page.select("#units", "maker");
+    const back = await fields();
+    check(back.find((f) => f.id === "VINT-0").value === "56.1" && back.find((f) => f.id === "SEMB-0").value === "29" &&
+            back.find((f) => f.id === "DTROU-0").value === inMaker.find((f) => f.id === "DTROU-0").value,
+          `back in mm: 56.1 cm³, 29 mm², the holes as before (${back.slice(1, 4).map((f) => f.value).join(", ")})`);
+    check((await results()) === typedSi, "back in mm: the same results");
+
+    // The sliders: arrows on a focused slider as a keyboard user moves it,
+    // and a drag (its input events, then the change of the release), each
+    // moving its field and the results as vrl sees the value; Ctrl+Z on the
+    // slider, the buttons and Reset bring the earlier results back.
+    await page.click("#reset");
+    const slider = (label) => `input[type=range][aria-label="${label} (slider)"]`;
+    const look = () => page.evaluate(() => ({
+      results: window.vrlDesigner.results(), state: window.vrlDesigner.state(),
+      hole: document.getElementById("DTROU-3").value, volume: document.getElementById("VINT-0").value,
+      sliders: Array.from(document.querySelectorAll("#values input[type=range]"), (r) => r.value).join(" "),
+    }));
+    const steps = [await look()];
+    await page.focus(slider("Hole 4"));
+    for (const key of ["ArrowRight", "ArrowRight", "ArrowLeft"]) {
+      await page.keyboard.press(key);
+      steps.push(await look());
+    }
+    const holes = steps.map((s) => Number(s.state.DTROU[3]));
+    check(holes[1] > holes[0] && holes[2] > holes[1] && holes[3] < holes[2] && holes[3] > holes[0],
+          `ArrowRight twice, ArrowLeft once on hole 4's slider: ${holes.join(", ")} m`);
+    check(steps.slice(1).every((s) => Number(s.hole + "e-3") === Number(s.state.DTROU[3])),
+          `hole 4's field follows its slider (${steps.map((s) => s.hole).join(", ")} mm)`);
+    check(steps.slice(1).every((s, i) => s.results !== steps[i].results), "every arrow press gives new results");
+    const arrowed = steps[3].state.DTROU[3];
+    check(steps[3].results === vrlEdited([["0.003668823", arrowed]]), `hole 4 at ${arrowed} m from its slider: vrl --json's results`);
+    const drag = (selector, value, events) => page.$eval(selector, (r, value, events) => {
+      r.value = value;
+      for (const e of events) r.dispatchEvent(new Event(e, { bubbles: true }));
+    }, value, events);
+    await drag(slider("Volume"), "320", ["input"]);
+    const dragging = await look();
+    check(dragging.state.VINT !== steps[3].state.VINT && Number(dragging.volume + "e-6") === Number(dragging.state.VINT),
+          `the volume slider dragged: its field shows ${dragging.volume} cm³`);
+    check(dragging.results === vrlEdited([["0.003668823", arrowed], ["5.4E-5", dragging.state.VINT]]),
+          `the volume at ${dragging.state.VINT} m³ while dragging: vrl --json's results`);
+    await drag(slider("Volume"), "320", ["change"]);
+    steps.push(await look());
+    check(steps[4].results === dragging.results, "the release keeps the dragged volume");
+    // Ctrl+Z with the focus still on the volume slider.
+    await page.focus(slider("Volume"));
+    await page.keyboard.down("Control"); await page.keyboard.press("z"); await page.keyboard.up("Control");
+    const same = (got, want) => got.results === want.results && got.hole === want.hole && got.volume === want.volume && got.sliders === want.sliders;
+    check(same(await look(), steps[3]), "Ctrl+Z on the slider takes the drag back: the results, fields and sliders before it");
+    let undone = true;
+    for (let i = 2; i >= 0; --i) {
+      await page.click("#undo");
+      undone = undone && same(await look(), steps[i]);
+    }
+    check(undone, "Undo after each arrow press: the results, fields and sliders before it, back to the first");
+    for (let i = 0; i < 4; ++i) await page.click("#redo");
+    check(same(await look(), steps[4]), "Redo four times: the dragged volume and the moved hole again");
+    await page.click("#reset");
+    check(same(await look(), steps[0]) && steps[0].results === first, "Reset after the sliders: the first results, fields and sliders");
+    check(seen.errors.length === 0, "no console error with the units and the sliders " + seen.errors.join(" | "));
     await page.close();
   }
 
