@@ -251,8 +251,16 @@
     text.addEventListener("keydown", (e) => { if (e.key === "Enter") { if (typed()) commit(); showField(f); } });
     range.addEventListener("input", () => {
       const [lo, hi] = rangeFor(name, index);
-      const v = lo + ((hi - lo) * Number(range.value)) / 1000;
-      const shown = Number(v.toPrecision(name === "DIAPAS" ? 5 : 4));
+      const position = Number(range.value);
+      const v = lo + ((hi - lo) * position) / 1000;
+      // A short number, but one that stays at the slider's position: where
+      // the slider's steps are finer than the digits shown, more digits,
+      // else an arrow key would land back where it started.
+      let digits = name === "DIAPAS" ? 5 : 4;
+      let shown = Number(v.toPrecision(digits));
+      while (digits < 9 && Math.round(((shown - lo) / (hi - lo)) * 1000) !== position) {
+        shown = Number(v.toPrecision(++digits));
+      }
       try { applyValue(name, index, String(shown)); } catch (e) { setStatus(e.message, true); return; }
       evaluate();
       showField(f);

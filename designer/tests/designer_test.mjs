@@ -543,6 +543,29 @@ try {
     await page.close();
   }
 
+  // A hole of 4.2 mm reaches 10.5 mm at its slider's top, where the
+  // slider's steps are finer than four digits: every arrow press from there
+  // still moves it (with four digits, a press lands back where it was).
+  {
+    const dir = path.join(work, "transverse12_fine_slider");
+    fs.mkdirSync(dir);
+    const text = fs.readFileSync(path.join(work, "transverse12", "vrl.dat"), "latin1");
+    fs.writeFileSync(path.join(dir, "vrl.dat"), text.replace("0.004252657", "0.0042"), "latin1");
+    runVrl(dir, true);
+    const { page, seen } = await open(path.join(dir, "page.html"), 1280);
+    await page.focus('input[type=range][aria-label="Hole 9 (slider)"]');
+    await page.keyboard.press("End");
+    const top = [];
+    for (let i = 0; i < 20; ++i) {
+      top.push(Number((await page.evaluate(() => window.vrlDesigner.state())).DTROU[8]));
+      await page.keyboard.press("ArrowLeft");
+    }
+    check(top.every((v, i) => i === 0 || v < top[i - 1]),
+          `every ArrowLeft from the top of a 4.2 mm hole's slider moves it: ${top.join(", ")} m`);
+    check(seen.errors.length === 0, "no console error on the fine slider " + seen.errors.join(" | "));
+    await page.close();
+  }
+
   // Screenshots: not blank; at 400 px the controls come before the chart
   // and nothing runs off the side.
   for (const width of [1280, 400]) {
