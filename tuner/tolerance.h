@@ -1,0 +1,129 @@
+// The tolerance study: how far the notes of a description stray when its
+// values are made with errors. Each value named gets a normal error of a
+// given standard deviation; a Monte Carlo run evaluates many instruments
+// whose values are drawn around the description's, and gives per note the
+// mean, the spread and the percentiles of the cents, the count of drawn
+// instruments where the note found no mode, and the share of instruments
+// whose every note (of weight above 0) stays within +-10 cents. Beside the
+// Monte Carlo spread stands its linearised estimate, sqrt(sum (s_j
+// sigma_j)^2), from the slope s_j of the note's cents per unit of each value
+// (a central difference at the description's values).
+//
+// The same seed gives the same figures to the bit whatever the number of
+// threads: every drawn number comes from a counter-based generator keyed by
+// (seed, sample, value), every sample's cents go to their own slot, and
+// the figures are reduced in sample order after the threads have joined.
+//
+//   vrl::ToleranceSettings s;
+//   s.values = vrl::tolerance_values(vrl::parse_tolerance("DTROU=0.05,VINT=1%"), d, vrl::LengthUnit::kM);
+//   vrl::ToleranceResult r = vrl::tolerance_study(d, s);
+//   // r.notes[k].sd: the spread of degree k + 1 in cents
+#ifndef VRL_TUNER_TOLERANCE_H_
+#define VRL_TUNER_TOLERANCE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "tuner/value_lists.h"
+#include "vrl/description.h"
+#include "vrl/targets.h"
+#include "vrl/tune.h"
+
+namespace vrl {
+
+// One entry of --tolerance: NAME=SIGMA in the command line's units (mm,
+// cm3, mm2, or as the description writes the value), or NAME=P% for P
+// percent of the value. A per-hole record without an index (hole -1)
+// stands for every hole.
+struct ToleranceRequest {
+  VariedValue value;
+  double sigma = 0.0;     // >= 0, finite
+  bool percent = false;   // sigma is a percentage of the value
+};
+
+// "DTROU=0.05,VINT=1%,DTROU(3)=0.1": entries separated by commas, names as
+// --vary takes them. Throws OptionError on an empty list or entry, an entry
+// without '=', an unknown name, a spread that is not a finite number >= 0
+// (with or without '%'), or the same name given twice.
+std::vector<ToleranceRequest> parse_tolerance(std::string_view spec);
+
+// One value studied, in the description's unit.
+struct ToleranceValue {
+  VariedValue value;
+  float nominal = 0.0f;  // the description's value
+  double sigma = 0.0;    // the standard deviation of its error
+};
+
+// The values of the requests for d: a per-hole record without an index
+// gives every hole of d (NTROU), an entry with an index overriding it for
+// its hole; in the order of first naming, each once. Throws OptionError
+// when an index lies beyond NTROU, when a value is not finite, or when a
+// spread exceeds a quarter of its value's magnitude (the draws, cut at 4
+// standard deviations, never cross zero).
+std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>& requests, const Description& d,
+                                             LengthUnit unit);
+
+// The draws are cut at this many standard deviations.
+constexpr double kToleranceCut = 4.0;
+
+// A note outside this many cents (its bound included in) puts its instrument
+// out of the share within.
+constexpr double kToleranceCents = 10.0;
+
+struct ToleranceSettings {
+  std::vector<ToleranceValue> values;
+  long samples = 10000;    // 1 to kMaxToleranceSamples
+  std::uint64_t seed = 1;
+  int threads = 0;         // 0: every core
+  // Empty: the described cents; else one per degree (resolve_targets):
+  // the cents against those targets, a degree of weight 0 left out of the
+  // share within +-10 cents (its figures still given).
+  std::vector<DegreeTarget> targets;
+  // Called now and then from the calling thread while the samples run,
+  // with the samples done so far (never in the figures).
+  std::function<void(long done, long total)> progress;
+};
+
+constexpr long kMaxToleranceSamples = 10'000'000;
+
+// The figures of one degree, in cents (a note without a mode counting as
+// kNoModeCents). Percentiles by linear interpolation between the sorted
+// samples: the p-th lies at rank (N - 1) p / 100, counted from 0.
+struct NoteSpread {
+  int degree = 0;
+  float nominal = 0.0f;  // the cents at the description's values (NaN: no mode)
+  float weight = 1.0f;
+  double mean = 0.0, sd = 0.0;  // sd: sample standard deviation (N - 1); 0 for one sample
+  double p5 = 0.0, p25 = 0.0, median = 0.0, p75 = 0.0, p95 = 0.0;
+  long without_mode = 0;  // samples where the note found no mode
+  long within = 0;        // samples where |cents| <= kToleranceCents
+  // The linearised standard deviation; NaN when a slope is not finite.
+  double linear_sd = 0.0;
+  std::vector<double> slope;  // cents per unit (the description's) of each value; NaN without a mode
+};
+
+struct ToleranceResult {
+  std::vector<ToleranceValue> values;
+  std::vector<NoteSpread> notes;  // one per degree
+  long samples = 0;
+  std::uint64_t seed = 0;
+  long within_all = 0;  // instruments whose every note of weight > 0 lies within +-kToleranceCents
+  int threads = 0;      // used (not part of the figures)
+};
+
+// The study. Throws TuneError when d has no degree, when the sample count
+// lies outside 1 to kMaxToleranceSamples, when the thread count is
+// negative, or when targets are not one per degree; the Error of
+// check_description for counts beyond the capacities.
+ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& settings);
+
+// The standard normal draw of sample `sample`, value `value`, for seed:
+// SplitMix64 of the combined key twice, then Box-Muller, cut at
+// +-kToleranceCut.
+double tolerance_draw(std::uint64_t seed, std::uint64_t sample, std::uint64_t value);
+
+}  // namespace vrl
+
+#endif  // VRL_TUNER_TOLERANCE_H_
