@@ -8,6 +8,11 @@
 // whole.
 
 #include <bit>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <unistd.h>
 #include <limits>
 #include <cerrno>
 #include <csignal>
@@ -47,6 +52,8 @@
 #include "render/tune_report.h"
 #include "render/calibration_report.h"
 #include "tuner/calibration.h"
+#include "tuner/tolerance.h"
+#include "render/tolerance_report.h"
 #include "tuner/tuning.h"
 #include "description/plausibility.h"
 #include "vrl/targets.h"
@@ -134,7 +141,132 @@ int calibrate_run(const vrl::TuneOptions& o) {
   return 0;
 }
 
+// A whole number of an option within [low, high].
+long long whole_number(const char* option, const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const std::string t = vrl::trim_blanks(text);
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || error != std::errc() || end != t.data() + t.size() || value < low || value > high) {
+    throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number from " +
+                           std::to_string(low) + " to " + std::to_string(high));
+  }
+  return value;
+}
+
+// The progress of a long study on standard error, when it is a terminal:
+// nothing in the first second, then a bar with the rate and the time
+// left, redrawn in place and wiped at the end.
+class ProgressBar {
+ public:
+  explicit ProgressBar(bool terminal) : terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
+
+  void operator()(long done, long total) {
+    if (!terminal_) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (done >= total) {
+      if (shown_) std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+      shown_ = false;
+      return;
+    }
+    if (seconds < 1.0) return;
+    const double rate = static_cast<double>(done) / seconds;
+    const double left = rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0;
+    const int filled = static_cast<int>(30 * done / std::max(total, 1L));
+    std::string line = "vrl-tune: [" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(30 - filled), '.') + "] " + std::to_string(done) + "/" +
+                       std::to_string(total) + ", " + std::to_string(static_cast<long>(rate)) + " per s, " +
+                       std::to_string(static_cast<long>(std::ceil(left))) + " s left";
+    width_ = std::max(width_, line.size());
+    std::cerr << "\r" << line << std::string(width_ - line.size(), ' ') << std::flush;
+    shown_ = true;
+  }
+
+ private:
+  bool terminal_;
+  std::chrono::steady_clock::time_point start_;
+  bool shown_ = false;
+  std::size_t width_ = 0;
+};
+
+// The tolerance study of the description as given: the table, the JSON
+// and the page; no description is written.
+int tolerance_run(const vrl::TuneOptions& o) {
+  if (!o.fit_options.empty()) {
+    std::string given;
+    for (const std::string& name : o.fit_options) given += (given.empty() ? "" : ", ") + name;
+    throw vrl::OptionError("--tolerance studies the description as given and writes no description: " + given +
+                           ": options of a fit (fit first, then study the tuned description)");
+  }
+  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
+  const std::vector<vrl::ToleranceRequest> requests = vrl::parse_tolerance(*o.tolerance);
+  vrl::ToleranceSettings settings;
+  settings.samples = static_cast<long>(whole_number("--samples", o.samples, 1, vrl::kMaxToleranceSamples));
+  settings.seed = static_cast<std::uint64_t>(
+      whole_number("--seed", o.seed, 0, std::numeric_limits<long long>::max()));
+  settings.threads = static_cast<int>(whole_number("--threads", o.threads, 0, 1024));
+  vrl::CommandLineFiles names = vrl::named_files(o);
+  names.outputs.erase(names.outputs.begin());  // no description is written
+  if (std::optional<std::string> problem = vrl::check_names(names)) throw vrl::OptionError(*problem);
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
+  const vrl::TargetPlan plan = vrl::target_plan(o.target);
+
+  const std::string text = vrl::read_input_file(o.input);
+  std::istringstream in(text);
+  const vrl::Description d = vrl::load_description(in, o.input);
+  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, d);
+  vrl::check_description(d);
+  std::vector<vrl::NoteResult> notes = vrl::evaluate(d, 0, {nullptr, o.html.has_value()});
+  if (!settings.targets.empty()) vrl::apply_targets(notes, settings.targets);
+  std::vector<std::string> warnings;
+  for (const vrl::PlausibilityWarning& w :
+       vrl::plausibility_warnings(d, text, notes, {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
+    warnings.push_back(vrl::warning_line(o.input, w));
+  }
+  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
+  if (!warnings.empty() && (o.target.strict || !o.force)) {
+    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
+                         (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
+  }
+  settings.values = vrl::tolerance_values(requests, d, unit);
+  ProgressBar bar(!o.quiet && isatty(STDERR_FILENO) == 1);
+  settings.progress = [&bar](long done, long total) { bar(done, total); };
+  const vrl::ToleranceResult result = vrl::tolerance_study(d, settings);
+
+  vrl::ToleranceReport report{VRL_VERSION, o.input, &result, {}, unit, !settings.targets.empty(), warnings};
+  for (const vrl::NoteResult& n : notes) report.names.push_back(n.name);
+  const bool json_to_stdout = o.json && *o.json == "-";
+  const bool html_to_stdout = o.html && *o.html == "-";
+  std::string json_doc;
+  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  std::string page;
+  if (o.html) {
+    std::ostringstream html;
+    vrl::HtmlPage page_data{d.title, d.DIAPAS, d.NTROU, vrl::judged_against_targets(notes), {},
+                            "vrl-tune " VRL_VERSION};
+    page_data.spread = vrl::page_spread(report);
+    page_data.spread_samples = result.samples;
+    vrl::write_html_report(html, page_data);
+    page = html.str();
+  }
+  std::vector<vrl::OutputText> files;
+  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
+  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
+  vrl::write_files_together(files, [&] {
+    if (json_to_stdout) {
+      vrl::write_standard_output(json_doc);
+    } else if (html_to_stdout) {
+      vrl::write_standard_output(page);
+    } else if (!o.quiet) {
+      std::ostringstream table;
+      vrl::write_console(table, report);
+      vrl::write_standard_output(table.str());
+    }
+  });
+  return 0;
+}
+
 int run(const vrl::TuneOptions& o) {
+  if (o.tolerance) return tolerance_run(o);
   if (o.measured) return calibrate_run(o);
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
   vrl::VaryRequest request = vrl::parse_vary(o.vary);
@@ -241,6 +373,7 @@ int command_line_run(int argc, char** argv) {
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-tune", "vrl-tune " VRL_VERSION)) {
     return *status;
   }
+  o.fit_options = vrl::fit_options_given(app);
 
   try {
     return run(o);

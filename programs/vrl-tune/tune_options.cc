@@ -41,7 +41,24 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_option("--fit", o.fit, "values fitted to the measured notes, by record name: VINT, SEMB, DLEMB0, LCOL, "
                                  "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
       ->type_name("LIST");
+  app.add_option("--tolerance", o.tolerance,
+                 "study the description as made with errors, each a standard deviation: DTROU=0.05 (mm), "
+                 "DTROU(3)=0.1, VINT=1% (of the value), SEMB=0.5 (mm2); writes no description")
+      ->type_name("SPEC");
+  app.add_option("--samples", o.samples, "instruments drawn by --tolerance (default 10000)")->type_name("N");
+  app.add_option("--seed", o.seed, "seed of --tolerance's draws (default 1): the same seed, the same figures")
+      ->type_name("S");
+  app.add_option("--threads", o.threads, "threads of --tolerance, 0 for every core (default 0)")->type_name("N");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
+}
+
+std::vector<std::string> fit_options_given(const CLI::App& app) {
+  std::vector<std::string> given;
+  for (const char* name : {"--output", "--vary", "--holes", "--range", "--min-diameter", "--max-diameter", "--bound",
+                           "--drills", "--objective", "--measured", "--fit"}) {
+    if (app.count(name) > 0) given.push_back(name);
+  }
+  return given;
 }
 
 CommandLineFiles named_files(const TuneOptions& o) {

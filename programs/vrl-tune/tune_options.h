@@ -35,11 +35,22 @@ struct TuneOptions {
   bool force = false;    // fit a description with plausibility warnings
   std::optional<std::string> measured;  // a CSV degree,hz[,weight] of a built instrument
   std::optional<std::string> fit;       // the values calibrated to it
+  std::optional<std::string> tolerance;  // the errors of a tolerance study: DTROU=0.05,VINT=1%
+  std::string samples = "10000";         // instruments drawn by the study
+  std::string seed = "1";
+  std::string threads = "0";              // 0: every core
+  // The options of a fit (or of its output) given on the command line, by
+  // name: a tolerance study refuses them.
+  std::vector<std::string> fit_options = {};
 };
 
 // Adds every option of vrl-tune, --version among them, to app, each
 // filling o.
 void add_tune_options(CLI::App& app, TuneOptions& o);
+
+// The options of a fit given on app's command line (after its parse), for
+// TuneOptions::fit_options.
+std::vector<std::string> fit_options_given(const CLI::App& app);
 
 // The file names as check_names takes them.
 CommandLineFiles named_files(const TuneOptions& o);

@@ -39,6 +39,17 @@ struct PageValue {
   std::string flags; // "at its upper bound", "fit at lower, drilled at lower"; empty: none
 };
 
+// One degree's cents over the instruments of a tolerance study: the
+// percentiles a box and whiskers draws, the mean and the standard
+// deviation, the samples without a mode.
+struct PageSpread {
+  int degree;
+  std::string name;
+  float p5, p25, median, p75, p95;
+  float mean, sd;
+  long without_mode;
+};
+
 struct HtmlPage {
   std::string title;               // the title line as read (shown trimmed)
   float DIAPAS;                    // frequency of LA, hertz
@@ -47,6 +58,9 @@ struct HtmlPage {
   std::vector<NoteResult> before;  // empty, or the same degrees before tuning, matched by degree
   std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
   std::vector<PageValue> values = {};  // a tuning's varied values; empty: no table of them
+  // A tolerance study's spread per degree; empty: no spread chart.
+  std::vector<PageSpread> spread = {};
+  long spread_samples = 0;  // the instruments drawn
 };
 
 // The notes as the page shows them against the targets used (NoteResult's

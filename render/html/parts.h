@@ -31,6 +31,10 @@ std::string values_section(const HtmlPage& page);
 // <section id="notes">: one table row per note.
 std::string table_section(const HtmlPage& page);
 
+// <section id="spread">: the box and whiskers of every degree's cents
+// over a tolerance study's instruments ("" without a study).
+std::string spread_section(const HtmlPage& page);
+
 // <section id="sweeps">: one reactance chart per note.
 std::string sweeps_section(const HtmlPage& page);
 

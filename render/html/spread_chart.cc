@@ -1,0 +1,115 @@
+// The spread chart of the HTML page: for each degree, the cents over the
+// instruments of a tolerance study as a box and whiskers (whiskers at the
+// 5th and 95th percentiles, the box from the 25th to the 75th, a line at
+// the median, a mark at the mean), over the bands at +-5 and +-10 cents.
+// A figure beyond the chart's range is drawn at its edge.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "render/html/parts.h"
+#include "render/html/svg.h"
+#include "vrl/summary.h"
+
+namespace vrl::html {
+
+namespace {
+
+constexpr double kFarCents = 10.0;
+constexpr double kMaxChartCents = 100.0;
+
+std::string spread_chart(const HtmlPage& page) {
+  const std::vector<PageSpread>& spread = page.spread;
+  const double W = 960.0, L = 64.0, R = 20.0, T = 20.0, plot_h = 270.0, B = 46.0;
+  const double plot_w = W - L - R, H = T + plot_h + B;
+  const std::size_t n = spread.size();
+  const double band = plot_w / static_cast<double>(std::max<std::size_t>(n, 1));
+
+  double largest = 0.0;
+  for (const PageSpread& s : spread) {
+    for (float v : {s.p5, s.p95}) {
+      if (std::isfinite(v)) largest = std::max(largest, std::fabs(static_cast<double>(v)));
+    }
+  }
+  const double limit = std::max(15.0, std::ceil(std::min(largest, kMaxChartCents) / 5.0) * 5.0 + 5.0);
+  const LinearScale y{-limit, limit, T + plot_h, T};
+  const auto at = [&](float v) { return y(std::clamp(static_cast<double>(v), -limit, limit)); };
+
+  SvgCanvas c(W, H,
+              SvgAttributes("chart").set("id", "spread-chart").set("role", "img").set(
+                  "aria-label", "Spread of each note's deviation over the instruments drawn, in cents"));
+  c.rect(L, y(kFarCents), plot_w, y(-kFarCents) - y(kFarCents), SvgAttributes("band-far"));
+  c.rect(L, y(kInTuneCents), plot_w, y(-kInTuneCents) - y(kInTuneCents), SvgAttributes("band-near"));
+  for (double edge : {kFarCents, -kFarCents}) c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-far-edge"));
+  for (double edge : {kInTuneCents, -kInTuneCents}) {
+    c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-near-edge"));
+  }
+  std::vector<Tick> ticks;
+  for (double v : nice_ticks(-limit, limit, 8)) ticks.push_back({y(v), fixed_decimals(v, 0, true)});
+  left_axis(c, ticks, L, T, T + plot_h, L + plot_w);
+  c.text(16, T + plot_h / 2.0, "cents (+ sharp, \u2212 flat)", Anchor::kMiddle, SvgAttributes("axis-title"), -90.0);
+  c.line(L, y(0.0), L + plot_w, y(0.0), SvgAttributes("zero-line"));
+
+  const double box_w = std::clamp(band * 0.5, 4.0, 28.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const PageSpread& s = spread[i];
+    const double cx = L + (static_cast<double>(i) + 0.5) * band;
+    SvgAttributes group("spread-mark");
+    group.set("data-degree", std::to_string(s.degree))
+        .set("data-p5", exact_float(s.p5))
+        .set("data-p25", exact_float(s.p25))
+        .set("data-median", exact_float(s.median))
+        .set("data-p75", exact_float(s.p75))
+        .set("data-p95", exact_float(s.p95))
+        .set("data-mean", exact_float(s.mean))
+        .set("data-sd", exact_float(s.sd))
+        .set("data-without-mode", std::to_string(s.without_mode));
+    c.begin_group(group);
+    c.line(cx, at(s.p95), cx, at(s.p75), SvgAttributes("whisker"));
+    c.line(cx, at(s.p25), cx, at(s.p5), SvgAttributes("whisker"));
+    for (float end : {s.p5, s.p95}) c.line(cx - box_w / 4.0, at(end), cx + box_w / 4.0, at(end), SvgAttributes("whisker"));
+    const double top = at(s.p75), bottom = at(s.p25);
+    c.rect(cx - box_w / 2.0, top, box_w, std::max(bottom - top, 1.0), SvgAttributes("box"));
+    c.line(cx - box_w / 2.0, at(s.median), cx + box_w / 2.0, at(s.median), SvgAttributes("median"));
+    const std::string tip = std::to_string(s.degree) + " " + s.name + ": mean " + cents_text(s.mean) + ", sd " +
+                            fixed_decimals(static_cast<double>(s.sd), 1) + ", 5-95 % " + cents_text(s.p5) + " to " +
+                            cents_text(s.p95) + " cents" +
+                            (s.without_mode > 0 ? ", " + std::to_string(s.without_mode) + " without a mode" : "");
+    c.circle(cx, at(s.mean), 2.5, SvgAttributes("mean"), tip);
+    c.end_group();
+  }
+
+  c.begin_group(SvgAttributes("axis"));
+  c.line(L, T + plot_h, L + plot_w, T + plot_h);
+  const bool names = n == 0 || band >= 30.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double cx = L + (static_cast<double>(i) + 0.5) * band;
+    c.line(cx, T + plot_h, cx, T + plot_h + 4.0);
+    if (names) c.text(cx, T + plot_h + 18.0, spread[i].name, Anchor::kMiddle, SvgAttributes("note-name"));
+    c.text(cx, T + plot_h + 32.0, std::to_string(spread[i].degree), Anchor::kMiddle, SvgAttributes("note-degree"));
+  }
+  c.end_group();
+  return c.finish();
+}
+
+}  // namespace
+
+std::string spread_section(const HtmlPage& page) {
+  if (page.spread.empty()) return "";
+  std::string s = "<section id=\"spread\"" + attribute("data-samples", std::to_string(page.spread_samples)) +
+                  ">\n<h2>Tolerance</h2>\n<p class=\"meta\">The deviation of each note over " +
+                  std::to_string(page.spread_samples) +
+                  " instruments drawn with the errors given; a note without a mode counts as " +
+                  shortest_decimal(static_cast<float>(kNoModeCents)) + " cents.</p>\n<figure>\n<div class=\"scroll\">\n";
+  s += spread_chart(page);
+  s += "</div>\n<ul class=\"legend\">";
+  s += "<li><span class=\"key box\"></span>25th to 75th percentile, median line</li>";
+  s += "<li><span class=\"key whisker\"></span>5th to 95th percentile</li>";
+  s += "<li><span class=\"key mean\"></span>mean</li>";
+  s += "<li><span class=\"key near\"></span>within \u00B15 cents</li>";
+  s += "<li><span class=\"key far\"></span>within \u00B110 cents</li>";
+  s += "</ul>\n</figure>\n</section>\n";
+  return s;
+}
+
+}  // namespace vrl::html

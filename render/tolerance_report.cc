@@ -1,0 +1,129 @@
+// The console table and the JSON data of a tolerance study.
+#include "render/tolerance_report.h"
+
+#include <cmath>
+
+#include "render/format.h"
+#include "vrl/summary.h"
+
+namespace vrl {
+
+namespace {
+
+std::string figure(double v, int width, const char* pattern) {
+  if (!std::isfinite(v)) return format("%*s", width, "-");
+  return format(pattern, width, v);
+}
+
+Json real_or_null(double v) { return std::isfinite(v) ? json_real(static_cast<float>(v)) : Json(nullptr); }
+
+double share(long count, long samples) {
+  return samples > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(samples) : 0.0;
+}
+
+}  // namespace
+
+void write_console(std::ostream& out, const ToleranceReport& report) {
+  const ToleranceResult& r = *report.result;
+  out << "vrl-tune " << report.version << ": tolerance of " << report.input << ", " << r.samples
+      << (r.samples == 1 ? " instrument" : " instruments") << " drawn (seed " << r.seed << ")"
+      << (report.with_targets ? ", cents against the targets" : "") << "\n\n";
+  out << format("%-12s %-4s %14s %12s\n", "value", "unit", "nominal", "sigma");
+  for (const ToleranceValue& v : r.values) {
+    const double per = maker_per_unit(v.value, report.unit);
+    out << format("%-12s %-4s %14.7g %12.4g\n", value_name(v.value).c_str(), maker_unit(v.value),
+                  static_cast<double>(v.nominal) * per, v.sigma * per);
+  }
+  out << "\n"
+      << format("%6s %-6s %8s %8s %7s %7s %8s %8s %7s %7s\n", "degree", "note", "nominal", "mean", "sd", "lin sd",
+                "p5", "p95", "in 10c", "no mode");
+  for (std::size_t k = 0; k < r.notes.size(); ++k) {
+    const NoteSpread& s = r.notes[k];
+    const std::string name = k < report.names.size() ? report.names[k] : "";
+    out << format("%6d %-6s ", s.degree, name.c_str()) << figure(s.nominal, 8, "%*.2f") << " "
+        << figure(s.mean, 8, "%*.2f") << " " << figure(s.sd, 7, "%*.2f") << " " << figure(s.linear_sd, 7, "%*.2f")
+        << " " << figure(s.p5, 8, "%*.2f") << " " << figure(s.p95, 8, "%*.2f") << " "
+        << format("%6.1f%% %7ld", share(s.within, r.samples), s.without_mode)
+        << (s.weight == 0.0f ? "  (weight 0)" : "") << "\n";
+  }
+  out << "\n"
+      << format("every note within +-%g cents: %ld of %ld instruments (%.1f %%)\n", kToleranceCents, r.within_all,
+                r.samples, share(r.within_all, r.samples));
+  out << format("cents in all figures: a note without a mode counts as %g; sd from the samples, lin sd from the "
+                "slopes; percentiles interpolated linearly\n",
+                kNoModeCents);
+}
+
+Json report_json(const ToleranceReport& report) {
+  const ToleranceResult& r = *report.result;
+  Json doc = Json::object();
+  doc["program"] = "vrl-tune";
+  doc["version"] = report.version;
+  doc["input"] = report.input;
+  doc["unit"] = unit_name(report.unit);
+  doc["against"] = report.with_targets ? "targets" : "scale";
+  doc["samples"] = static_cast<std::int64_t>(r.samples);
+  doc["seed"] = static_cast<std::uint64_t>(r.seed);
+  Json values = Json::array();
+  for (const ToleranceValue& v : r.values) {
+    const double per = maker_per_unit(v.value, report.unit);
+    Json e = Json::object();
+    e["name"] = value_name(v.value);
+    e["unit"] = maker_unit(v.value);
+    e["nominal"] = json_real(static_cast<float>(static_cast<double>(v.nominal) * per));
+    e["sigma"] = json_real(static_cast<float>(v.sigma * per));
+    values.push_back(e);
+  }
+  doc["values"] = values;
+  Json notes = Json::array();
+  for (std::size_t k = 0; k < r.notes.size(); ++k) {
+    const NoteSpread& s = r.notes[k];
+    Json n = Json::object();
+    n["degree"] = s.degree;
+    n["name"] = k < report.names.size() ? report.names[k] : "";
+    n["weight"] = json_real(s.weight);
+    n["nominal"] = json_real(s.nominal);
+    n["mean"] = real_or_null(s.mean);
+    n["sd"] = real_or_null(s.sd);
+    n["linear_sd"] = real_or_null(s.linear_sd);
+    n["p5"] = real_or_null(s.p5);
+    n["p25"] = real_or_null(s.p25);
+    n["median"] = real_or_null(s.median);
+    n["p75"] = real_or_null(s.p75);
+    n["p95"] = real_or_null(s.p95);
+    n["within_10_cents"] = static_cast<std::int64_t>(s.within);
+    n["without_mode"] = static_cast<std::int64_t>(s.without_mode);
+    Json slopes = Json::array();
+    for (std::size_t j = 0; j < s.slope.size(); ++j) {
+      slopes.push_back(real_or_null(s.slope[j] / maker_per_unit(r.values[j].value, report.unit)));
+    }
+    n["slopes"] = slopes;
+    notes.push_back(n);
+  }
+  doc["notes"] = notes;
+  Json summary = Json::object();
+  summary["within_10_cents"] = static_cast<std::int64_t>(r.within_all);
+  summary["share_within_10_cents"] = json_real(static_cast<float>(share(r.within_all, r.samples) / 100.0));
+  summary["no_mode_cents"] = json_real(static_cast<float>(kNoModeCents));
+  summary["percentiles"] = "linear";
+  doc["summary"] = summary;
+  Json warnings = Json::array();
+  for (const std::string& w : report.warnings) warnings.push_back(w);
+  doc["warnings"] = warnings;
+  return doc;
+}
+
+std::vector<PageSpread> page_spread(const ToleranceReport& report) {
+  std::vector<PageSpread> spread;
+  const ToleranceResult& r = *report.result;
+  for (std::size_t k = 0; k < r.notes.size(); ++k) {
+    const NoteSpread& s = r.notes[k];
+    spread.push_back({s.degree, k < report.names.size() ? report.names[k] : "", static_cast<float>(s.p5),
+                      static_cast<float>(s.p25), static_cast<float>(s.median), static_cast<float>(s.p75),
+                      static_cast<float>(s.p95), static_cast<float>(s.mean), static_cast<float>(s.sd),
+                      s.without_mode});
+  }
+  return spread;
+}
+
+}  // namespace vrl

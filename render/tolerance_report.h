@@ -1,0 +1,51 @@
+// What vrl-tune shows of a tolerance study: the console table (the values
+// studied with their spreads in the maker's units, one row per degree with
+// the cents at the description's values, the mean, the Monte Carlo and the
+// linearised standard deviations, the 5th and 95th percentiles and the
+// count of drawn instruments without a mode, then the share of instruments
+// whose every note lies within +-10 cents) and the same as JSON data, and
+// the page's spread chart data.
+#ifndef VRL_RENDER_TOLERANCE_REPORT_H_
+#define VRL_RENDER_TOLERANCE_REPORT_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "render/html/html_report.h"
+#include "render/results.h"
+#include "tuner/tolerance.h"
+#include "tuner/value_lists.h"
+
+namespace vrl {
+
+struct ToleranceReport {
+  std::string version;  // "1.1.0"
+  std::string input;    // the description's name
+  const ToleranceResult* result = nullptr;
+  std::vector<std::string> names;  // the note name of each degree
+  LengthUnit unit = LengthUnit::kM;  // of the description
+  bool with_targets = false;         // the cents are against --targets or --temperament
+  std::vector<std::string> warnings = {};  // the plausibility warnings of a study forced through them
+};
+
+// The console table; same result, same text.
+void write_console(std::ostream& out, const ToleranceReport& report);
+
+// {"program", "version", "input", "unit", "against", "samples", "seed",
+// "values": [{"name", "unit", "nominal", "sigma"}], "notes": [{"degree",
+// "name", "weight", "nominal", "mean", "sd", "linear_sd", "p5", "p25",
+// "median", "p75", "p95", "within_10_cents", "without_mode", "slopes"}],
+// "summary": {"within_10_cents", "share_within_10_cents", "no_mode_cents",
+// "percentiles"}, "warnings"}. Values and slopes in the maker's units
+// (slopes in cents per mm, cm3, mm2); figures as floats, null when not
+// finite. The number of threads is not in it: the same seed gives the same
+// document.
+Json report_json(const ToleranceReport& report);
+
+// The spread of each degree as the page's chart draws it.
+std::vector<PageSpread> page_spread(const ToleranceReport& report);
+
+}  // namespace vrl
+
+#endif  // VRL_RENDER_TOLERANCE_REPORT_H_
