@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -22,12 +23,6 @@
 namespace vrl {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 std::uint64_t splitmix64(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -48,6 +43,13 @@ std::vector<DegreeTarget> unweighted(std::vector<DegreeTarget> targets) {
   return targets;
 }
 
+// The values the model takes with either sign (an angle, the terms of
+// the embouchure correction): their draws may cross zero.
+bool either_sign(TunedRecord r) {
+  return r == TunedRecord::kPHASE || r == TunedRecord::kDLEMB0 || r == TunedRecord::kLEVRES ||
+         r == TunedRecord::kPAREMB;
+}
+
 double percentile(const std::vector<double>& sorted, double p) {
   const double rank = static_cast<double>(sorted.size() - 1) * p / 100.0;
   const std::size_t lo = static_cast<std::size_t>(std::floor(rank));
@@ -58,27 +60,23 @@ double percentile(const std::vector<double>& sorted, double p) {
 
 }  // namespace
 
-std::vector<ToleranceRequest> parse_tolerance(std::string_view spec) {
+std::vector<ToleranceRequest> parse_tolerance(std::string_view spreads) {
   const auto bad = [&](std::string_view item, const std::string& why) {
     return OptionError("--tolerance: " + quote_token(item) + " " + why +
                        " (expected NAME=SIGMA or NAME=P%, e.g. DTROU=0.05,VINT=1%)");
   };
-  if (trim(spec).empty()) throw OptionError("--tolerance: no value given (expected e.g. DTROU=0.05,VINT=1%)");
+  if (trim_entry(spreads).empty()) throw OptionError("--tolerance: no value given (expected e.g. DTROU=0.05,VINT=1%)");
   std::vector<ToleranceRequest> requests;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = spec.find(',', start);
-    const std::string_view item =
-        trim(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (item.empty()) throw OptionError("--tolerance: empty entry in " + quote_token(spec));
+  for (const std::string_view item : split_entries(spreads)) {
+    if (item.empty()) throw OptionError("--tolerance: empty entry in " + quote_token(spreads));
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) throw bad(item, "has no '='");
     ToleranceRequest r;
-    r.value = parse_value_name("--tolerance", trim(item.substr(0, equals)));
-    std::string_view number = trim(item.substr(equals + 1));
+    r.value = parse_value_name("--tolerance", trim_entry(item.substr(0, equals)));
+    std::string_view number = trim_entry(item.substr(equals + 1));
     if (!number.empty() && number.back() == '%') {
       r.percent = true;
-      number = trim(number.substr(0, number.size() - 1));
+      number = trim_entry(number.substr(0, number.size() - 1));
     }
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), r.sigma);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(r.sigma) ||
@@ -89,8 +87,6 @@ std::vector<ToleranceRequest> parse_tolerance(std::string_view spec) {
       if (other.value == r.value) throw bad(item, "names " + value_name(r.value) + " a second time");
     }
     requests.push_back(r);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
   }
   return requests;
 }
@@ -101,9 +97,13 @@ std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>
   const auto add = [&](const VariedValue& v, const ToleranceRequest& r) {
     const float nominal = value_of(d, v);
     if (!std::isfinite(nominal)) throw OptionError("--tolerance: " + value_name(v) + " is not a finite number");
+    if (r.percent && nominal == 0.0f && r.sigma > 0.0) {
+      throw OptionError("--tolerance: " + value_name(v) +
+                        " is 0 in the description, so a percentage of it is no spread (give the spread in its unit)");
+    }
     const double sigma = r.percent ? std::fabs(static_cast<double>(nominal)) * r.sigma / 100.0
                                    : from_maker(v, r.sigma, unit);
-    if (sigma * kToleranceCut > std::fabs(static_cast<double>(nominal))) {
+    if (!either_sign(v.record) && sigma * kToleranceCut > std::fabs(static_cast<double>(nominal))) {
       throw OptionError("--tolerance: the spread of " + value_name(v) +
                         " is more than a quarter of its value (its draws would cross zero)");
     }
@@ -123,12 +123,14 @@ std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>
                         std::to_string(d.NTROU) + (d.NTROU == 1 ? " hole" : " holes"));
     }
   }
+  const auto every_hole_named = [&](TunedRecord record) {
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const ToleranceRequest& o) { return o.value.record == record && o.value.hole < 0; });
+  };
   for (const ToleranceRequest& r : requests) {
     if (r.value.hole < 0) {
       for (int i = 0; i < d.NTROU; ++i) add({r.value.record, i}, r);
-    } else if (!(per_hole(r.value.record) && std::any_of(requests.begin(), requests.end(), [&](const ToleranceRequest& o) {
-                   return o.value.record == r.value.record && o.value.hole < 0;
-                 }))) {
+    } else if (!(per_hole(r.value.record) && every_hole_named(r.value.record))) {
       add(r.value, r);
     }
   }
@@ -219,7 +221,10 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
 
   // Every sample's cents in its own slot: [sample * notes + k].
   const long samples = settings.samples;
-  std::vector<double> cents(static_cast<std::size_t>(samples) * notes);
+  // Every figure the objective gives here is a float (a note's CENTS, or
+  // kNoModeCents, the weights set to 1), so floats hold them exactly, in
+  // half the memory.
+  std::vector<float> cents(static_cast<std::size_t>(samples) * notes);
   std::vector<unsigned char> no_mode(cents.size());
   int threads = settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency());
   threads = static_cast<int>(std::clamp<long>(threads, 1, samples));
@@ -229,23 +234,36 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
   std::condition_variable finished;
   int running = threads;
   constexpr long kChunk = 16;
+  // The first fault of any thread (too little memory, say) stops them all
+  // and is thrown again from the calling thread once they have joined.
+  std::exception_ptr fault;
   const auto work = [&] {
-    CentsObjective objective(d, varied, targets);
-    std::vector<float> values(n);
-    while (true) {
-      const long first = next.fetch_add(kChunk);
-      if (first >= samples) break;
-      const long last = std::min(samples, first + kChunk);
-      for (long i = first; i < last; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-          const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
-          values[j] = static_cast<float>(static_cast<double>(nominal[j]) + settings.values[j].sigma * z);
+    try {
+      CentsObjective objective(d, varied, targets);
+      std::vector<float> values(n);
+      std::vector<double> row(notes);
+      while (true) {
+        const long first = next.fetch_add(kChunk);
+        if (first >= samples) break;
+        const long last = std::min(samples, first + kChunk);
+        for (long i = first; i < last; ++i) {
+          for (std::size_t j = 0; j < n; ++j) {
+            const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
+            values[j] = static_cast<float>(static_cast<double>(nominal[j]) + settings.values[j].sigma * z);
+          }
+          const std::size_t at = static_cast<std::size_t>(i) * notes;
+          objective.evaluate(values, row);
+          for (std::size_t k = 0; k < notes; ++k) {
+            cents[at + k] = static_cast<float>(row[k]);
+            no_mode[at + k] = !std::isfinite(objective.last_cents()[k]);
+          }
         }
-        const std::size_t at = static_cast<std::size_t>(i) * notes;
-        objective.evaluate(values, std::span<double>(cents.data() + at, notes));
-        for (std::size_t k = 0; k < notes; ++k) no_mode[at + k] = !std::isfinite(objective.last_cents()[k]);
+        done.fetch_add(last - first);
       }
-      done.fetch_add(last - first);
+    } catch (...) {
+      next.store(samples);
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!fault) fault = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(mutex);
     --running;
@@ -265,41 +283,55 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
     }
   }
   for (std::thread& t : pool) t.join();
+  if (fault) std::rethrow_exception(fault);
   if (settings.progress) settings.progress(samples, samples);
 
-  // The reduction, in sample order.
-  std::vector<double> column(static_cast<std::size_t>(samples));
-  for (std::size_t k = 0; k < notes; ++k) {
-    NoteSpread& s = result.notes[k];
-    // Deviations from the first sample: identical samples give a spread of
-    // exactly zero.
-    const double first = cents[k];
-    double sum = 0.0, squares = 0.0;
-    for (long i = 0; i < samples; ++i) {
-      const std::size_t at = static_cast<std::size_t>(i) * notes + k;
-      const double c = cents[at];
-      column[static_cast<std::size_t>(i)] = c;
-      sum += c - first;
-      squares += (c - first) * (c - first);
-      s.without_mode += no_mode[at];
-      if (std::fabs(c) <= kToleranceCents) ++s.within;
+  // The reduction, each note's in sample order; the notes share the
+  // threads (the sort of each note's cents is most of the work).
+  std::atomic<std::size_t> next_note{0};
+  const auto reduce = [&] {
+    try {
+      std::vector<double> column(static_cast<std::size_t>(samples));
+      for (std::size_t k = next_note.fetch_add(1); k < notes; k = next_note.fetch_add(1)) {
+        NoteSpread& s = result.notes[k];
+        // Deviations from the first sample: identical samples give a
+        // spread of exactly zero.
+        const double first = static_cast<double>(cents[k]);
+        double sum = 0.0, squares = 0.0;
+        for (long i = 0; i < samples; ++i) {
+          const std::size_t at = static_cast<std::size_t>(i) * notes + k;
+          const double c = static_cast<double>(cents[at]);
+          column[static_cast<std::size_t>(i)] = c;
+          sum += c - first;
+          squares += (c - first) * (c - first);
+          s.without_mode += no_mode[at];
+          if (std::fabs(c) <= kToleranceCents) ++s.within;
+        }
+        const double count = static_cast<double>(samples);
+        s.mean = first + sum / count;
+        s.sd = samples > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0))) : 0.0;
+        std::sort(column.begin(), column.end());
+        s.p5 = percentile(column, 5.0);
+        s.p25 = percentile(column, 25.0);
+        s.median = percentile(column, 50.0);
+        s.p75 = percentile(column, 75.0);
+        s.p95 = percentile(column, 95.0);
+      }
+    } catch (...) {
+      next_note.store(notes);
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!fault) fault = std::current_exception();
     }
-    const double count = static_cast<double>(samples);
-    s.mean = first + sum / count;
-    s.sd = samples > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0))) : 0.0;
-    std::sort(column.begin(), column.end());
-    s.p5 = percentile(column, 5.0);
-    s.p25 = percentile(column, 25.0);
-    s.median = percentile(column, 50.0);
-    s.p75 = percentile(column, 75.0);
-    s.p95 = percentile(column, 95.0);
-  }
+  };
+  pool.clear();
+  for (int t = 0; t < std::min<int>(threads, static_cast<int>(notes)); ++t) pool.emplace_back(reduce);
+  for (std::thread& t : pool) t.join();
+  if (fault) std::rethrow_exception(fault);
   for (long i = 0; i < samples; ++i) {
+    const float* row = cents.data() + static_cast<std::size_t>(i) * notes;
     bool all = true;
     for (std::size_t k = 0; all && k < notes; ++k) {
-      if (result.notes[k].weight > 0.0f && !(std::fabs(cents[static_cast<std::size_t>(i) * notes + k]) <= kToleranceCents)) {
-        all = false;
-      }
+      all = result.notes[k].weight == 0.0f || std::fabs(static_cast<double>(row[k])) <= kToleranceCents;
     }
     result.within_all += all ? 1 : 0;
   }

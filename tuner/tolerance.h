@@ -47,7 +47,7 @@ struct ToleranceRequest {
 // --vary takes them. Throws OptionError on an empty list or entry, an entry
 // without '=', an unknown name, a spread that is not a finite number >= 0
 // (with or without '%'), or the same name given twice.
-std::vector<ToleranceRequest> parse_tolerance(std::string_view spec);
+std::vector<ToleranceRequest> parse_tolerance(std::string_view spreads);
 
 // One value studied, in the description's unit.
 struct ToleranceValue {
@@ -59,9 +59,11 @@ struct ToleranceValue {
 // The values of the requests for d: a per-hole record without an index
 // gives every hole of d (NTROU), an entry with an index overriding it for
 // its hole; in the order of first naming, each once. Throws OptionError
-// when an index lies beyond NTROU, when a value is not finite, or when a
-// spread exceeds a quarter of its value's magnitude (the draws, cut at 4
-// standard deviations, never cross zero).
+// when an index lies beyond NTROU, when a value is not finite, when a
+// percentage is asked of a value of 0, or when a spread exceeds a quarter
+// of its value's magnitude (the draws, cut at 4 standard deviations, never
+// cross zero) but for the values of either sign (PHASE, DLEMB0, LEVRES,
+// PAREMB).
 std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>& requests, const Description& d,
                                              LengthUnit unit);
 

@@ -18,11 +18,13 @@
 namespace vrl {
 namespace {
 
-Description example(const char* name) { return example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples" / name); }
+Description example(const char* name) {
+  return example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples" / name);
+}
 
-ToleranceSettings settings_for(const Description& d, std::string_view spec, long samples, int threads = 0) {
+ToleranceSettings settings_for(const Description& d, std::string_view spreads, long samples, int threads = 0) {
   ToleranceSettings s;
-  s.values = tolerance_values(parse_tolerance(spec), d, LengthUnit::kM);
+  s.values = tolerance_values(parse_tolerance(spreads), d, LengthUnit::kM);
   s.samples = samples;
   s.seed = 7;
   s.threads = threads;
@@ -60,7 +62,7 @@ TEST(Tolerance, SameFiguresWhateverTheThreads) {
 // the samples agrees with sqrt(sum (slope sigma)^2).
 TEST(Tolerance, LinearisedSpreadMatchesTheSamples) {
   const Description d = example("transverse12");
-  const ToleranceResult r = tolerance_study(d, settings_for(d, "DTROU=0.01", 3000));
+  const ToleranceResult r = tolerance_study(d, settings_for(d, "DTROU=0.01,VINT=0.2%,SEMB=0.3%", 3000));
   for (const NoteSpread& s : r.notes) {
     ASSERT_TRUE(std::isfinite(s.linear_sd)) << s.degree;
     if (s.linear_sd < 0.05) continue;  // a note no hole moves (all closed): both near zero
@@ -146,10 +148,11 @@ TEST(Tolerance, SpreadList) {
   EXPECT_DOUBLE_EQ(v[2].sigma, 0.1e-3);
   EXPECT_EQ(v[4].value.record, TunedRecord::kVINT);
   EXPECT_DOUBLE_EQ(v[4].sigma, static_cast<double>(d.VINT) * 0.01);
-  EXPECT_DOUBLE_EQ(tolerance_values(parse_tolerance("VINT=2"), d, LengthUnit::kM)[0].sigma, 2e-6);  // cm3 on the command line
+  // cm3 on the command line, m3 in the description
+  EXPECT_DOUBLE_EQ(tolerance_values(parse_tolerance("VINT=2"), d, LengthUnit::kM)[0].sigma, 2e-6);
 
   struct Bad {
-    const char* spec;
+    const char* spreads;
     const char* says;
   };
   for (const Bad& b : {Bad{"", "no value"}, Bad{"DTROU=0.1,", "empty entry"}, Bad{"DTROU", "no '='"},
@@ -158,19 +161,32 @@ TEST(Tolerance, SpreadList) {
                        Bad{"VINT(2)=1", "has an index"}, Bad{"DTROU(0)=1", "names no hole"},
                        Bad{"VINT=1%,vint=2%", "second time"}}) {
     try {
-      parse_tolerance(b.spec);
-      ADD_FAILURE() << b.spec << " was taken";
+      parse_tolerance(b.spreads);
+      ADD_FAILURE() << b.spreads << " was taken";
     } catch (const OptionError& e) {
-      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.spec << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.spreads << ": " << e.what();
     }
+  }
+  // A value of either sign may cross zero, and an absolute spread of a
+  // value at 0 is taken; a percentage of 0 is not.
+  Description signed_values = d;
+  signed_values.PHASE = 0.0f;
+  signed_values.PAREMB = 0.01f;
+  EXPECT_DOUBLE_EQ(
+      tolerance_values(parse_tolerance("PHASE=0.1,PAREMB=0.05"), signed_values, LengthUnit::kM)[1].sigma, 0.05);
+  try {
+    tolerance_values(parse_tolerance("PHASE=1%"), signed_values, LengthUnit::kM);
+    ADD_FAILURE() << "a percentage of 0 was taken";
+  } catch (const OptionError& e) {
+    EXPECT_NE(std::string(e.what()).find("PHASE is 0 in the description"), std::string::npos) << e.what();
   }
   for (const Bad& b : {Bad{"DTROU(5)=0.1", "beyond the description's 4 holes"},
                        Bad{"VINT=26%", "more than a quarter"}}) {
     try {
-      tolerance_values(parse_tolerance(b.spec), d, LengthUnit::kM);
-      ADD_FAILURE() << b.spec << " was taken";
+      tolerance_values(parse_tolerance(b.spreads), d, LengthUnit::kM);
+      ADD_FAILURE() << b.spreads << " was taken";
     } catch (const OptionError& e) {
-      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.spec << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.spreads << ": " << e.what();
     }
   }
 }

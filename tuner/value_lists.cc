@@ -13,25 +13,26 @@
 
 namespace vrl {
 
-namespace {
-
-std::string_view trim(std::string_view s) {
+std::string_view trim_entry(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
-std::vector<std::string_view> split_commas(std::string_view list) {
+std::vector<std::string_view> split_entries(std::string_view list) {
   std::vector<std::string_view> items;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = list.find(',', start);
-    items.push_back(trim(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    const std::size_t length = comma == std::string_view::npos ? std::string_view::npos : comma - start;
+    items.push_back(trim_entry(list.substr(start, length)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return items;
 }
+
+namespace {
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -64,7 +65,7 @@ int hole_number(std::string_view text, std::string_view list) {
 constexpr const char* kNamesHint = " (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)";
 
 VariedValue parse_value_name(std::string_view option, std::string_view item) {
-  const std::string name = upper(trim(item));
+  const std::string name = upper(trim_entry(item));
   const std::size_t open = name.find('(');
   const std::optional<TunedRecord> record = find_record(std::string_view(name).substr(0, open));
   if (!record) {
@@ -89,7 +90,7 @@ VariedValue parse_value_name(std::string_view option, std::string_view item) {
 
 VaryRequest parse_vary(std::string_view list, std::string_view option) {
   VaryRequest request;
-  for (std::string_view item : split_commas(list)) {
+  for (std::string_view item : split_entries(list)) {
     const std::string name = upper(item);
     if (name == "DTROU") {
       request.diameters = true;
@@ -112,15 +113,15 @@ VaryRequest parse_vary(std::string_view list, std::string_view option) {
 
 std::vector<int> parse_holes(std::string_view list) {
   std::vector<int> holes;
-  for (std::string_view item : split_commas(list)) {
+  for (std::string_view item : split_entries(list)) {
     if (item.empty()) throw OptionError("--holes: empty entry in " + quote_token(list) + " (expected numbers and ranges like 1,3-5)");
     const std::size_t dash = item.find('-', 1);
     if (dash == std::string_view::npos) {
       holes.push_back(hole_number(item, list));
       continue;
     }
-    const int first = hole_number(trim(item.substr(0, dash)), list);
-    const int last = hole_number(trim(item.substr(dash + 1)), list);
+    const int first = hole_number(trim_entry(item.substr(0, dash)), list);
+    const int last = hole_number(trim_entry(item.substr(dash + 1)), list);
     if (last < first) throw OptionError("--holes: range " + quote_token(item) + " runs backwards");
     for (int h = first; h <= last; ++h) holes.push_back(h);
   }
@@ -132,7 +133,7 @@ std::vector<int> parse_holes(std::string_view list) {
 namespace {
 
 bool parse_number(std::string_view text, double& value) {
-  const std::string_view t = trim(text);
+  const std::string_view t = trim_entry(text);
   if (!t.empty() && t.front() == '+') return false;
   const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
   return !t.empty() && error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
@@ -141,7 +142,7 @@ bool parse_number(std::string_view text, double& value) {
 }  // namespace
 
 float parse_range(std::string_view text) {
-  const std::string_view t = trim(text);
+  const std::string_view t = trim_entry(text);
   double value = 0.0;
   const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
   const bool number = !t.empty() && error == std::errc() && end == t.data() + t.size();
@@ -189,7 +190,7 @@ std::vector<VariedValue> varied_values(const VaryRequest& request, const Descrip
 }
 
 LengthUnit parse_unit(std::string_view text) {
-  const std::string_view t = trim(text);
+  const std::string_view t = trim_entry(text);
   if (t == "m") return LengthUnit::kM;
   if (t == "cm") return LengthUnit::kCm;
   if (t == "mm") return LengthUnit::kMm;
@@ -281,8 +282,8 @@ DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view item = trim(text.substr(start, end - start));
-    if (!item.empty() && item.back() == '\r') item = trim(item.substr(0, item.size() - 1));
+    std::string_view item = trim_entry(text.substr(start, end - start));
+    if (!item.empty() && item.back() == '\r') item = trim_entry(item.substr(0, item.size() - 1));
     ++line;
     start = end + 1;
     if (item.empty() || item.front() == '#') continue;

@@ -45,6 +45,13 @@ struct VaryRequest {
 // empty name, or an index outside 1 to kMaxHoles.
 VaryRequest parse_vary(std::string_view list, std::string_view option = "--vary");
 
+// An entry of a list without the spaces and tabs at its ends.
+std::string_view trim_entry(std::string_view entry);
+
+// The entries of a list separated by commas, each trimmed, an empty one
+// kept: "a, b,," gives "a", "b", "", "".
+std::vector<std::string_view> split_entries(std::string_view list);
+
 // One name of such a list: a per-hole record without an index gives hole -1.
 // Throws OptionError (why after option and the name).
 VariedValue parse_value_name(std::string_view option, std::string_view name);
