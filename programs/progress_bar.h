@@ -1,6 +1,8 @@
 // A progress bar on standard error for the long runs of the programs:
 // shown only on a terminal and only once the run has lasted a second, with
-// the work done, its rate and the time left, and wiped when the work ends.
+// the work done, its rate and the time left, and wiped when the work ends
+// (or when the bar goes, so that a run that fails leaves none before its
+// error line).
 //
 //   ProgressBar bar("vrl-finger", !quiet && isatty(STDERR_FILENO) == 1);
 //   settings.progress = [&bar](long done, long total) { bar(done, total); };
@@ -12,19 +14,26 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace vrl {
 
 class ProgressBar {
  public:
-  ProgressBar(std::string program, bool terminal)
-      : program_(std::move(program)), terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
+  // what: the word after the count ("instruments"); empty, none.
+  ProgressBar(std::string program, bool terminal, std::string what = {})
+      : program_(std::move(program)),
+        what_(what.empty() ? "" : " " + what),
+        terminal_(terminal),
+        start_(std::chrono::steady_clock::now()) {}
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar() { wipe(); }
 
   void operator()(long done, long total) {
     if (!terminal_) return;
     if (done >= total) {
-      if (shown_) std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
-      shown_ = false;
+      wipe();
       return;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -34,7 +43,7 @@ class ProgressBar {
     const long filled = 30 * done / std::max(total, 1L);
     const std::string line = program_ + ": [" + std::string(static_cast<std::size_t>(filled), '#') +
                              std::string(static_cast<std::size_t>(30 - filled), '.') + "] " + std::to_string(done) +
-                             "/" + std::to_string(total) + ", " + std::to_string(static_cast<long>(rate)) +
+                             "/" + std::to_string(total) + what_ + ", " + std::to_string(static_cast<long>(rate)) +
                              " per s, " + std::to_string(static_cast<long>(std::ceil(left))) + " s left";
     width_ = std::max(width_, line.size());
     std::cerr << "\r" << line << std::string(width_ - line.size(), ' ') << std::flush;
@@ -42,7 +51,13 @@ class ProgressBar {
   }
 
  private:
+  void wipe() {
+    if (shown_) std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+    shown_ = false;
+  }
+
   std::string program_;
+  std::string what_;
   bool terminal_;
   std::chrono::steady_clock::time_point start_;
   bool shown_ = false;

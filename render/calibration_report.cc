@@ -10,11 +10,6 @@ namespace vrl {
 
 namespace {
 
-std::string figure(double v, int width, const char* pattern) {
-  if (!std::isfinite(v)) return format("%*s", width, "-");
-  return format(pattern, width, v);
-}
-
 Json real_or_null(double v) { return std::isfinite(v) ? json_real(static_cast<float>(v)) : Json(nullptr); }
 
 }  // namespace

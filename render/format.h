@@ -3,6 +3,7 @@
 #ifndef VRL_RENDER_FORMAT_H_
 #define VRL_RENDER_FORMAT_H_
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,13 @@ std::string format(const char* pattern, Args... args) {
   std::snprintf(text.data(), text.size(), pattern, args...);
   text.pop_back();
   return text;
+}
+
+// A figure of a table column, right-aligned to width: v by pattern (which
+// takes the width, then the value: "%*.2f"), or "-" when v is not finite.
+inline std::string figure(double v, int width, const char* pattern) {
+  if (!std::isfinite(v)) return format("%*s", width, "-");
+  return format(pattern, width, v);
 }
 
 }  // namespace vrl

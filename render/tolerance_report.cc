@@ -10,12 +10,8 @@ namespace vrl {
 
 namespace {
 
-std::string figure(double v, int width, const char* pattern) {
-  if (!std::isfinite(v)) return format("%*s", width, "-");
-  return format(pattern, width, v);
-}
-
-Json real_or_null(double v) { return std::isfinite(v) ? json_real(static_cast<float>(v)) : Json(nullptr); }
+// A figure as JSON: null when not finite (or beyond a float).
+Json real(double v) { return json_real(static_cast<float>(v)); }
 
 double share(long count, long samples) {
   return samples > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(samples) : 0.0;
@@ -50,8 +46,9 @@ void write_console(std::ostream& out, const ToleranceReport& report) {
       << format("every note within +-%g cents: %ld of %ld instruments (%.1f %%)\n", kToleranceCents, r.within_all,
                 r.samples, share(r.within_all, r.samples));
   out << format("cents in all figures: a note without a mode counts as %g; sd from the samples, lin sd from the "
-                "slopes; percentiles interpolated linearly\n",
-                kNoModeCents);
+                "slopes; p5, p95: 5th and 95th percentiles, interpolated linearly; in 10c: share of the instruments "
+                "with the note within +-%g cents\n",
+                kNoModeCents, kToleranceCents);
 }
 
 Json report_json(const ToleranceReport& report) {
@@ -62,6 +59,7 @@ Json report_json(const ToleranceReport& report) {
   doc["input"] = report.input;
   doc["unit"] = unit_name(report.unit);
   doc["against"] = report.with_targets ? "targets" : "scale";
+  doc["spreads"] = report.spreads;
   doc["samples"] = static_cast<std::int64_t>(r.samples);
   doc["seed"] = static_cast<std::uint64_t>(r.seed);
   Json values = Json::array();
@@ -83,19 +81,19 @@ Json report_json(const ToleranceReport& report) {
     n["name"] = k < report.names.size() ? report.names[k] : "";
     n["weight"] = json_real(s.weight);
     n["nominal"] = json_real(s.nominal);
-    n["mean"] = real_or_null(s.mean);
-    n["sd"] = real_or_null(s.sd);
-    n["linear_sd"] = real_or_null(s.linear_sd);
-    n["p5"] = real_or_null(s.p5);
-    n["p25"] = real_or_null(s.p25);
-    n["median"] = real_or_null(s.median);
-    n["p75"] = real_or_null(s.p75);
-    n["p95"] = real_or_null(s.p95);
+    n["mean"] = real(s.mean);
+    n["sd"] = real(s.sd);
+    n["linear_sd"] = real(s.linear_sd);
+    n["p5"] = real(s.p5);
+    n["p25"] = real(s.p25);
+    n["median"] = real(s.median);
+    n["p75"] = real(s.p75);
+    n["p95"] = real(s.p95);
     n["within_10_cents"] = static_cast<std::int64_t>(s.within);
     n["without_mode"] = static_cast<std::int64_t>(s.without_mode);
     Json slopes = Json::array();
     for (std::size_t j = 0; j < s.slope.size(); ++j) {
-      slopes.push_back(real_or_null(s.slope[j] / maker_per_unit(r.values[j].value, report.unit)));
+      slopes.push_back(real(s.slope[j] / maker_per_unit(r.values[j].value, report.unit)));
     }
     n["slopes"] = slopes;
     notes.push_back(n);
@@ -113,9 +111,10 @@ Json report_json(const ToleranceReport& report) {
   return doc;
 }
 
-std::vector<PageSpread> page_spread(const ToleranceReport& report) {
-  std::vector<PageSpread> spread;
+PageStudy page_spread(const ToleranceReport& report) {
   const ToleranceResult& r = *report.result;
+  PageStudy study{report.spreads, r.samples, r.within_all, {}};
+  std::vector<PageSpread>& spread = study.notes;
   for (std::size_t k = 0; k < r.notes.size(); ++k) {
     const NoteSpread& s = r.notes[k];
     spread.push_back({s.degree, k < report.names.size() ? report.names[k] : "", static_cast<float>(s.p5),
@@ -123,7 +122,7 @@ std::vector<PageSpread> page_spread(const ToleranceReport& report) {
                       static_cast<float>(s.p95), static_cast<float>(s.mean), static_cast<float>(s.sd),
                       s.without_mode});
   }
-  return spread;
+  return study;
 }
 
 }  // namespace vrl

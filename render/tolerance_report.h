@@ -27,12 +27,13 @@ struct ToleranceReport {
   LengthUnit unit = LengthUnit::kM;  // of the description
   bool with_targets = false;         // the cents are against --targets or --temperament
   std::vector<std::string> warnings = {};  // the plausibility warnings of a study forced through them
+  std::string spreads = {};  // the errors as given on the command line: "DTROU=0.05,VINT=1%"
 };
 
 // The console table; same result, same text.
 void write_console(std::ostream& out, const ToleranceReport& report);
 
-// {"program", "version", "input", "unit", "against", "samples", "seed",
+// {"program", "version", "input", "unit", "against", "spreads", "samples", "seed",
 // "values": [{"name", "unit", "nominal", "sigma"}], "notes": [{"degree",
 // "name", "weight", "nominal", "mean", "sd", "linear_sd", "p5", "p25",
 // "median", "p75", "p95", "within_10_cents", "without_mode", "slopes"}],
@@ -43,8 +44,8 @@ void write_console(std::ostream& out, const ToleranceReport& report);
 // document.
 Json report_json(const ToleranceReport& report);
 
-// The spread of each degree as the page's chart draws it.
-std::vector<PageSpread> page_spread(const ToleranceReport& report);
+// The study as the page's spread chart draws it.
+PageStudy page_spread(const ToleranceReport& report);
 
 }  // namespace vrl
 

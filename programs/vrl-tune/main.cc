@@ -21,6 +21,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -40,6 +41,7 @@
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/progress_bar.h"
 #include "programs/report_outputs.h"
 #include "programs/vrl-tune/tune_options.h"
 #include "programs/console_run.h"
@@ -87,15 +89,154 @@ void check_written(const std::string& tuned_text, const std::string& name, const
   if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
 }
 
+// A whole number of an option within [low, high].
+long long whole_number(const char* option, const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const std::string t = vrl::trim_blanks(text);
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || error != std::errc() || end != t.data() + t.size() || value < low || value > high) {
+    throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number from " +
+                           std::to_string(low) + " to " + std::to_string(high));
+  }
+  return value;
+}
+
+// What --tolerance and its options ask for, read before any file is.
+struct StudyPlan {
+  std::string spreads;  // as given, for the reports
+  std::vector<vrl::ToleranceRequest> requests;
+  vrl::ToleranceSettings settings;  // the samples, the seed and the threads
+};
+
+// Empty without --tolerance, whose options are then refused.
+std::optional<StudyPlan> study_plan(const vrl::TuneOptions& o) {
+  if (!o.tolerance) {
+    for (const auto& [name, given] : {std::pair{"--samples", o.samples.has_value()},
+                                      std::pair{"--seed", o.seed.has_value()},
+                                      std::pair{"--threads", o.threads.has_value()}}) {
+      if (given) {
+        throw vrl::OptionError(std::string(name) +
+                               " belongs to a tolerance study: it needs --tolerance NAME=SIGMA,...");
+      }
+    }
+    return std::nullopt;
+  }
+  StudyPlan plan;
+  plan.spreads = vrl::trim_blanks(*o.tolerance);
+  plan.requests = vrl::parse_tolerance(*o.tolerance);
+  if (o.samples) {
+    plan.settings.samples = static_cast<long>(whole_number("--samples", *o.samples, 1, vrl::kMaxToleranceSamples));
+  }
+  if (o.seed) {
+    plan.settings.seed =
+        static_cast<std::uint64_t>(whole_number("--seed", *o.seed, 0, std::numeric_limits<long long>::max()));
+  }
+  if (o.threads) plan.settings.threads = static_cast<int>(whole_number("--threads", *o.threads, 0, 1024));
+  return plan;
+}
+
+// The study of d, as given or as fitted, against targets (empty: the
+// described cents), the progress bar on standard error when it is a
+// terminal.
+vrl::ToleranceResult run_study(const StudyPlan& plan, const vrl::Description& d,
+                               std::vector<vrl::DegreeTarget> targets, vrl::LengthUnit unit, bool quiet) {
+  vrl::ToleranceSettings settings = plan.settings;
+  settings.targets = std::move(targets);
+  settings.values = vrl::tolerance_values(plan.requests, d, unit);
+  vrl::ProgressBar bar("vrl-tune", !quiet && isatty(STDERR_FILENO) == 1, "instruments");
+  settings.progress = [&bar](long done, long total) { bar(done, total); };
+  return vrl::tolerance_study(d, settings);
+}
+
+// The study's report of the description named name, whose notes (as the
+// page shows them) name the degrees.
+vrl::ToleranceReport study_report(const StudyPlan& plan, const vrl::ToleranceResult& result, const std::string& name,
+                                  const std::vector<vrl::NoteResult>& notes, vrl::LengthUnit unit, bool with_targets,
+                                  const std::vector<std::string>& warnings) {
+  vrl::ToleranceReport report{VRL_VERSION, name, &result, {}, unit, with_targets, warnings, plan.spreads};
+  for (const vrl::NoteResult& n : notes) report.names.push_back(n.name);
+  return report;
+}
+
+// A fit's JSON, with the study of the fitted description (when there is
+// one) as its "tolerance" member.
+template <typename FitReport>
+std::string fit_json(const FitReport& fit, const vrl::ToleranceReport* study) {
+  vrl::Json doc = vrl::report_json(fit);
+  if (study != nullptr) doc["tolerance"] = vrl::report_json(*study);
+  return vrl::json_text(doc);
+}
+
+// A fit's table, with the study's table after it.
+template <typename FitReport>
+void write_fit_table(std::ostream& out, const FitReport& fit, const vrl::ToleranceReport* study) {
+  vrl::write_console(out, fit);
+  if (study != nullptr) {
+    out << "\n";
+    vrl::write_console(out, *study);
+  }
+}
+
+// The tolerance study of the description as given: the table, the JSON
+// and the page; no description is written.
+int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
+  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
+  vrl::CommandLineFiles names = vrl::named_files(o);
+  names.outputs.erase(names.outputs.begin());  // no description is written
+  if (std::optional<std::string> problem = vrl::check_names(names)) throw vrl::OptionError(*problem);
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
+  const vrl::TargetPlan targets_plan = vrl::target_plan(o.target);
+
+  const std::string text = vrl::read_input_file(o.input);
+  std::istringstream in(text);
+  const vrl::Description d = vrl::load_description(in, o.input);
+  std::vector<vrl::DegreeTarget> targets;
+  if (targets_plan.file || targets_plan.temperament != nullptr) targets = vrl::resolve_targets(targets_plan, d);
+  vrl::check_description(d);
+  std::vector<vrl::NoteResult> notes = vrl::evaluate(d, 0, {nullptr, o.html.has_value()});
+  if (!targets.empty()) vrl::apply_targets(notes, targets);
+  std::vector<std::string> warnings;
+  for (const vrl::PlausibilityWarning& w :
+       vrl::plausibility_warnings(d, text, notes, {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
+    warnings.push_back(vrl::warning_line(o.input, w));
+  }
+  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
+  if (!warnings.empty() && (o.target.strict || !o.force)) {
+    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
+                         (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
+  }
+  const bool with_targets = !targets.empty();
+  const vrl::ToleranceResult result = run_study(plan, d, std::move(targets), unit, o.quiet);
+  const vrl::ToleranceReport report = study_report(plan, result, o.input, notes, unit, with_targets, warnings);
+
+  std::string json_doc;
+  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  std::string page;
+  if (o.html) {
+    std::ostringstream html;
+    vrl::HtmlPage page_data{d.title, d.DIAPAS, d.NTROU, vrl::judged_against_targets(notes), {},
+                            "vrl-tune " VRL_VERSION};
+    page_data.spread = vrl::page_spread(report);
+    vrl::write_html_report(html, page_data);
+    page = html.str();
+  }
+  vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
+                      [&](std::ostream& table) { vrl::write_console(table, report); }},
+                     {});
+  return 0;
+}
+
 // The prototype loop's first step: the values of --fit calibrated to the
 // notes a built instrument was measured to sound, written into the
 // description; the table, or the JSON, shows the residuals before and
 // after and each value's standard error.
-int calibrate_run(const vrl::TuneOptions& o) {
+int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (!o.fit) throw vrl::OptionError("--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)");
-  if (o.holes || o.drills || o.target.targets || o.target.temperament || o.html || !o.bounds.empty()) {
+  if (o.holes || o.drills || o.target.targets || o.target.temperament || (o.html && study == nullptr) ||
+      !o.bounds.empty()) {
     throw vrl::OptionError("--measured fits the model to the notes measured: --holes, --drills, --bound, --targets, "
-                           "--temperament and --html belong to the tuning run that follows it");
+                           "--temperament and --html belong to the tuning run that follows it (--html is taken "
+                           "with --tolerance, for the study's page)");
   }
   const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
   vrl::CalibrationSettings settings;
@@ -109,6 +250,7 @@ int calibrate_run(const vrl::TuneOptions& o) {
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
   settings.values = vrl::varied_values(request, original);
+  if (study != nullptr) vrl::tolerance_values(study->requests, original, unit);  // its refusals before the fit
   const vrl::CalibrationResult result = vrl::calibrate(original, settings);
 
   vrl::Description calibrated = original;
@@ -131,143 +273,54 @@ int calibrate_run(const vrl::TuneOptions& o) {
     if (!same) throw vrl::TuneError("internal error: the calibrated description does not sound as the fit");
   }
 
+  // The study of the calibrated description: the model of the instrument
+  // as built, made again with the errors given.
+  std::optional<vrl::ToleranceResult> spread;
+  std::optional<vrl::ToleranceReport> spread_report;
+  std::vector<vrl::NoteResult> notes;
+  if (study != nullptr) {
+    notes = vrl::evaluate(calibrated, 0, {nullptr, o.html.has_value()});
+    spread = run_study(*study, calibrated, {}, unit, o.quiet);
+    spread_report = study_report(*study, *spread, o.output, notes, unit, false, {});
+  }
+  const vrl::ToleranceReport* spread_shown = spread_report ? &*spread_report : nullptr;
+
   const vrl::CalibrationReport report{VRL_VERSION, o.input, *o.measured, o.output, &result, unit};
   std::string json_doc;
-  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
-  const std::optional<std::string> no_page;
-  vrl::write_reports({o.json, json_doc, no_page, {}, o.quiet,
-                      [&](std::ostream& table) { vrl::write_console(table, report); }},
+  if (o.json) json_doc = fit_json(report, spread_shown);
+  std::string page;
+  if (o.html) {
+    std::ostringstream html;
+    vrl::HtmlPage page_data{calibrated.title, calibrated.DIAPAS, calibrated.NTROU,
+                            vrl::judged_against_targets(notes), {}, "vrl-tune " VRL_VERSION};
+    page_data.spread = vrl::page_spread(*spread_report);
+    vrl::write_html_report(html, page_data);
+    page = html.str();
+  }
+  vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
+                      [&](std::ostream& table) { write_fit_table(table, report, spread_shown); }},
                      {{o.output, calibrated_text}});
   return 0;
 }
 
-// A whole number of an option within [low, high].
-long long whole_number(const char* option, const std::string& text, long long low, long long high) {
-  long long value = 0;
-  const std::string t = vrl::trim_blanks(text);
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (t.empty() || error != std::errc() || end != t.data() + t.size() || value < low || value > high) {
-    throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number from " +
-                           std::to_string(low) + " to " + std::to_string(high));
-  }
-  return value;
-}
-
-// The progress of a long study on standard error, when it is a terminal:
-// nothing in the first second, then a bar with the rate and the time
-// left, redrawn in place and wiped at the end.
-class ProgressBar {
- public:
-  explicit ProgressBar(bool terminal) : terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
-
-  void operator()(long done, long total) {
-    if (!terminal_) return;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    if (done >= total) {
-      if (shown_) std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
-      shown_ = false;
-      return;
-    }
-    if (seconds < 1.0) return;
-    const double rate = static_cast<double>(done) / seconds;
-    const double left = rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0;
-    const int filled = static_cast<int>(30 * done / std::max(total, 1L));
-    std::string line = "vrl-tune: [" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(30 - filled), '.') + "] " + std::to_string(done) + "/" +
-                       std::to_string(total) + ", " + std::to_string(static_cast<long>(rate)) + " per s, " +
-                       std::to_string(static_cast<long>(std::ceil(left))) + " s left";
-    width_ = std::max(width_, line.size());
-    std::cerr << "\r" << line << std::string(width_ - line.size(), ' ') << std::flush;
-    shown_ = true;
-  }
-
- private:
-  bool terminal_;
-  std::chrono::steady_clock::time_point start_;
-  bool shown_ = false;
-  std::size_t width_ = 0;
-};
-
-// The tolerance study of the description as given: the table, the JSON
-// and the page; no description is written.
-int tolerance_run(const vrl::TuneOptions& o) {
-  if (!o.fit_options.empty()) {
-    std::string given;
-    for (const std::string& name : o.fit_options) given += (given.empty() ? "" : ", ") + name;
-    throw vrl::OptionError("--tolerance studies the description as given and writes no description: " + given +
-                           ": options of a fit (fit first, then study the tuned description)");
-  }
-  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
-  const std::vector<vrl::ToleranceRequest> requests = vrl::parse_tolerance(*o.tolerance);
-  vrl::ToleranceSettings settings;
-  settings.samples = static_cast<long>(whole_number("--samples", o.samples, 1, vrl::kMaxToleranceSamples));
-  settings.seed = static_cast<std::uint64_t>(
-      whole_number("--seed", o.seed, 0, std::numeric_limits<long long>::max()));
-  settings.threads = static_cast<int>(whole_number("--threads", o.threads, 0, 1024));
-  vrl::CommandLineFiles names = vrl::named_files(o);
-  names.outputs.erase(names.outputs.begin());  // no description is written
-  if (std::optional<std::string> problem = vrl::check_names(names)) throw vrl::OptionError(*problem);
-  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
-  const vrl::TargetPlan plan = vrl::target_plan(o.target);
-
-  const std::string text = vrl::read_input_file(o.input);
-  std::istringstream in(text);
-  const vrl::Description d = vrl::load_description(in, o.input);
-  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, d);
-  vrl::check_description(d);
-  std::vector<vrl::NoteResult> notes = vrl::evaluate(d, 0, {nullptr, o.html.has_value()});
-  if (!settings.targets.empty()) vrl::apply_targets(notes, settings.targets);
-  std::vector<std::string> warnings;
-  for (const vrl::PlausibilityWarning& w :
-       vrl::plausibility_warnings(d, text, notes, {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
-    warnings.push_back(vrl::warning_line(o.input, w));
-  }
-  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.target.strict || !o.force)) {
-    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
-                         (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
-  }
-  settings.values = vrl::tolerance_values(requests, d, unit);
-  ProgressBar bar(!o.quiet && isatty(STDERR_FILENO) == 1);
-  settings.progress = [&bar](long done, long total) { bar(done, total); };
-  const vrl::ToleranceResult result = vrl::tolerance_study(d, settings);
-
-  vrl::ToleranceReport report{VRL_VERSION, o.input, &result, {}, unit, !settings.targets.empty(), warnings};
-  for (const vrl::NoteResult& n : notes) report.names.push_back(n.name);
-  const bool json_to_stdout = o.json && *o.json == "-";
-  const bool html_to_stdout = o.html && *o.html == "-";
-  std::string json_doc;
-  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
-  std::string page;
-  if (o.html) {
-    std::ostringstream html;
-    vrl::HtmlPage page_data{d.title, d.DIAPAS, d.NTROU, vrl::judged_against_targets(notes), {},
-                            "vrl-tune " VRL_VERSION};
-    page_data.spread = vrl::page_spread(report);
-    page_data.spread_samples = result.samples;
-    vrl::write_html_report(html, page_data);
-    page = html.str();
-  }
-  std::vector<vrl::OutputText> files;
-  if (o.json && !json_to_stdout) files.push_back({*o.json, json_doc});
-  if (o.html && !html_to_stdout) files.push_back({*o.html, page});
-  vrl::write_files_together(files, [&] {
-    if (json_to_stdout) {
-      vrl::write_standard_output(json_doc);
-    } else if (html_to_stdout) {
-      vrl::write_standard_output(page);
-    } else if (!o.quiet) {
-      std::ostringstream table;
-      vrl::write_console(table, report);
-      vrl::write_standard_output(table.str());
-    }
-  });
-  return 0;
+// A tolerance study fits first when an option of a fit is given: --vary
+// or the other options of a tuning, or --measured and --fit.
+bool asks_for_fit(const vrl::TuneOptions& o) {
+  return std::any_of(o.fit_options.begin(), o.fit_options.end(),
+                     [](const std::string& name) { return name != "--output"; });
 }
 
 int run(const vrl::TuneOptions& o) {
-  if (o.tolerance) return tolerance_run(o);
-  if (o.measured) return calibrate_run(o);
+  const std::optional<StudyPlan> study = study_plan(o);
+  if (study && !asks_for_fit(o)) {
+    if (!o.fit_options.empty()) {
+      throw vrl::OptionError("--output names the fitted description, and --tolerance alone fits nothing: ask for a "
+                             "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
+    }
+    return tolerance_run(o, *study);
+  }
+  const StudyPlan* study_asked = study ? &*study : nullptr;
+  if (o.measured) return calibrate_run(o, study_asked);
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
   vrl::VaryRequest request = vrl::parse_vary(o.vary);
   if (o.holes) {
@@ -327,12 +380,22 @@ int run(const vrl::TuneOptions& o) {
   }
   settings.values = vrl::varied_values(request, original);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
+  if (study) vrl::tolerance_values(study->requests, original, unit);  // its refusals before the fit
   const vrl::TuneResult result = vrl::tune(original, settings);
 
   vrl::Description tuned = original;
   for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
   const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
   check_written(tuned_text, o.output, result);
+
+  // The study of the tuned description, against the targets of the fit.
+  std::optional<vrl::ToleranceResult> spread;
+  std::optional<vrl::ToleranceReport> spread_report;
+  if (study) {
+    spread = run_study(*study, tuned, settings.targets, unit, o.quiet);
+    spread_report = study_report(*study, *spread, o.output, result.after, unit, !settings.targets.empty(), warnings);
+  }
+  const vrl::ToleranceReport* spread_shown = spread_report ? &*spread_report : nullptr;
 
   // Every text is made before any file is put in place, so that a fault
   // in making one (or too little memory) changes no file.
@@ -342,7 +405,7 @@ int run(const vrl::TuneOptions& o) {
   report.drills = drills_text;
   report.warnings = warnings;
   std::string json_doc;
-  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  if (o.json) json_doc = fit_json(report, spread_shown);
   std::string page;
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
@@ -350,13 +413,14 @@ int run(const vrl::TuneOptions& o) {
     vrl::HtmlPage page_data{tuned.title, tuned.DIAPAS, tuned.NTROU, vrl::judged_against_targets(result.after),
                             vrl::judged_against_targets(result.before), "vrl-tune " VRL_VERSION};
     page_data.values = vrl::page_values(report);
+    if (spread_report) page_data.spread = vrl::page_spread(*spread_report);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
 
   // The tuned description goes in last: the reports before it.
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
-                      [&](std::ostream& table) { vrl::write_console(table, report); }},
+                      [&](std::ostream& table) { write_fit_table(table, report, spread_shown); }},
                      {{o.output, tuned_text}});
   return 0;
 }

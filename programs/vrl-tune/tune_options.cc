@@ -28,9 +28,10 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_option("--objective", o.objective, "rms: least squares of the cents; max: the largest |cents| "
                                              "(minimax) (default rms)")
       ->type_name("rms|max");
-  app.add_option("--json", o.json, "the fit as JSON (- : standard output, instead of the table)")->type_name("FILE");
-  app.add_option("--html", o.html, "the visual report as one HTML page, before and after (- : standard output, "
-                                   "instead of the table)")
+  app.add_option("--json", o.json, "the fit (and the tolerance study) as JSON (- : standard output, instead of "
+                                   "the table)")->type_name("FILE");
+  app.add_option("--html", o.html, "the visual report as one HTML page, before and after, with the tolerance "
+                                   "study's chart (- : standard output, instead of the table)")
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; weight 0 leaves a degree out of the fit");
@@ -42,9 +43,10 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
                                  "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
       ->type_name("LIST");
   app.add_option("--tolerance", o.tolerance,
-                 "study the description as made with errors, each a standard deviation: DTROU=0.05 (mm), "
-                 "DTROU(3)=0.1, VINT=1% (of the value), SEMB=0.5 (mm2); writes no description")
-      ->type_name("SPEC");
+                 "study the description (the fitted one, with --vary or --measured) as made with errors, "
+                 "each a standard deviation: DTROU=0.05 (mm), DTROU(3)=0.1, VINT=1% (of the value), SEMB=0.5 "
+                 "(mm2); alone, it writes no description")
+      ->type_name("NAME=SIGMA,...");
   app.add_option("--samples", o.samples, "instruments drawn by --tolerance (default 10000)")->type_name("N");
   app.add_option("--seed", o.seed, "seed of --tolerance's draws (default 1): the same seed, the same figures")
       ->type_name("S");

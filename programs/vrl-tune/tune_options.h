@@ -36,11 +36,10 @@ struct TuneOptions {
   std::optional<std::string> measured;  // a CSV degree,hz[,weight] of a built instrument
   std::optional<std::string> fit;       // the values calibrated to it
   std::optional<std::string> tolerance;  // the errors of a tolerance study: DTROU=0.05,VINT=1%
-  std::string samples = "10000";         // instruments drawn by the study
-  std::string seed = "1";
-  std::string threads = "0";              // 0: every core
+  // Given only with --tolerance; unset: 10000 instruments, seed 1, every core.
+  std::optional<std::string> samples, seed, threads;
   // The options of a fit (or of its output) given on the command line, by
-  // name: a tolerance study refuses them.
+  // name: with --tolerance, the study is of the fitted description.
   std::vector<std::string> fit_options = {};
 };
 

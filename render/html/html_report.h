@@ -50,6 +50,14 @@ struct PageSpread {
   long without_mode;
 };
 
+// A tolerance study as the page shows it.
+struct PageStudy {
+  std::string errors;   // the errors drawn, as given: "DTROU=0.05,VINT=1%"
+  long samples = 0;     // the instruments drawn
+  long within_all = 0;  // those whose every note lies within +-10 cents
+  std::vector<PageSpread> notes;  // per degree; empty: no spread chart
+};
+
 struct HtmlPage {
   std::string title;               // the title line as read (shown trimmed)
   float DIAPAS;                    // frequency of LA, hertz
@@ -58,9 +66,7 @@ struct HtmlPage {
   std::vector<NoteResult> before;  // empty, or the same degrees before tuning, matched by degree
   std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
   std::vector<PageValue> values = {};  // a tuning's varied values; empty: no table of them
-  // A tolerance study's spread per degree; empty: no spread chart.
-  std::vector<PageSpread> spread = {};
-  long spread_samples = 0;  // the instruments drawn
+  PageStudy spread = {};  // a tolerance study's; without notes, no spread chart
 };
 
 // The notes as the page shows them against the targets used (NoteResult's

@@ -427,6 +427,49 @@ TEST(HtmlReport, ValueLabelsClearTheMarksBeforeTuning) {
   }
 }
 
+// A tolerance study's chart: one box and whiskers per degree holding the
+// study's figures to the bit, a figure beyond the chart's range drawn at
+// its edge with an arrow, the errors and the share within +-10 cents said
+// above it; a page without a study has no trace of it.
+TEST(HtmlReport, SpreadChartOfAToleranceStudy) {
+  const Description d = load(kExamples / "pendant4" / "vrl.dat");
+  const std::vector<NoteResult> notes = evaluate(d, 0, {nullptr, true});
+  HtmlPage with{d.title, d.DIAPAS, d.NTROU, notes, {}, "vrl-tune test"};
+  with.spread.errors = "DTROU=0.05,VINT=1%";
+  with.spread.samples = 300;
+  with.spread.within_all = 37;
+  for (const NoteResult& n : notes) {
+    const float c = n.CENTS;
+    with.spread.notes.push_back({n.degree, n.name, c - 6.25f, c - 2.5f, c, c + 2.5f, c + 6.25f, c + 0.125f, 3.5f, 0});
+  }
+  with.spread.notes[1].p95 = 1200.0f;  // past the chart's top: 5 % of the instruments with no mode
+  with.spread.notes[1].without_mode = 20;
+  const std::string page = page_of(with);
+  const XmlPage xml(page);
+  ASSERT_TRUE(xml.well_formed()) << xml.errors();
+  EXPECT_EQ(xml.all("/h:html/h:body/h:main/h:section").size(), 4u);
+  xmlNodePtr section = xml.one("//h:section[@id='spread']");
+  EXPECT_EQ(attr(section, "data-samples"), "300");
+  EXPECT_EQ(attr(section, "data-within"), "37");
+  EXPECT_EQ(text(xml.one("h:p/h:code", section)), "DTROU=0.05,VINT=1%");
+  EXPECT_EQ(text(xml.one("h:p/h:strong", section)), "37 of 300 instruments (12.3 %)");
+  const std::vector<xmlNodePtr> marks = xml.all("//s:svg[@id='spread-chart']//s:g[@data-degree]");
+  ASSERT_EQ(marks.size(), notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const PageSpread& s = with.spread.notes[i];
+    SCOPED_TRACE("degree " + std::to_string(s.degree));
+    EXPECT_EQ(attr(marks[i], "data-degree"), std::to_string(s.degree));
+    EXPECT_TRUE(same_float(float_of(attr(marks[i], "data-median")), s.median));
+    EXPECT_TRUE(same_float(float_of(attr(marks[i], "data-p95")), s.p95));
+    EXPECT_TRUE(same_float(float_of(attr(marks[i], "data-mean")), s.mean));
+    EXPECT_EQ(xml.all(".//s:text[@class='beyond']", marks[i]).size(), i == 1 ? 1u : 0u);
+  }
+  EXPECT_NE(text(xml.one(".//s:title", marks[1])).find("20 without a mode"), std::string::npos);
+
+  const std::string plain = page_of({d.title, d.DIAPAS, d.NTROU, notes, {}, "vrl-tune test"});
+  EXPECT_EQ(plain.find("id=\"spread"), std::string::npos);
+}
+
 // --html on the real program: the same page to a file and to standard
 // output (which turns the trace off), whole or not at all, and the run's
 // other outputs unchanged by it.

@@ -1,8 +1,8 @@
 // What the parts of the HTML page share: the style sheet, the sections each
 // part writes, and the small text helpers they all use (the numbers for
 // people, the colour class of a deviation, attributes). page.cc puts the
-// parts together; tuning_chart.cc, table.cc and sweep_chart.cc write one
-// section each.
+// parts together; tuning_chart.cc, spread_chart.cc, table.cc and
+// sweep_chart.cc write one section each.
 #ifndef VRL_RENDER_HTML_PARTS_H_
 #define VRL_RENDER_HTML_PARTS_H_
 
@@ -41,6 +41,13 @@ std::string sweeps_section(const HtmlPage& page);
 // A fingering as a row of circles, 16 to a line, each filled when its
 // hole is closed, with its state as the hole's tooltip.
 std::string fingering_svg(const std::vector<bool>& open_holes);
+
+// The frame of a chart of cents over a plot from (left, top), plot_w by
+// plot_h, y its scale from -limit to +limit: the bands within +-5 and +-10
+// cents in two hues, each edged, and the left axis with its ticks and
+// title (tuning_chart.cc).
+void cents_frame(SvgCanvas& c, const LinearScale& y, double limit, double left, double top, double plot_w,
+                 double plot_h);
 
 // A rough width of text in pixels at a font size, for the layout of labels
 // (wide enough for capitals and digits of the system fonts).

@@ -2,7 +2,8 @@
 // instruments of a tolerance study as a box and whiskers (whiskers at the
 // 5th and 95th percentiles, the box from the 25th to the 75th, a line at
 // the median, a mark at the mean), over the bands at +-5 and +-10 cents.
-// A figure beyond the chart's range is drawn at its edge.
+// A figure beyond the chart's range is drawn at its edge, an arrow there
+// pointing on.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -15,11 +16,10 @@ namespace vrl::html {
 
 namespace {
 
-constexpr double kFarCents = 10.0;
 constexpr double kMaxChartCents = 100.0;
 
 std::string spread_chart(const HtmlPage& page) {
-  const std::vector<PageSpread>& spread = page.spread;
+  const std::vector<PageSpread>& spread = page.spread.notes;
   const double W = 960.0, L = 64.0, R = 20.0, T = 20.0, plot_h = 270.0, B = 46.0;
   const double plot_w = W - L - R, H = T + plot_h + B;
   const std::size_t n = spread.size();
@@ -38,16 +38,7 @@ std::string spread_chart(const HtmlPage& page) {
   SvgCanvas c(W, H,
               SvgAttributes("chart").set("id", "spread-chart").set("role", "img").set(
                   "aria-label", "Spread of each note's deviation over the instruments drawn, in cents"));
-  c.rect(L, y(kFarCents), plot_w, y(-kFarCents) - y(kFarCents), SvgAttributes("band-far"));
-  c.rect(L, y(kInTuneCents), plot_w, y(-kInTuneCents) - y(kInTuneCents), SvgAttributes("band-near"));
-  for (double edge : {kFarCents, -kFarCents}) c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-far-edge"));
-  for (double edge : {kInTuneCents, -kInTuneCents}) {
-    c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-near-edge"));
-  }
-  std::vector<Tick> ticks;
-  for (double v : nice_ticks(-limit, limit, 8)) ticks.push_back({y(v), fixed_decimals(v, 0, true)});
-  left_axis(c, ticks, L, T, T + plot_h, L + plot_w);
-  c.text(16, T + plot_h / 2.0, "cents (+ sharp, \u2212 flat)", Anchor::kMiddle, SvgAttributes("axis-title"), -90.0);
+  cents_frame(c, y, limit, L, T, plot_w, plot_h);
   c.line(L, y(0.0), L + plot_w, y(0.0), SvgAttributes("zero-line"));
 
   const double box_w = std::clamp(band * 0.5, 4.0, 28.0);
@@ -67,7 +58,9 @@ std::string spread_chart(const HtmlPage& page) {
     c.begin_group(group);
     c.line(cx, at(s.p95), cx, at(s.p75), SvgAttributes("whisker"));
     c.line(cx, at(s.p25), cx, at(s.p5), SvgAttributes("whisker"));
-    for (float end : {s.p5, s.p95}) c.line(cx - box_w / 4.0, at(end), cx + box_w / 4.0, at(end), SvgAttributes("whisker"));
+    for (float end : {s.p5, s.p95}) {
+      c.line(cx - box_w / 4.0, at(end), cx + box_w / 4.0, at(end), SvgAttributes("whisker"));
+    }
     const double top = at(s.p75), bottom = at(s.p25);
     c.rect(cx - box_w / 2.0, top, box_w, std::max(bottom - top, 1.0), SvgAttributes("box"));
     c.line(cx - box_w / 2.0, at(s.median), cx + box_w / 2.0, at(s.median), SvgAttributes("median"));
@@ -76,6 +69,8 @@ std::string spread_chart(const HtmlPage& page) {
                             cents_text(s.p95) + " cents" +
                             (s.without_mode > 0 ? ", " + std::to_string(s.without_mode) + " without a mode" : "");
     c.circle(cx, at(s.mean), 2.5, SvgAttributes("mean"), tip);
+    if (s.p95 > limit) c.text(cx, T + 9.0, "\u25B2", Anchor::kMiddle, SvgAttributes("beyond"));
+    if (s.p5 < -limit) c.text(cx, T + plot_h - 2.0, "\u25BC", Anchor::kMiddle, SvgAttributes("beyond"));
     c.end_group();
   }
 
@@ -95,12 +90,21 @@ std::string spread_chart(const HtmlPage& page) {
 }  // namespace
 
 std::string spread_section(const HtmlPage& page) {
-  if (page.spread.empty()) return "";
-  std::string s = "<section id=\"spread\"" + attribute("data-samples", std::to_string(page.spread_samples)) +
-                  ">\n<h2>Tolerance</h2>\n<p class=\"meta\">The deviation of each note over " +
-                  std::to_string(page.spread_samples) +
-                  " instruments drawn with the errors given; a note without a mode counts as " +
-                  shortest_decimal(static_cast<float>(kNoModeCents)) + " cents.</p>\n<figure>\n<div class=\"scroll\">\n";
+  const PageStudy& study = page.spread;
+  if (study.notes.empty()) return "";
+  const std::string samples = std::to_string(study.samples);
+  const double share = study.samples > 0 ? 100.0 * static_cast<double>(study.within_all) /
+                                               static_cast<double>(study.samples)
+                                         : 0.0;
+  std::string s = "<section id=\"spread\"" + attribute("data-samples", samples) +
+                  attribute("data-within", std::to_string(study.within_all)) +
+                  ">\n<h2>Tolerance study</h2>\n<p class=\"meta\">How far each note strays over " + samples +
+                  " instruments made with random errors, each a standard deviation: <code>" +
+                  xml_escape(study.errors) +
+                  "</code> (diameters and lengths in mm, volumes in cm\u00B3, areas in mm\u00B2, or % of the "
+                  "value).</p>\n<p>Every note within \u00B110 cents: <strong>" +
+                  std::to_string(study.within_all) + " of " + samples + " instruments (" + fixed_decimals(share, 1) +
+                  " %)</strong></p>\n<figure>\n<div class=\"scroll\">\n";
   s += spread_chart(page);
   s += "</div>\n<ul class=\"legend\">";
   s += "<li><span class=\"key box\"></span>25th to 75th percentile, median line</li>";
@@ -108,7 +112,9 @@ std::string spread_section(const HtmlPage& page) {
   s += "<li><span class=\"key mean\"></span>mean</li>";
   s += "<li><span class=\"key near\"></span>within \u00B15 cents</li>";
   s += "<li><span class=\"key far\"></span>within \u00B110 cents</li>";
-  s += "</ul>\n</figure>\n</section>\n";
+  s += "<li>\u25B2\u25BC beyond the chart</li>";
+  s += "</ul>\n<p class=\"meta\">A note that finds no mode counts as " +
+       shortest_decimal(static_cast<float>(kNoModeCents)) + " cents.</p>\n</figure>\n</section>\n";
   return s;
 }
 

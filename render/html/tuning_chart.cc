@@ -60,19 +60,7 @@ std::string tuning_chart(const HtmlPage& page) {
   SvgCanvas c(W, H,
               SvgAttributes("chart").set("id", "tuning-chart").set("role", "img").set(
                   "aria-label", "Deviation of each note from its target, in cents"));
-  // The two bands in two hues, each edged, so that they are told apart at
-  // a glance.
-  c.rect(L, y(kFarCents), plot_w, y(-kFarCents) - y(kFarCents), SvgAttributes("band-far"));
-  c.rect(L, y(kNearCents), plot_w, y(-kNearCents) - y(kNearCents), SvgAttributes("band-near"));
-  for (double edge : {kFarCents, -kFarCents}) c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-far-edge"));
-  for (double edge : {kNearCents, -kNearCents}) {
-    c.line(L, y(edge), L + plot_w, y(edge), SvgAttributes("band-near-edge"));
-  }
-
-  std::vector<Tick> ticks;
-  for (double v : nice_ticks(-limit, limit, 8)) ticks.push_back({y(v), fixed_decimals(v, 0, true)});
-  left_axis(c, ticks, L, T, T + plot_h, L + plot_w);
-  c.text(16, T + plot_h / 2.0, "cents (+ sharp, \u2212 flat)", Anchor::kMiddle, SvgAttributes("axis-title"), -90.0);
+  cents_frame(c, y, limit, L, T, plot_w, plot_h);
 
   // Columns of notes without a deviation, under everything else.
   for (std::size_t i = 0; i < n; ++i) {
@@ -183,6 +171,25 @@ std::string tuning_chart(const HtmlPage& page) {
 }
 
 }  // namespace
+
+void cents_frame(SvgCanvas& c, const LinearScale& y, double limit, double left, double top, double plot_w,
+                 double plot_h) {
+  // The two bands in two hues, each edged, so that they are told apart at
+  // a glance.
+  c.rect(left, y(kFarCents), plot_w, y(-kFarCents) - y(kFarCents), SvgAttributes("band-far"));
+  c.rect(left, y(kNearCents), plot_w, y(-kNearCents) - y(kNearCents), SvgAttributes("band-near"));
+  for (double edge : {kFarCents, -kFarCents}) {
+    c.line(left, y(edge), left + plot_w, y(edge), SvgAttributes("band-far-edge"));
+  }
+  for (double edge : {kNearCents, -kNearCents}) {
+    c.line(left, y(edge), left + plot_w, y(edge), SvgAttributes("band-near-edge"));
+  }
+  std::vector<Tick> ticks;
+  for (double v : nice_ticks(-limit, limit, 8)) ticks.push_back({y(v), fixed_decimals(v, 0, true)});
+  left_axis(c, ticks, left, top, top + plot_h, left + plot_w);
+  c.text(16, top + plot_h / 2.0, "cents (+ sharp, \u2212 flat)", Anchor::kMiddle, SvgAttributes("axis-title"),
+         -90.0);
+}
 
 std::string tuning_section(const HtmlPage& page) {
   const bool with_before = !page.before.empty();

@@ -1,0 +1,200 @@
+// The tolerance study through the real program: the same JSON whatever the
+// threads, the progress bar on a terminal only (and never in the table),
+// no file written but the reports asked for, the study of the description
+// a tuning or a calibration fitted in the same run, and the command lines
+// it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace vrl {
+namespace {
+
+const fs::path kExample = fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat";
+
+ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
+}
+
+TEST(ToleranceProgram, SameJsonWhateverTheThreads) {
+  ScratchDir dir("vrl_tolerance_threads");
+  fs::copy_file(kExample, dir.path() / "vrl.dat");
+  std::string first;
+  for (const char* threads : {"1", "2", "7", "0"}) {  // 0: every core
+    const ProgramRun r = tune_in(dir, {"--tolerance", "DTROU=0.05,DTROU(3)=0.2,VINT=1%,SEMB=2%", "--samples", "500",
+                                       "--seed", "42", "--threads", threads, "--json", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (first.empty()) {
+      first = r.out;
+    } else {
+      EXPECT_EQ(r.out, first) << threads << " threads";
+    }
+  }
+  const nlohmann::json doc = nlohmann::json::parse(first);
+  EXPECT_EQ(doc["samples"], 500);
+  EXPECT_EQ(doc["seed"], 42);
+  EXPECT_EQ(doc["values"].size(), 14u);  // 12 holes, VINT, SEMB
+  EXPECT_NEAR(doc["values"][2]["sigma"].get<double>(), 0.2, 1e-6);  // mm
+  EXPECT_EQ(doc["notes"].size(), 21u);
+  // Only the reports asked for: no tuned description.
+  EXPECT_FALSE(fs::exists(dir.path() / "vrl.tuned.dat"));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+}
+
+// The bar goes to standard error when it is a terminal and the run lasts
+// more than a second; redirected, nothing but the table.
+TEST(ToleranceProgram, ProgressBarOnlyOnATerminal) {
+  ScratchDir dir("vrl_tolerance_progress");
+  fs::copy_file(kExample, dir.path() / "vrl.dat");
+  // Standard error on a pseudo-terminal, standard output to table.txt.
+  const auto on_terminal = [&](const std::vector<std::string>& args) {
+    std::string command = "'" + std::string(VRL_TUNE_BINARY) + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    return run_program("script", {"-qec", command + " >table.txt", "/dev/null"}, dir.path(), "");
+  };
+  // One thread: long enough (about two seconds) for the bar to show.
+  const std::vector<std::string> study = {"--tolerance", "DTROU=0.05", "--samples", "60000", "--threads", "1"};
+  const ProgramRun terminal = on_terminal(study);
+  ASSERT_EQ(terminal.status, 0) << terminal.err;
+  EXPECT_NE(terminal.out.find("/60000 instruments, "), std::string::npos) << terminal.out;
+  EXPECT_NE(terminal.out.find(" per s, "), std::string::npos);
+  EXPECT_NE(terminal.out.find(" s left"), std::string::npos);
+  // Wiped at the end: the last line on the terminal is blank.
+  const std::string last = terminal.out.substr(terminal.out.rfind('\r', terminal.out.size() - 2));
+  EXPECT_EQ(last.find_first_not_of(" \r\n"), std::string::npos) << last;
+  const std::string table = slurp(dir.path() / "table.txt");
+  EXPECT_NE(table.find("every note within +-10 cents"), std::string::npos);
+  EXPECT_EQ(table.find("per s"), std::string::npos);
+
+  // Redirected, on every core (the same table, sooner).
+  std::vector<std::string> every_core = study;
+  every_core.back() = "0";
+  const ProgramRun plain = tune_in(dir, every_core);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out, table);
+
+  // On a terminal, a study shorter than a second and a quiet one show none.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--tolerance", "DTROU=0.05", "--samples", "50"},
+                                               std::vector<std::string>{"--quiet", "--tolerance", "DTROU=0.05",
+                                                                        "--samples", "60000", "--threads", "1"}}) {
+    const ProgramRun quiet = on_terminal(args);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "") << args[0];
+  }
+}
+
+// With a fit in the same run, the study is of the fitted description: its
+// values drawn around the values found, its notes at the cents the fit ends
+// with; the fit's outputs as without the study, the study's table after
+// the fit's, its document in the fit's JSON and its chart in the page.
+TEST(ToleranceProgram, StudiesTheFittedDescription) {
+  const fs::path prototype = fs::path(VRL_SOURCE_DIR) / "examples" / "prototype";
+  struct Fit {
+    const char* name;
+    fs::path input;
+    std::vector<std::string> args;
+    const char* found;  // the member of a fitted value that holds its value found
+  };
+  for (const Fit& fit : std::vector<Fit>{
+           {"tuning", kExample, {"--vary", "DTROU,VINT", "--html", "page.html"}, "after_maker"},
+           {"calibration",
+            prototype / "vrl.dat",
+            {"--measured", (prototype / "measured.csv").string(), "--fit", "VINT,DLEMB0", "--html", "page.html"},
+            "found"},
+       }) {
+    SCOPED_TRACE(fit.name);
+    ScratchDir dir("vrl_tolerance_fitted");
+    fs::copy_file(fit.input, dir.path() / "vrl.dat");
+    std::vector<std::string> args = fit.args;
+    for (const char* a : {"--output", "fitted.dat", "--tolerance", "VINT=1%,DTROU=0.02", "--samples", "200"}) {
+      args.push_back(a);
+    }
+    std::vector<std::string> as_json = args;
+    as_json.insert(as_json.end(), {"--json", "-"});
+    const ProgramRun r = tune_in(dir, as_json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(doc.contains("tolerance"));
+    const nlohmann::json& study = doc["tolerance"];
+    EXPECT_EQ(study["input"], "fitted.dat");
+    EXPECT_EQ(study["samples"], 200);
+    double vint_found = 0.0;
+    for (const nlohmann::json& v : doc["values"]) {
+      if (v["name"] == "VINT") vint_found = v[fit.found].get<double>();
+    }
+    ASSERT_NE(vint_found, 0.0);
+    EXPECT_EQ(study["values"][0]["name"], "VINT");
+    EXPECT_EQ(study["values"][0]["nominal"].get<double>(), vint_found);
+
+    // The study's notes at the fitted description's values: what vrl-tune
+    // alone, studying the file written, gives.
+    const ProgramRun alone = tune_in(dir, {"--input", "fitted.dat", "--tolerance", "VINT=1%,DTROU=0.02", "--samples",
+                                           "200", "--json", "-", "--force"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    nlohmann::json alone_doc = nlohmann::json::parse(alone.out);
+    EXPECT_EQ(alone_doc["notes"], study["notes"]);
+    EXPECT_EQ(alone_doc["values"], study["values"]);
+
+    // The table: the fit's, then the study's; the page with the chart.
+    const ProgramRun table = tune_in(dir, args);
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::size_t tolerance_at = table.out.find("tolerance of fitted.dat, 200 instruments");
+    ASSERT_NE(tolerance_at, std::string::npos) << table.out;
+    EXPECT_GT(tolerance_at, 0u);
+    EXPECT_NE(table.out.rfind("every note within +-10 cents"), std::string::npos);
+    const std::string page = slurp(dir.path() / "page.html");
+    EXPECT_NE(page.find("id=\"spread-chart\""), std::string::npos);
+    EXPECT_NE(page.find("data-samples=\"200\""), std::string::npos);
+
+    // All or none: a page that cannot be put in place leaves no fitted
+    // description and no JSON.
+    fs::remove(dir.path() / "fitted.dat");
+    fs::remove(dir.path() / "page.html");
+    std::vector<std::string> failing = args;
+    std::replace(failing.begin(), failing.end(), std::string("page.html"), std::string("none/page.html"));
+    failing.insert(failing.end(), {"--json", "fit.json"});
+    const ProgramRun failed = tune_in(dir, failing);
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+  }
+}
+
+TEST(ToleranceProgram, RefusedCommandLines) {
+  ScratchDir dir("vrl_tolerance_refused");
+  fs::copy_file(kExample, dir.path() / "vrl.dat");
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--tolerance", "DTROU=0.05", "--output", "x.dat"}, "--tolerance alone fits nothing"},
+           {{"--samples", "100"}, "--samples belongs to a tolerance study"},
+           {{"--vary", "VINT", "--tolerance", "DTROU(13)=0.05"}, "beyond the description's 12 holes"},
+           {{"--vary", "VINT", "--tolerance", "VINT=1%", "--threads", "x"}, "--threads"},
+           {{"--tolerance", "DTROU=0.05", "--samples", "0"}, "--samples: \"0\" is not a whole number"},
+           {{"--tolerance", "DTROU=0.05", "--threads", "-1"}, "--threads"},
+           {{"--tolerance", "DTROU=0.05", "--seed", "x"}, "--seed"},
+           {{"--tolerance", "DTROU(13)=0.05"}, "beyond the description's 12 holes"},
+           {{"--tolerance", "BORE=1"}, "unknown value"},
+       }) {
+    const ProgramRun r = tune_in(dir, c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+}
+
+}  // namespace
+}  // namespace vrl
