@@ -10,7 +10,6 @@
 #include <bit>
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <unistd.h>
 #include <limits>
@@ -21,7 +20,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
