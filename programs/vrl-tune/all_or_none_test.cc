@@ -135,7 +135,7 @@ std::vector<std::string> value_options(const std::string& binary) {
   return options;
 }
 
-// Every option that takes a value, of both programs, followed by another
+// Every option that takes a value, of the three programs, followed by another
 // option: refused with status 2 and no file made; given with "=" the value
 // is taken as it stands.
 TEST(AllOrNone, AnOptionIsNeverTakenAsAValue) {
@@ -147,6 +147,7 @@ TEST(AllOrNone, AnOptionIsNeverTakenAsAValue) {
   const Program programs[] = {
       {VRL_BINARY, "vrl", value_options(VRL_BINARY), {"--degree", "0", "--quiet"}},
       {VRL_TUNE_BINARY, "vrl-tune", value_options(VRL_TUNE_BINARY), {"--quiet"}},
+      {VRL_FINGER_BINARY, "vrl-finger", value_options(VRL_FINGER_BINARY), {"--quiet"}},
   };
   // The list read from --help holds what it must.
   for (const char* option : {"--input", "--report", "--degree", "--json", "--designer", "--targets", "--tonic"}) {
@@ -157,6 +158,11 @@ TEST(AllOrNone, AnOptionIsNeverTakenAsAValue) {
   for (const char* option : {"--output", "--vary", "--bound", "--drills", "--measured", "--fit", "--unit"}) {
     EXPECT_NE(std::find(programs[1].value_options.begin(), programs[1].value_options.end(), option),
               programs[1].value_options.end())
+        << option;
+  }
+  for (const char* option : {"--write", "--best", "--keep-closed", "--changes", "--max-open-changes", "--threads"}) {
+    EXPECT_NE(std::find(programs[2].value_options.begin(), programs[2].value_options.end(), option),
+              programs[2].value_options.end())
         << option;
   }
   for (const Program& p : programs) {
