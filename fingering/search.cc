@@ -5,20 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "engine/evaluation.h"
 #include "engine/note.h"
+#include "engine/parallel.h"
 #include "engine/run.h"
 #include "textio/trim.h"
 #include "vrl/error.h"
@@ -181,45 +177,6 @@ int hamming(const std::vector<int>& a, const std::vector<int>& b) {
   return n;
 }
 
-// Runs job(worker, j) for every j below jobs on `threads` threads, the
-// calling thread reporting the progress of `done` out of total meanwhile.
-void share_out(int threads, long jobs, const std::function<void(Run&, long)>& job, const Run& prototype,
-               const std::atomic<long>& done, long total, const FingeringSettings& settings) {
-  std::atomic<long> next{0};
-  std::mutex m;
-  std::condition_variable finished_cv;
-  int running = threads;
-  std::exception_ptr fault;
-  const auto worker = [&] {
-    try {
-      auto run = std::make_unique<Run>(prototype);
-      for (long j = next++; j < jobs; j = next++) job(*run, j);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(m);
-      if (!fault) fault = std::current_exception();
-      next = jobs;
-    }
-    const std::lock_guard<std::mutex> lock(m);
-    if (--running == 0) finished_cv.notify_all();
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads));
-  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
-  {
-    std::unique_lock<std::mutex> lock(m);
-    while (running > 0) {
-      finished_cv.wait_for(lock, std::chrono::milliseconds(100));
-      if (running > 0 && settings.progress) {
-        lock.unlock();
-        settings.progress(done.load(), total);
-        lock.lock();
-      }
-    }
-  }
-  for (std::thread& t : pool) t.join();
-  if (fault) std::rethrow_exception(fault);
-  if (settings.progress) settings.progress(total, total);
-}
 
 // The chart under max_open_changes: see search_fingerings. order[k] holds
 // degree k's fingerings in rank order. The paths are looked for among the
@@ -454,24 +411,30 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
     found[k].resize(static_cast<std::size_t>(spaces[k].count()));
     for (long first = 0; first < spaces[k].count(); first += kChunk) jobs.emplace_back(k, first);
   }
-  int threads = settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = std::clamp<int>(threads, 1, std::max<int>(1, static_cast<int>(jobs.size())));
   std::atomic<long> done{0};
+  const auto progress = [&] { settings.progress(done.load(), total); };
+  // Each thread evaluates on a run of its own, a copy of the chain's.
   share_out(
-      threads, static_cast<long>(jobs.size()),
-      [&](Run& run, long j) {
-        const auto [k, first] = jobs[static_cast<std::size_t>(j)];
-        const long last = std::min(first + kChunk, spaces[k].count());
-        run.NDEG = static_cast<int>(k) + 1;
-        for (long i = first; i < last; ++i) {
-          spaces[k].fill(i, run.DOIGTE[k]);
-          run.ISIGNE = sign_in[k];
-          evaluate_note(run, inv_scol, nullptr);
-          found[k][static_cast<std::size_t>(i)] = judged(run);
-        }
-        done += last - first;
+      thread_count(settings.threads), static_cast<long>(jobs.size()), 1,
+      [&]() -> ChunkWork {
+        auto run = std::make_shared<Run>(*chain);
+        return [&, run](long first_job, long last_job) {
+          for (long j = first_job; j < last_job; ++j) {
+            const auto [k, first] = jobs[static_cast<std::size_t>(j)];
+            const long last = std::min(first + kChunk, spaces[k].count());
+            run->NDEG = static_cast<int>(k) + 1;
+            for (long i = first; i < last; ++i) {
+              spaces[k].fill(i, run->DOIGTE[k]);
+              run->ISIGNE = sign_in[k];
+              evaluate_note(*run, inv_scol, nullptr);
+              found[k][static_cast<std::size_t>(i)] = judged(*run);
+            }
+            done += last - first;
+          }
+        };
       },
-      *chain, done, total, settings);
+      settings.progress ? std::function<void()>(progress) : std::function<void()>());
+  if (settings.progress) settings.progress(total, total);
 
   // The ranking of each degree.
   std::vector<std::vector<long>> order(found.size());

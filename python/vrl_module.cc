@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "description/plausibility.h"
+#include "engine/parallel.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -496,27 +497,22 @@ py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::
   std::vector<std::exception_ptr> faults(n);
   {
     py::gil_scoped_release release;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i = next++; i < n; i = next++) {
-        try {
-          std::vector<vrl::NoteResult> results = vrl::evaluate(*ds[i], degree, {});
-          if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, *ds[i]));
-          for (std::size_t k = 0; k < notes; ++k) {
-            cents_out[i * notes + k] = results[k].cents_used();
-            hz_out[i * notes + k] = results[k].sounding_hz();
+    vrl::share_out(vrl::thread_count(threads), static_cast<long>(n), 1, [&]() -> vrl::ChunkWork {
+      return [&](long first, long last) {
+        for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
+          try {
+            std::vector<vrl::NoteResult> results = vrl::evaluate(*ds[i], degree, {});
+            if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, *ds[i]));
+            for (std::size_t k = 0; k < notes; ++k) {
+              cents_out[i * notes + k] = results[k].cents_used();
+              hz_out[i * notes + k] = results[k].sounding_hz();
+            }
+          } catch (...) {
+            faults[i] = std::current_exception();
           }
-        } catch (...) {
-          faults[i] = std::current_exception();
         }
-      }
-    };
-    std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads) : std::thread::hardware_concurrency();
-    workers = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(n, 1));
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+      };
+    });
   }
   for (const std::exception_ptr& fault : faults) {
     if (fault) std::rethrow_exception(fault);

@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
+#include <memory>
 #include <numbers>
 #include <string>
-#include <thread>
 
 #include "engine/evaluation.h"
+#include "engine/parallel.h"
 #include "textio/errors.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
@@ -226,73 +223,41 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
   // half the memory.
   std::vector<float> cents(static_cast<std::size_t>(samples) * notes);
   std::vector<unsigned char> no_mode(cents.size());
-  int threads = settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = static_cast<int>(std::clamp<long>(threads, 1, samples));
-  result.threads = threads;
-  std::atomic<long> next{0}, done{0};
-  std::mutex mutex;
-  std::condition_variable finished;
-  int running = threads;
   constexpr long kChunk = 16;
-  // The first fault of any thread (too little memory, say) stops them all
-  // and is thrown again from the calling thread once they have joined.
-  std::exception_ptr fault;
-  const auto work = [&] {
-    try {
-      CentsObjective objective(d, varied, targets);
-      std::vector<float> values(n);
-      std::vector<double> row(notes);
-      while (true) {
-        const long first = next.fetch_add(kChunk);
-        if (first >= samples) break;
-        const long last = std::min(samples, first + kChunk);
-        for (long i = first; i < last; ++i) {
-          for (std::size_t j = 0; j < n; ++j) {
-            const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
-            values[j] = static_cast<float>(static_cast<double>(nominal[j]) + settings.values[j].sigma * z);
+  result.threads = static_cast<int>(std::clamp<long>(thread_count(settings.threads), 1, (samples + kChunk - 1) / kChunk));
+  std::atomic<long> done{0};
+  const auto progress = [&] { settings.progress(done.load(), samples); };
+  // Each thread evaluates on an objective of its own.
+  share_out(
+      result.threads, samples, kChunk,
+      [&]() -> ChunkWork {
+        auto objective = std::make_shared<CentsObjective>(d, varied, targets);
+        return [&, objective, values = std::vector<float>(n), row = std::vector<double>(notes)](long first,
+                                                                                               long last) mutable {
+          for (long i = first; i < last; ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+              const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
+              values[j] = static_cast<float>(static_cast<double>(nominal[j]) + settings.values[j].sigma * z);
+            }
+            const std::size_t at = static_cast<std::size_t>(i) * notes;
+            objective->evaluate(values, row);
+            for (std::size_t k = 0; k < notes; ++k) {
+              cents[at + k] = static_cast<float>(row[k]);
+              no_mode[at + k] = !std::isfinite(objective->last_cents()[k]);
+            }
           }
-          const std::size_t at = static_cast<std::size_t>(i) * notes;
-          objective.evaluate(values, row);
-          for (std::size_t k = 0; k < notes; ++k) {
-            cents[at + k] = static_cast<float>(row[k]);
-            no_mode[at + k] = !std::isfinite(objective.last_cents()[k]);
-          }
-        }
-        done.fetch_add(last - first);
-      }
-    } catch (...) {
-      next.store(samples);
-      std::lock_guard<std::mutex> lock(mutex);
-      if (!fault) fault = std::current_exception();
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    --running;
-    finished.notify_all();
-  };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (running > 0) {
-      finished.wait_for(lock, std::chrono::milliseconds(100));
-      if (settings.progress) {
-        lock.unlock();
-        settings.progress(done.load(), samples);
-        lock.lock();
-      }
-    }
-  }
-  for (std::thread& t : pool) t.join();
-  if (fault) std::rethrow_exception(fault);
+          done.fetch_add(last - first);
+        };
+      },
+      settings.progress ? std::function<void()>(progress) : std::function<void()>());
   if (settings.progress) settings.progress(samples, samples);
 
   // The reduction, each note's in sample order; the notes share the
   // threads (the sort of each note's cents is most of the work).
-  std::atomic<std::size_t> next_note{0};
-  const auto reduce = [&] {
-    try {
-      std::vector<double> column(static_cast<std::size_t>(samples));
-      for (std::size_t k = next_note.fetch_add(1); k < notes; k = next_note.fetch_add(1)) {
+  share_out(result.threads, static_cast<long>(notes), 1, [&]() -> ChunkWork {
+    return [&, column = std::vector<double>(static_cast<std::size_t>(samples))](long first_note,
+                                                                                long last_note) mutable {
+      for (auto k = static_cast<std::size_t>(first_note); k < static_cast<std::size_t>(last_note); ++k) {
         NoteSpread& s = result.notes[k];
         // Deviations from the first sample: identical samples give a
         // spread of exactly zero.
@@ -317,16 +282,8 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
         s.p75 = percentile(column, 75.0);
         s.p95 = percentile(column, 95.0);
       }
-    } catch (...) {
-      next_note.store(notes);
-      std::lock_guard<std::mutex> lock(mutex);
-      if (!fault) fault = std::current_exception();
-    }
-  };
-  pool.clear();
-  for (int t = 0; t < std::min<int>(threads, static_cast<int>(notes)); ++t) pool.emplace_back(reduce);
-  for (std::thread& t : pool) t.join();
-  if (fault) std::rethrow_exception(fault);
+    };
+  });
   for (long i = 0; i < samples; ++i) {
     const float* row = cents.data() + static_cast<std::size_t>(i) * notes;
     bool all = true;
