@@ -29,7 +29,8 @@ using ChunkWork = std::function<void(long first, long last)>;
 int thread_count(int threads);
 
 // Runs the jobs on threads threads (at least 1, and no more than there are
-// chunks); chunk >= 1.
+// chunks; fewer when the system will not start so many, and the calling
+// thread alone when it starts none); chunk >= 1.
 void share_out(int threads, long jobs, long chunk, const std::function<ChunkWork()>& make_worker,
                const std::function<void()>& poll = {});
 
