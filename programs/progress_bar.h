@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -20,12 +21,19 @@ namespace vrl {
 
 class ProgressBar {
  public:
-  // what: the word after the count ("instruments"); empty, none.
-  ProgressBar(std::string program, bool terminal, std::string what = {})
+  // The seconds since the bar was made.
+  using Clock = std::function<double()>;
+
+  // what: the word after the count ("instruments"); empty, none. The bar
+  // goes to out, timed by clock (by default standard error, timed by the
+  // steady clock from now).
+  ProgressBar(std::string program, bool terminal, std::string what = {}, std::ostream& out = std::cerr,
+              Clock clock = {})
       : program_(std::move(program)),
         what_(what.empty() ? "" : " " + what),
         terminal_(terminal),
-        start_(std::chrono::steady_clock::now()) {}
+        out_(out),
+        clock_(clock ? std::move(clock) : steady_seconds()) {}
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
   ~ProgressBar() { wipe(); }
@@ -36,7 +44,7 @@ class ProgressBar {
       wipe();
       return;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double seconds = clock_();
     if (seconds < 1.0) return;
     const double rate = static_cast<double>(done) / seconds;
     const double left = rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0;
@@ -46,20 +54,26 @@ class ProgressBar {
                              "/" + std::to_string(total) + what_ + ", " + std::to_string(static_cast<long>(rate)) +
                              " per s, " + std::to_string(static_cast<long>(std::ceil(left))) + " s left";
     width_ = std::max(width_, line.size());
-    std::cerr << "\r" << line << std::string(width_ - line.size(), ' ') << std::flush;
+    out_ << "\r" << line << std::string(width_ - line.size(), ' ') << std::flush;
     shown_ = true;
   }
 
  private:
   void wipe() {
-    if (shown_) std::cerr << "\r" << std::string(width_, ' ') << "\r" << std::flush;
+    if (shown_) out_ << "\r" << std::string(width_, ' ') << "\r" << std::flush;
     shown_ = false;
+  }
+
+  static Clock steady_seconds() {
+    const auto start = std::chrono::steady_clock::now();
+    return [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   }
 
   std::string program_;
   std::string what_;
   bool terminal_;
-  std::chrono::steady_clock::time_point start_;
+  std::ostream& out_;
+  Clock clock_;
   bool shown_ = false;
   std::size_t width_ = 0;
 };

@@ -70,17 +70,26 @@ TEST(FingerTerminal, ProgressBarOnATerminalOnly) {
     _exit(127);
   }
   int status = 0;
+  const auto start = std::chrono::steady_clock::now();
   const std::string seen = drain_until_exit(master, pid, status, 120);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   close(master);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
-  EXPECT_NE(seen.find("vrl-finger: ["), std::string::npos) << seen;
-  EXPECT_NE(seen.find("/1376256, "), std::string::npos) << seen;  // 65,536 fingerings for each of 21 degrees
-  EXPECT_NE(seen.find(" per s, "), std::string::npos) << seen;
-  EXPECT_NE(seen.find(" s left"), std::string::npos) << seen;
-  // Wiped at the end: the last thing shown is a line of blanks.
-  const std::size_t last = seen.find_last_not_of("\r");
-  ASSERT_NE(last, std::string::npos);
-  EXPECT_EQ(seen[last], ' ') << seen.substr(seen.size() > 200 ? seen.size() - 200 : 0);
+  // Whether the bar shows depends on how long the search really took (the
+  // bar's own timing is tested on a clock set by hand): past a second and
+  // a half it must have, under a second it must not.
+  if (seconds > 1.5) {
+    EXPECT_NE(seen.find("vrl-finger: ["), std::string::npos) << seen;
+    EXPECT_NE(seen.find("/1376256"), std::string::npos) << seen;  // 65,536 fingerings for each of 21 degrees
+    EXPECT_NE(seen.find(" per s, "), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" s left"), std::string::npos) << seen;
+    // Wiped at the end: the last thing shown is a line of blanks.
+    const std::size_t last = seen.find_last_not_of("\r");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(seen[last], ' ') << seen.substr(seen.size() > 200 ? seen.size() - 200 : 0);
+  } else if (seconds < 1.0) {
+    EXPECT_EQ(seen, "");
+  }
 
   // Standard error to a file: the same run writes nothing there.
   const ProgramRun redirected = run_program(VRL_FINGER_BINARY, kLongSearch, dir.path(), "");

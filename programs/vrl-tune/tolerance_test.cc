@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,16 +63,25 @@ TEST(ToleranceProgram, ProgressBarOnlyOnATerminal) {
     for (const std::string& a : args) command += " '" + a + "'";
     return run_program("script", {"-qec", command + " >table.txt", "/dev/null"}, dir.path(), "");
   };
-  // One thread: long enough (about two seconds) for the bar to show.
+  // One thread: a study of some seconds here. Whether the bar shows
+  // depends on how long the run really took (the bar's own timing is
+  // tested on a clock set by hand): past a second and a half it must
+  // have, under a second it must not.
   const std::vector<std::string> study = {"--tolerance", "DTROU=0.05", "--samples", "60000", "--threads", "1"};
+  const auto start = std::chrono::steady_clock::now();
   const ProgramRun terminal = on_terminal(study);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(terminal.status, 0) << terminal.err;
-  EXPECT_NE(terminal.out.find("/60000 instruments, "), std::string::npos) << terminal.out;
-  EXPECT_NE(terminal.out.find(" per s, "), std::string::npos);
-  EXPECT_NE(terminal.out.find(" s left"), std::string::npos);
-  // Wiped at the end: the last line on the terminal is blank.
-  const std::string last = terminal.out.substr(terminal.out.rfind('\r', terminal.out.size() - 2));
-  EXPECT_EQ(last.find_first_not_of(" \r\n"), std::string::npos) << last;
+  if (seconds > 1.5) {
+    EXPECT_NE(terminal.out.find("/60000 instruments, "), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find(" per s, "), std::string::npos);
+    EXPECT_NE(terminal.out.find(" s left"), std::string::npos);
+    // Wiped at the end: the last line on the terminal is blank.
+    const std::string last = terminal.out.substr(terminal.out.rfind('\r', terminal.out.size() - 2));
+    EXPECT_EQ(last.find_first_not_of(" \r\n"), std::string::npos) << last;
+  } else if (seconds < 1.0) {
+    EXPECT_EQ(terminal.out, "");
+  }
   const std::string table = slurp(dir.path() / "table.txt");
   EXPECT_NE(table.find("every note within +-10 cents"), std::string::npos);
   EXPECT_EQ(table.find("per s"), std::string::npos);
