@@ -165,11 +165,25 @@ bool ranks_before(const Evaluated& a, const Evaluated& b) {
   return std::fabs(a.cents) < std::fabs(b.cents);
 }
 
-// A note's cost in the chart: |cents|, and a note without a mode (or
-// beyond) kNoModeCents, so that the costs follow the ranking.
-double cost(const Evaluated& e) {
-  return no_mode(e) ? kNoModeCents : std::min(std::fabs(static_cast<double>(e.cents)), kNoModeCents);
-}
+// A note's cost in the chart: |cents|, and a note without a mode more
+// than any note with one, so that the costs follow the ranking.
+constexpr double kNoModeCost = std::numeric_limits<double>::max();
+constexpr double kUnreached = std::numeric_limits<double>::infinity();
+
+double cost(const Evaluated& e) { return no_mode(e) ? kNoModeCost : std::fabs(static_cast<double>(e.cents)); }
+
+// A path's sum: the notes without a mode, then the sum of |cents| of the
+// others; fewer notes without a mode first.
+struct PathSum {
+  long no_mode = 0;
+  double cents = 0.0;
+
+  PathSum plus(double c) const {
+    return c == kNoModeCost ? PathSum{no_mode + 1, cents} : PathSum{no_mode, cents + c};
+  }
+  bool operator<(const PathSum& o) const { return no_mode != o.no_mode ? no_mode < o.no_mode : cents < o.cents; }
+  bool operator==(const PathSum& o) const = default;
+};
 
 int hamming(const std::vector<int>& a, const std::vector<int>& b) {
   int n = 0;
@@ -178,7 +192,111 @@ int hamming(const std::vector<int>& a, const std::vector<int>& b) {
 }
 
 
-// The chart under max_open_changes: see search_fingerings. order[k] holds
+Error no_chart(int limit) {
+  return Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit) +
+                                    (limit == 1 ? " changed hole" : " changed holes") +
+                                    " between neighbouring degrees");
+}
+
+// Over every row of the free holes (a row's key: bit j for free hole j
+// closed), v[x] becomes the least v[y] of the rows y within `radius`
+// changes of x, by `less`: `radius` steps of one change each.
+template <typename T, typename Less>
+void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scratch, const Less& less) {
+  if (radius >= bits) {
+    T least = v[0];
+    for (const T& t : v) least = less(t, least) ? t : least;
+    std::fill(v.begin(), v.end(), least);
+    return;
+  }
+  for (int step = 0; step < radius; ++step) {
+    scratch = v;
+    for (int j = 0; j < bits; ++j) {
+      const std::size_t bit = std::size_t{1} << j;
+      for (std::size_t x = 0; x < v.size(); ++x) {
+        if (less(v[x ^ bit], scratch[x])) scratch[x] = v[x ^ bit];
+      }
+    }
+    v.swap(scratch);
+  }
+}
+
+// The chart under max_open_changes when the free holes are few enough for
+// every row of them to have a place (see search_fingerings): the dynamic
+// programming runs over every row at once, a row not tried at a degree
+// unreachable there. The position in order[k] of each degree's pick.
+std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long>>& order,
+                                              const std::vector<std::vector<Evaluated>>& found,
+                                              const std::vector<FingeringSpace>& spaces, const std::vector<int>& free,
+                                              int limit) {
+  const std::size_t degrees = order.size();
+  if (degrees == 0) return {};
+  const int bits = static_cast<int>(free.size());
+  const std::size_t rows = std::size_t{1} << bits;
+  constexpr std::int32_t kAbsent = -1;
+  std::vector<std::vector<std::int32_t>> position(degrees, std::vector<std::int32_t>(rows, kAbsent));
+  std::vector<std::vector<std::uint32_t>> key_at(degrees);
+  std::vector<std::vector<double>> costs(degrees, std::vector<double>(rows, kUnreached));
+  for (std::size_t k = 0; k < degrees; ++k) {
+    key_at[k].resize(order[k].size());
+    for (std::size_t p = 0; p < order[k].size(); ++p) {
+      const std::vector<int> row = spaces[k].row(order[k][p]);
+      std::uint32_t key = 0;
+      for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
+      key_at[k][p] = key;
+      position[k][key] = static_cast<std::int32_t>(p);
+      costs[k][key] = cost(found[k][static_cast<std::size_t>(order[k][p])]);
+    }
+  }
+
+  // The least largest cost of a path to each row of each degree.
+  std::vector<double> reach = costs[0], scratch;
+  for (std::size_t k = 1; k < degrees; ++k) {
+    least_within(reach, bits, limit, scratch, std::less<double>());
+    for (std::size_t x = 0; x < rows; ++x) {
+      reach[x] = costs[k][x] == kUnreached || reach[x] == kUnreached ? kUnreached : std::max(reach[x], costs[k][x]);
+    }
+  }
+  const double worst = *std::min_element(reach.begin(), reach.end());
+  if (worst == kUnreached) throw no_chart(limit);
+
+  // Through the rows of cost at most worst: the least sum, ties to the
+  // best ranks from the last degree back (the smaller position first).
+  struct Best {
+    PathSum sum;
+    std::int32_t position;
+  };
+  const Best none{{std::numeric_limits<long>::max(), kUnreached}, std::numeric_limits<std::int32_t>::max()};
+  const auto less = [](const Best& a, const Best& b) {
+    return a.sum < b.sum || (a.sum == b.sum && a.position < b.position);
+  };
+  std::vector<std::vector<std::int32_t>> from(degrees);
+  std::vector<Best> best(rows, none), best_scratch;
+  for (std::size_t x = 0; x < rows; ++x) {
+    if (costs[0][x] <= worst) best[x] = {PathSum{}.plus(costs[0][x]), position[0][x]};
+  }
+  for (std::size_t k = 1; k < degrees; ++k) {
+    least_within(best, bits, limit, best_scratch, less);
+    from[k].assign(rows, kAbsent);
+    for (std::size_t x = 0; x < rows; ++x) {
+      if (costs[k][x] <= worst && !(best[x].sum == none.sum)) {
+        from[k][x] = best[x].position;
+        best[x] = {best[x].sum.plus(costs[k][x]), position[k][x]};
+      } else {
+        best[x] = none;
+      }
+    }
+  }
+  std::vector<std::size_t> picks(degrees, 0);
+  picks[degrees - 1] = static_cast<std::size_t>(std::min_element(best.begin(), best.end(), less)->position);
+  for (std::size_t k = degrees - 1; k > 0; --k) {
+    picks[k - 1] = static_cast<std::size_t>(from[k][key_at[k][picks[k]]]);
+  }
+  return picks;
+}
+
+// The chart under max_open_changes among rows that differ in more holes
+// than every row of them can have a place: see search_fingerings. order[k] holds
 // degree k's fingerings in rank order. The paths are looked for among the
 // first fingerings of each degree, more of them each time, until no
 // fingering left out could lie on the best path: every one left out costs
@@ -214,9 +332,7 @@ class ChartPath {
       }
       if (std::isfinite(worst) && (exact || taken == most)) return least_sum(worst);
       if (taken == most) {
-        throw Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit_) +
-                                         (limit_ == 1 ? " changed hole" : " changed holes") +
-                                         " between neighbouring degrees");
+        throw no_chart(limit_);
       }
     }
   }
@@ -287,32 +403,35 @@ class ChartPath {
   // Through the fingerings of cost at most worst: the least sum, ties to
   // the best ranks from the last degree back.
   std::vector<std::size_t> least_sum(double worst) const {
-    const double inf = std::numeric_limits<double>::infinity();
     const std::size_t degrees = keys_.size();
-    std::vector<std::vector<double>> sum(degrees);
+    const PathSum none{std::numeric_limits<long>::max(), kUnreached};
+    std::vector<std::vector<PathSum>> sum(degrees);
     std::vector<std::vector<std::size_t>> from(degrees);
     for (std::size_t k = 0; k < degrees; ++k) {
-      sum[k].assign(size(k), inf);
+      sum[k].assign(size(k), none);
       from[k].assign(size(k), 0);
       for (std::size_t b = 0; b < size(k); ++b) {
         const double c = cost_at(k, b);
         if (c > worst) continue;
         if (k == 0) {
-          sum[k][b] = c;
+          sum[k][b] = PathSum{}.plus(c);
           continue;
         }
+        bool reached = false;
         predecessors(k, b, [&](std::size_t a) {
-          const double s = sum[k - 1][a] + c;
-          if (s < sum[k][b] || (s == sum[k][b] && std::isfinite(s) && a < from[k][b])) {
+          if (sum[k - 1][a] == none) return;
+          const PathSum s = sum[k - 1][a].plus(c);
+          if (!reached || s < sum[k][b] || (s == sum[k][b] && a < from[k][b])) {
             sum[k][b] = s;
             from[k][b] = a;
+            reached = true;
           }
         });
       }
     }
     std::vector<std::size_t> picks(degrees, 0);
     if (degrees == 0) return picks;
-    double best = inf;
+    PathSum best = none;
     for (std::size_t b = 0; b < sum[degrees - 1].size(); ++b) {
       if (sum[degrees - 1][b] < best) {
         best = sum[degrees - 1][b];
@@ -452,7 +571,10 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   result.every_fingering = settings.changes < 0 || settings.changes >= static_cast<int>(free.size());
   result.chart = d;
   std::vector<std::size_t> picks(found.size(), 0);
-  if (settings.max_open_changes >= 0) picks = ChartPath(order, found, spaces, free, settings.max_open_changes).choose();
+  if (settings.max_open_changes >= 0) {
+    picks = settings.changes < 0 ? chart_over_every_row(order, found, spaces, free, settings.max_open_changes)
+                                 : ChartPath(order, found, spaces, free, settings.max_open_changes).choose();
+  }
 
   const auto note_at = [&](std::size_t k, std::size_t position) {
     const long i = order[k][position];

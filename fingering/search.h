@@ -90,8 +90,9 @@ struct FingeringSearch {
 // With max_open_changes, the chart is the path through the degrees, one
 // fingering tried at each and at most max_open_changes holes changing
 // between neighbours, that makes the largest |cents| of its notes the
-// smallest (a note without a mode counting kNoModeCents); among those, the
-// smallest sum of |cents|; among those, the one whose fingerings rank best
+// smallest (a note without a mode counting more than any note with one);
+// among those, the fewest notes without a mode, then the smallest sum of
+// |cents| of the others; among those, the one whose fingerings rank best
 // from the last degree back.
 FingeringSearch search_fingerings(const Description& d, const FingeringSettings& settings);
 

@@ -176,15 +176,16 @@ TEST(FingeringSearch, ResultsDoNotDependOnTheThreads) {
 }
 
 // Every path through the rows of each degree, by hand: the least largest
-// cost, then the least sum, then the best ranks from the last degree back.
+// |cents| (a note without a mode above every note with one), then the
+// fewest notes without a mode, then the least sum of the others' |cents|,
+// then the best ranks from the last degree back. Empty when no path keeps
+// within the limit.
 std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tried>>& ranked, int limit) {
   const std::size_t degrees = ranked.size();
   std::vector<std::size_t> at(degrees, 0), best_at;
-  double best_max = std::numeric_limits<double>::infinity(), best_sum = best_max;
-  const auto cost = [](const Tried& t) {
-    return std::isfinite(t.cents) ? std::min<double>(std::fabs(static_cast<double>(t.cents)), kNoModeCents)
-                                  : kNoModeCents;
-  };
+  const double none = std::numeric_limits<double>::infinity();
+  double best_max = none, best_sum = none;
+  std::size_t best_without = 0;
   const auto changes = [](const std::vector<int>& a, const std::vector<int>& b) {
     int n = 0;
     for (std::size_t h = 0; h < a.size(); ++h) n += a[h] != b[h] ? 1 : 0;
@@ -193,14 +194,22 @@ std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tr
   while (true) {
     bool ok = true;
     double worst = 0.0, sum = 0.0;
+    std::size_t without = 0;
     for (std::size_t k = 0; k < degrees && ok; ++k) {
       if (k > 0 && changes(ranked[k - 1][at[k - 1]].row, ranked[k][at[k]].row) > limit) ok = false;
-      worst = std::max(worst, cost(ranked[k][at[k]]));
-      sum += cost(ranked[k][at[k]]);
+      const float cents = ranked[k][at[k]].cents;
+      if (std::isfinite(cents)) {
+        worst = std::max(worst, std::fabs(static_cast<double>(cents)));
+        sum += std::fabs(static_cast<double>(cents));
+      } else {
+        worst = std::numeric_limits<double>::max();
+        ++without;
+      }
     }
     if (ok) {
-      bool better = worst < best_max || (worst == best_max && sum < best_sum);
-      if (!better && worst == best_max && sum == best_sum) {
+      bool better = best_at.empty() || worst < best_max ||
+                    (worst == best_max && (without < best_without || (without == best_without && sum < best_sum)));
+      if (!better && worst == best_max && without == best_without && sum == best_sum) {
         for (std::size_t k = degrees; k-- > 0;) {
           if (at[k] != best_at[k]) {
             better = at[k] < best_at[k];
@@ -211,6 +220,7 @@ std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tr
       if (better) {
         best_max = worst;
         best_sum = sum;
+        best_without = without;
         best_at = at;
       }
     }
@@ -219,25 +229,78 @@ std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tr
     if (k == degrees) break;
   }
   std::vector<std::vector<int>> rows;
-  for (std::size_t k = 0; k < degrees; ++k) rows.push_back(ranked[k][best_at[k]].row);
+  for (std::size_t k = 0; k < best_at.size(); ++k) rows.push_back(ranked[k][best_at[k]].row);
+  return rows;
+}
+
+// The rows within one change of each degree's row, the holes kept closed
+// closed.
+std::vector<std::vector<int>> rows_one_change_away(const Description& d, int degree, const std::vector<int>& kept) {
+  std::vector<int> base = row_of(d, degree);
+  for (int& code : base) code = code != 0 ? 1 : 0;
+  for (int h : kept) base[static_cast<std::size_t>(h - 1)] = 1;
+  std::vector<std::vector<int>> rows = {base};
+  for (std::size_t h = 0; h < base.size(); ++h) {
+    if (std::find(kept.begin(), kept.end(), static_cast<int>(h) + 1) != kept.end()) continue;
+    rows.push_back(base);
+    rows.back()[h] ^= 1;
+  }
   return rows;
 }
 
 TEST(FingeringSearch, ChartUnderALimitOfChangedHolesIsTheBestPathThroughTheDegrees) {
   const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6");
   const std::vector<int> kept = {1, 2, 3};  // 8 rows a degree, 8^6 paths
-  std::vector<std::vector<Tried>> ranked;
-  for (int degree = 1; degree <= d.NTESS; ++degree) ranked.push_back(ranked_by_library(d, degree, every_row(6, kept)));
-  for (int limit : {0, 1, 2}) {
-    SCOPED_TRACE(testing::Message() << "limit " << limit);
-    FingeringSettings s;
-    s.keep_closed = kept;
-    s.max_open_changes = limit;
-    const FingeringSearch found = search_fingerings(d, s);
-    const std::vector<std::vector<int>> expected = best_path_by_hand(ranked, limit);
-    for (std::size_t k = 0; k < found.degrees.size(); ++k) {
-      EXPECT_EQ(found.degrees[k].chosen.row, expected[k]) << "degree " << k + 1;
-      EXPECT_LE(found.degrees[k].open_changes, limit);
+  // The top degree's target out of reach of every row: its |cents| decide
+  // the largest of every path, the others only the sum.
+  std::vector<DegreeTarget> far = resolve_targets(TargetPlan{}, d);
+  far.back() = {20000.0f, TargetSource::kFile, 1.0f};
+  // The scale moved up until the top degree finds no mode in any row, and
+  // the one below it in few.
+  Description high = d;
+  high.IDECAL = -10;
+  struct Case {
+    const char* what;
+    const Description* d;
+    int changes;
+    std::vector<DegreeTarget> targets;
+  };
+  const Case cases[] = {
+      {"every row", &d, -1, {}},
+      {"a target out of reach", &d, -1, far},
+      {"a degree without a mode", &high, -1, {}},
+      {"rows one change away", &d, 1, {}},
+      {"rows one change away, a degree without a mode", &high, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<Tried>> ranked;
+    for (int degree = 1; degree <= c.d->NTESS; ++degree) {
+      ranked.push_back(ranked_by_library(
+          *c.d, degree, c.changes < 0 ? every_row(6, kept) : rows_one_change_away(*c.d, degree, kept), c.targets));
+    }
+    if (c.d == &high && c.changes < 0) {
+      ASSERT_TRUE(std::none_of(ranked.back().begin(), ranked.back().end(),
+                               [](const Tried& t) { return std::isfinite(t.cents); }))
+          << c.what;
+      ASSERT_TRUE(std::isfinite(ranked.front().front().cents)) << c.what;
+    }
+    for (int limit : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", limit " << limit);
+      FingeringSettings s;
+      s.keep_closed = kept;
+      s.changes = c.changes;
+      s.targets = c.targets;
+      s.max_open_changes = limit;
+      const std::vector<std::vector<int>> expected = best_path_by_hand(ranked, limit);
+      if (expected.empty()) {
+        EXPECT_THROW(search_fingerings(*c.d, s), Error);
+        continue;
+      }
+      const FingeringSearch found = search_fingerings(*c.d, s);
+      for (std::size_t k = 0; k < found.degrees.size(); ++k) {
+        EXPECT_EQ(found.degrees[k].chosen.row, expected[k]) << "degree " << k + 1;
+        EXPECT_LE(found.degrees[k].open_changes, limit);
+      }
     }
   }
 }
