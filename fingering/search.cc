@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +26,10 @@ namespace vrl {
 namespace {
 
 constexpr std::uint8_t kNoHole = 0xFF;
+// Up to this many free holes the chart runs over every row at once.
+constexpr std::size_t kFewFreeHoles = 12;
+// Above, the fingerings of each degree taken first before every row is.
+constexpr std::size_t kMostTakenFirst = 1024;
 
 // The fingerings tried for one degree, numbered so that a smaller number
 // is a smaller row read as a binary number. Every fingering: the number's
@@ -319,7 +324,9 @@ class ChartPath {
   }
 
   // The position in order[k] of the fingering chosen for each degree.
-  std::vector<std::size_t> choose() {
+  // Nothing when the fingerings taken would grow beyond up_to before the
+  // path is sure.
+  std::optional<std::vector<std::size_t>> choose(std::size_t up_to = std::numeric_limits<std::size_t>::max()) {
     std::size_t most = 0;
     for (const std::vector<long>& o : order_) most = std::max(most, o.size());
     for (std::size_t c = 64;; c *= 4) {
@@ -331,9 +338,8 @@ class ChartPath {
         if (order_[k].size() > taken && !(cost_at(k, taken) > worst)) exact = false;
       }
       if (std::isfinite(worst) && (exact || taken == most)) return least_sum(worst);
-      if (taken == most) {
-        throw no_chart(limit_);
-      }
+      if (taken == most) throw no_chart(limit_);
+      if (c * 4 > up_to) return std::nullopt;
     }
   }
 
@@ -572,8 +578,19 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   result.chart = d;
   std::vector<std::size_t> picks(found.size(), 0);
   if (settings.max_open_changes >= 0) {
-    picks = settings.changes < 0 ? chart_over_every_row(order, found, spaces, free, settings.max_open_changes)
-                                 : ChartPath(order, found, spaces, free, settings.max_open_changes).choose();
+    // Most charts are sure among the first fingerings of each degree; where
+    // they are not (a degree whose every fingering lies far off or finds no
+    // mode), and with few rows, every row at once.
+    ChartPath path(order, found, spaces, free, settings.max_open_changes);
+    if (settings.changes >= 0) {
+      picks = *path.choose();
+    } else if (free.size() <= kFewFreeHoles) {
+      picks = chart_over_every_row(order, found, spaces, free, settings.max_open_changes);
+    } else if (std::optional<std::vector<std::size_t>> sure = path.choose(kMostTakenFirst)) {
+      picks = std::move(*sure);
+    } else {
+      picks = chart_over_every_row(order, found, spaces, free, settings.max_open_changes);
+    }
   }
 
   const auto note_at = [&](std::size_t k, std::size_t position) {
