@@ -2,9 +2,11 @@
 #include "programs/vrl-finger/finger_options.h"
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
 
+#include "programs/numbers.h"
 #include "textio/errors.h"
+#include "textio/trim.h"
 #include "vrl/model.h"
 
 namespace vrl {
@@ -26,7 +28,7 @@ void add_finger_options(CLI::App& app, FingerOptions& o) {
                  "to it, the one whose largest |cents| is smallest, then whose sum of |cents| is smallest, then "
                  "whose fingerings rank best from the last degree back")
       ->type_name("N");
-  app.add_option("--threads", o.threads, "threads to search on (default: every core); the results are the same")
+  app.add_option("--threads", o.threads, "threads to search on, 0 to 1024 (default 0: every core); the results are the same")
       ->type_name("N");
   app.add_option("--json", o.json, "the search as JSON (- : standard output, instead of the table)")
       ->type_name("FILE");
@@ -48,45 +50,30 @@ CommandLineFiles named_files(const FingerOptions& o) {
   return files;
 }
 
-namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool whole_number(std::string_view text, int& value) {
-  const std::string_view t = trim(text);
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  return !t.empty() && error == std::errc() && end == t.data() + t.size();
-}
-
-}  // namespace
-
-int parse_count(std::string_view option, std::string_view text, int low) {
-  int value = 0;
-  if (!whole_number(text, value) || value < low) {
-    throw FingerUsageError(std::string(option) + ": " + quote_token(text) + " is not a whole number of " +
-                           std::to_string(low) + " or more");
+int parse_count(std::string_view option, std::string_view text, int low, int high) {
+  const std::optional<long long> value = whole_number(text, low, high);
+  if (!value) {
+    throw FingerUsageError(std::string(option) + ": " + quote_token(text) + " is not a whole number " +
+                           (high == std::numeric_limits<int>::max() ? whole_number_range(low)
+                                                                    : whole_number_range(low, high)));
   }
-  return value;
+  return static_cast<int>(*value);
 }
 
 std::vector<int> parse_hole_list(std::string_view option, std::string_view text) {
   std::vector<int> holes;
   const auto hole = [&](std::string_view item) {
-    int h = 0;
-    if (!whole_number(item, h) || h < 1) {
+    const std::optional<long long> h = whole_number(item, 1, std::numeric_limits<int>::max());
+    if (!h) {
       throw FingerUsageError(std::string(option) + ": " + quote_token(item) + " in " + quote_token(text) +
                              " is not a hole number (holes count from 1)");
     }
-    return h;
+    return static_cast<int>(*h);
   };
   std::size_t from = 0;
   while (true) {
     const std::size_t comma = text.find(',', from);
-    const std::string_view item = trim(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
+    const std::string item = trim_blanks(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
     if (item.empty()) {
       throw FingerUsageError(std::string(option) + ": empty entry in " + quote_token(text) +
                              " (expected hole numbers and ranges like 1,3-5)");

@@ -70,7 +70,7 @@ int run(const vrl::FingerOptions& o) {
   settings.best = vrl::parse_count("--best", o.best, 1);
   if (o.changes) settings.changes = vrl::parse_count("--changes", *o.changes, 0);
   if (o.max_open_changes) settings.max_open_changes = vrl::parse_count("--max-open-changes", *o.max_open_changes, 0);
-  if (o.threads) settings.threads = vrl::parse_count("--threads", *o.threads, 1);
+  if (o.threads) settings.threads = vrl::parse_count("--threads", *o.threads, 0, 1024);
   if (o.keep_closed) settings.keep_closed = vrl::parse_hole_list("--keep-closed", *o.keep_closed);
   if (std::optional<std::string> problem = vrl::check_names(vrl::named_files(o))) {
     throw vrl::FingerUsageError(*problem);
@@ -85,6 +85,7 @@ int run(const vrl::FingerOptions& o) {
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
   vrl::check_description(original);
+  if (original.NTESS <= 0) throw vrl::Error(vrl::Fault::kInvalid, o.input + " has no degree to search");
   if (with_targets) settings.targets = vrl::resolve_targets(plan, original);
 
   // A description that no vessel flute has is not searched unless forced:
@@ -109,7 +110,7 @@ int run(const vrl::FingerOptions& o) {
                                 " holes that open and close; give --changes K to try the fingerings within K "
                                 "changes of each degree's row");
   }
-  vrl::ProgressBar bar("vrl-finger", !o.quiet && isatty(STDERR_FILENO) == 1);
+  vrl::ProgressBar bar("vrl-finger", !o.quiet && isatty(STDERR_FILENO) == 1, "fingerings");
   settings.progress = [&bar](long done, long total) { bar(done, total); };
   vrl::FingeringSearch found;
   try {

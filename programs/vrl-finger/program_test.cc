@@ -118,8 +118,10 @@ TEST(FingerProgram, SameBytesOnOneThreadAndOnMany) {
   spit(dir / "vrl.dat", slurp(kSource / "examples/transverse12/vrl.dat"));
   const ProgramRun one = finger_in(dir, {"--threads", "1", "--max-open-changes", "3", "--json", "-"});
   const ProgramRun many = finger_in(dir, {"--threads", "9", "--max-open-changes", "3", "--json", "-"});
+  const ProgramRun every_core = finger_in(dir, {"--threads", "0", "--max-open-changes", "3", "--json", "-"});
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, many.out);
+  EXPECT_EQ(one.out, every_core.out);
 }
 
 TEST(FingerProgram, AboveSixteenHolesTheSearchSaysWhatItTried) {
@@ -177,7 +179,8 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
       {{"--best", "0"}, 2, "--best: \"0\" is not a whole number of 1 or more"},
       {{"--best", "two"}, 2, "--best: \"two\" is not a whole number"},
       {{"--changes", "-1"}, 2, "--changes: \"-1\" is not a whole number of 0 or more"},
-      {{"--threads", "0"}, 2, "--threads: \"0\" is not a whole number of 1 or more"},
+      {{"--threads", "-1"}, 2, "--threads: \"-1\" is not a whole number from 0 to 1024"},
+      {{"--threads", "99999999999"}, 2, "--threads: \"99999999999\" is not a whole number from 0 to 1024"},
       {{"--max-open-changes", "1.5"}, 2, "--max-open-changes: \"1.5\" is not a whole number"},
       {{"--keep-closed", "3-1"}, 2, "--keep-closed: range \"3-1\" runs backwards"},
       {{"--keep-closed", "0"}, 2, "holes count from 1"},
@@ -192,6 +195,7 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
       {{"--input", "missing.dat"}, 1, "missing.dat"},
       {{"--input", "many.dat"}, 2, "many.dat has 23 holes: every fingering is tried up to 16 holes"},
       {{"--input", "many.dat", "--changes", "23"}, 2, "more than 1048576 fingerings a degree"},
+      {{"--input", "none.dat"}, 1, "vrl-finger: none.dat has no degree to search"},
       {{"--input", "mm.dat"}, 1, "not searched (--force searches it anyway)"},
       {{"--input", "mm.dat", "--force", "--strict"}, 1, "(--strict: nothing written)"},
       {{"--changes", "0", "--max-open-changes", "0"}, 1, "no chart of the fingerings tried keeps within 0"},
@@ -209,6 +213,7 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
     spit(dir / "vrl.dat", six);
     spit(dir / "many.dat", slurp(kSource / "programs/vrl/testdata/holes23/vrl.dat"));
     spit(dir / "mm.dat", mm);
+    spit(dir / "none.dat", slurp(kSource / "programs/vrl/testdata/ntess_zero/vrl.dat"));
     // Every output asked for where the case leaves them free.
     std::vector<std::string> args = c.args;
     const bool outputs_named = std::find_if(args.begin(), args.end(), [](const std::string& a) {
@@ -220,7 +225,7 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(lines_of(run.err).back().rfind("vrl-finger: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"many.dat", "mm.dat", "vrl.dat"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"many.dat", "mm.dat", "none.dat", "vrl.dat"}));
   }
 }
 

@@ -9,7 +9,6 @@
 
 #include <bit>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <unistd.h>
 #include <limits>
@@ -35,6 +34,7 @@
 #include "engine/evaluation.h"
 #include "programs/command_line.h"
 #include "programs/input_file.h"
+#include "programs/numbers.h"
 #include "programs/target_options.h"
 #include "render/html/html_report.h"
 #include "programs/output_file.h"
@@ -89,14 +89,9 @@ void check_written(const std::string& tuned_text, const std::string& name, const
 
 // A whole number of an option within [low, high].
 long long whole_number(const char* option, const std::string& text, long long low, long long high) {
-  long long value = 0;
-  const std::string t = vrl::trim_blanks(text);
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (t.empty() || error != std::errc() || end != t.data() + t.size() || value < low || value > high) {
-    throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number from " +
-                           std::to_string(low) + " to " + std::to_string(high));
-  }
-  return value;
+  if (std::optional<long long> value = vrl::whole_number(text, low, high)) return *value;
+  throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number " +
+                         vrl::whole_number_range(low, high));
 }
 
 // What --tolerance and its options ask for, read before any file is.
