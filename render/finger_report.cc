@@ -58,6 +58,8 @@ void write_console(std::ostream& out, const FingerReport& report) {
   const bool chart = report.max_open_changes >= 0;
   std::size_t listed = 0;
   for (const DegreeFingerings& g : s.degrees) listed = std::max(listed, g.best.size());
+  const bool cut = listed > kConsoleBest;
+  listed = std::min(listed, kConsoleBest);
   out << format(" degree  name   target Hz  %-*s    cents   rank", fw, "as given");
   for (std::size_t p = 0; p < listed; ++p) out << format("  %-*s    cents", fw, ("best " + std::to_string(p + 1)).c_str());
   if (chart) out << format("  %-*s    cents   rank holes", fw, "chart");
@@ -67,7 +69,9 @@ void write_console(std::ostream& out, const FingerReport& report) {
     out << format("%7d  %-5s %10.3f  %-*s", g.degree, g.name.c_str(), static_cast<double>(g.target_hz), fw,
                   row_text(g.current.row).c_str())
         << cents_field(g.current.cents, 9) << format(" %6ld", g.current.rank) << (g.current_tried ? " " : "*");
-    for (const FingeringNote& f : g.best) out << format(" %-*s", fw, row_text(f.row).c_str()) << cents_field(f.cents, 9);
+    for (std::size_t p = 0; p < std::min(listed, g.best.size()); ++p) {
+      out << format(" %-*s", fw, row_text(g.best[p].row).c_str()) << cents_field(g.best[p].cents, 9);
+    }
     if (chart) {
       const NoteResult* n = chart_note(report, k);
       out << format(" %-*s", fw, row_text(g.chosen.row).c_str()) << cents_field(n ? n->cents_used() : g.chosen.cents, 9)
@@ -77,6 +81,10 @@ void write_console(std::ostream& out, const FingerReport& report) {
   }
   bool untried = false;
   for (const DegreeFingerings& g : s.degrees) untried = untried || !g.current_tried;
+  if (cut) {
+    out << " (" << report.best << " asked for: the best " << kConsoleBest
+        << " of each degree shown; --json and --html list all " << report.best << ")\n";
+  }
   if (untried) out << " (*: the row as given is not among the fingerings tried; its rank is where it would stand)\n";
   out << " (fingerings as the rows write them, hole 1 first: 1 closed, 0 open)\n";
 

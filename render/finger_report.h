@@ -7,6 +7,7 @@
 #ifndef VRL_RENDER_FINGER_REPORT_H_
 #define VRL_RENDER_FINGER_REPORT_H_
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,6 +40,10 @@ struct FingerReport {
 // degree" or "only the fingerings within 2 changes of each degree's row
 // were tried (277 a degree), not every fingering".
 std::string searched_text(const FingerReport& report);
+
+// The console shows at most this many best fingerings a degree (the JSON
+// and the page hold every one asked for), and says so when more were.
+constexpr std::size_t kConsoleBest = 5;
 
 void write_console(std::ostream& out, const FingerReport& report);
 

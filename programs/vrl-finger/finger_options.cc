@@ -16,7 +16,7 @@ void add_finger_options(CLI::App& app, FingerOptions& o) {
   app.add_option("--write", o.write, "write the description with the chosen fingering of each degree in its rows "
                                      "(only those rows change); without it no description is written")
       ->type_name("FILE");
-  app.add_option("--best", o.best, "fingerings listed per degree (default 3)")->type_name("K");
+  app.add_option("--best", o.best, "fingerings listed per degree (default 3; the console shows at most 5, --json and --html every one)")->type_name("K");
   app.add_option("--keep-closed", o.keep_closed, "holes closed in every fingering tried, e.g. 1,12 or 1-2 "
                                                  "(holes numbered as in the description, from 1)")
       ->type_name("LIST");

@@ -124,6 +124,25 @@ TEST(FingerProgram, SameBytesOnOneThreadAndOnMany) {
   EXPECT_EQ(one.out, every_core.out);
 }
 
+TEST(FingerProgram, ConsoleShowsAtMostFiveBestAndSaysSoTheJsonListsAll) {
+  ScratchDir dir("finger_best");
+  spit(dir / "vrl.dat", slurp(kSource / "examples/diatonic6/vrl.dat"));
+  for (int best : {5, 7}) {
+    SCOPED_TRACE(best);
+    const ProgramRun table = finger_in(dir, {"--best", std::to_string(best)});
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::string header = lines_of(table.out).at(3);
+    EXPECT_NE(header.find("best 5"), std::string::npos) << header;
+    EXPECT_EQ(header.find("best 6"), std::string::npos) << header;
+    EXPECT_EQ(table.out.find("(7 asked for: the best 5 of each degree shown; --json and --html list all 7)") !=
+                  std::string::npos,
+              best == 7)
+        << table.out;
+    const ProgramRun json = finger_in(dir, {"--best", std::to_string(best), "--json", "-"});
+    EXPECT_EQ(nlohmann::json::parse(json.out)["notes"][0]["best"].size(), static_cast<std::size_t>(best));
+  }
+}
+
 TEST(FingerProgram, AboveSixteenHolesTheSearchSaysWhatItTried) {
   ScratchDir dir("finger_many_holes");
   spit(dir / "vrl.dat", slurp(kSource / "programs/vrl/testdata/holes23/vrl.dat"));
