@@ -19,7 +19,6 @@ std::optional<long long> whole_number(std::string_view text, long long low, long
 }
 
 std::string whole_number_range(long long low, long long high) {
-  if (high == std::numeric_limits<long long>::max()) return "of " + std::to_string(low) + " or more";
   return "from " + std::to_string(low) + " to " + std::to_string(high);
 }
 

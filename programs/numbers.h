@@ -18,9 +18,8 @@ namespace vrl {
 std::optional<long long> whole_number(std::string_view text, long long low,
                                       long long high = std::numeric_limits<long long>::max());
 
-// The range as a message gives it: "from 0 to 1024", or "of 1 or more"
-// when high is the largest a long long can be.
-std::string whole_number_range(long long low, long long high = std::numeric_limits<long long>::max());
+// The range as a message gives it: "from 0 to 1024".
+std::string whole_number_range(long long low, long long high);
 
 }  // namespace vrl
 

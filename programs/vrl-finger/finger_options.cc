@@ -54,8 +54,7 @@ int parse_count(std::string_view option, std::string_view text, int low, int hig
   const std::optional<long long> value = whole_number(text, low, high);
   if (!value) {
     throw FingerUsageError(std::string(option) + ": " + quote_token(text) + " is not a whole number " +
-                           (high == std::numeric_limits<int>::max() ? whole_number_range(low)
-                                                                    : whole_number_range(low, high)));
+                           whole_number_range(low, high));
   }
   return static_cast<int>(*value);
 }

@@ -5,7 +5,6 @@
 #ifndef VRL_PROGRAMS_VRL_FINGER_FINGER_OPTIONS_H_
 #define VRL_PROGRAMS_VRL_FINGER_FINGER_OPTIONS_H_
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +47,7 @@ CommandLineFiles named_files(const FingerOptions& o);
 
 // A whole number from low to high, for option (as "--best"); throws
 // FingerUsageError otherwise.
-int parse_count(std::string_view option, std::string_view text, int low,
-                int high = std::numeric_limits<int>::max());
+int parse_count(std::string_view option, std::string_view text, int low, int high);
 
 // Hole numbers and ranges a-b separated by commas, each from 1 up,
 // ascending without repeats ("1,3-5"); throws FingerUsageError naming

@@ -195,9 +195,9 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--best", "0"}, 2, "--best: \"0\" is not a whole number of 1 or more"},
+      {{"--best", "0"}, 2, "--best: \"0\" is not a whole number from 1 to 1048576"},
       {{"--best", "two"}, 2, "--best: \"two\" is not a whole number"},
-      {{"--changes", "-1"}, 2, "--changes: \"-1\" is not a whole number of 0 or more"},
+      {{"--changes", "-1"}, 2, "--changes: \"-1\" is not a whole number from 0 to 200"},
       {{"--threads", "-1"}, 2, "--threads: \"-1\" is not a whole number from 0 to 1024"},
       {{"--threads", "99999999999"}, 2, "--threads: \"99999999999\" is not a whole number from 0 to 1024"},
       {{"--max-open-changes", "1.5"}, 2, "--max-open-changes: \"1.5\" is not a whole number"},
