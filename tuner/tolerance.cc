@@ -4,16 +4,21 @@
 #include "tuner/tolerance.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <string>
 
 #include "engine/evaluation.h"
 #include "engine/parallel.h"
 #include "textio/errors.h"
+#include "textio/shortest.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
 
@@ -47,13 +52,71 @@ bool either_sign(TunedRecord r) {
          r == TunedRecord::kPAREMB;
 }
 
-double percentile(const std::vector<double>& sorted, double p) {
-  const double rank = static_cast<double>(sorted.size() - 1) * p / 100.0;
-  const std::size_t lo = static_cast<std::size_t>(std::floor(rank));
-  const std::size_t hi = std::min(lo + 1, sorted.size() - 1);
-  const double f = rank - static_cast<double>(lo);
-  return sorted[lo] + (sorted[hi] - sorted[lo]) * f;
+// Puts at each of the ranks [rank_first, rank_last) (ascending, each
+// within [first, last) of the column that starts at base) the value a full
+// sort of the column would put there: the order statistics alone, without
+// the cost of the sort.
+void select_ranks(float* base, float* first, float* last, const std::size_t* rank_first,
+                  const std::size_t* rank_last) {
+  if (rank_first == rank_last) return;
+  const std::size_t* middle = rank_first + (rank_last - rank_first) / 2;
+  float* const at = base + *middle;
+  std::nth_element(first, at, last);
+  select_ranks(base, first, at, rank_first, middle);
+  select_ranks(base, at + 1, last, middle + 1, rank_last);
 }
+
+// The percentiles of a column of n values (n >= 1), by linear
+// interpolation: the p-th at rank (n - 1) p / 100, counted from 0. The
+// column's order is lost.
+std::array<double, 5> percentiles(float* column, std::size_t n, const std::array<double, 5>& p) {
+  std::array<std::size_t, 10> ranks{};
+  std::array<double, 5> fraction{};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const double rank = static_cast<double>(n - 1) * p[i] / 100.0;
+    ranks[2 * i] = static_cast<std::size_t>(std::floor(rank));
+    ranks[2 * i + 1] = std::min(ranks[2 * i] + 1, n - 1);
+    fraction[i] = rank - static_cast<double>(ranks[2 * i]);
+  }
+  std::array<std::size_t, 10> wanted = ranks;
+  std::sort(wanted.begin(), wanted.end());
+  const auto end = std::unique(wanted.begin(), wanted.end());
+  select_ranks(column, column, column + n, wanted.data(), wanted.data() + (end - wanted.begin()));
+  std::array<double, 5> out{};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const double lo = static_cast<double>(column[ranks[2 * i]]), hi = static_cast<double>(column[ranks[2 * i + 1]]);
+    out[i] = lo + (hi - lo) * fraction[i];
+  }
+  return out;
+}
+
+// A name as the list gives it: a per-hole record without an index plain.
+std::string entry_name(const VariedValue& v) {
+  return v.hole < 0 ? std::string(record_name(v.record)) : value_name(v);
+}
+
+// A figure in the command line's units, with them: "1.74 mm", "30 cm3",
+// "0.5" (a value stated as the description writes it).
+std::string maker_text(const VariedValue& v, double maker) {
+  const std::string unit = maker_unit(v);
+  return shortest_decimal(static_cast<float>(maker)) + (unit.empty() ? "" : " " + unit);
+}
+
+// What the study keeps of each sample until the figures are made: per
+// note its cents (a float) and whether it found a mode, and whether every
+// note lay within +-kToleranceCents.
+std::size_t bytes_per_sample(std::size_t notes) { return notes * (sizeof(float) + 1) + 1; }
+
+std::string gib_text(double bytes) {
+  const double gib = bytes / static_cast<double>(std::size_t{1} << 30);
+  return shortest_decimal(static_cast<float>(std::ceil(gib * 10.0) / 10.0)) + " GiB";
+}
+
+// The reduction's share of the work, in samples' worth per sample: the
+// selection of the percentiles and the sums over a note's cents take
+// about this part of the time its evaluations took (1.5 to 2 % on the
+// examples; the progress alone rests on it).
+constexpr double kReductionWorth = 0.02;
 
 }  // namespace
 
@@ -75,13 +138,15 @@ std::vector<ToleranceRequest> parse_tolerance(std::string_view spreads) {
       r.percent = true;
       number = trim_entry(number.substr(0, number.size() - 1));
     }
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), r.sigma);
+    double sigma = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), sigma);
+    r.sigma = static_cast<float>(sigma);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(r.sigma) ||
-        r.sigma < 0.0) {
+        r.sigma < 0.0f) {
       throw bad(item, "does not give a spread that is a number >= 0");
     }
     for (const ToleranceRequest& other : requests) {
-      if (other.value == r.value) throw bad(item, "names " + value_name(r.value) + " a second time");
+      if (other.value == r.value) throw bad(item, "names " + entry_name(r.value) + " a second time");
     }
     requests.push_back(r);
   }
@@ -90,51 +155,91 @@ std::vector<ToleranceRequest> parse_tolerance(std::string_view spreads) {
 
 std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>& requests, const Description& d,
                                              LengthUnit unit) {
-  std::vector<ToleranceValue> values;
-  const auto add = [&](const VariedValue& v, const ToleranceRequest& r) {
-    const float nominal = value_of(d, v);
-    if (!std::isfinite(nominal)) throw OptionError("--tolerance: " + value_name(v) + " is not a finite number");
-    if (r.percent && nominal == 0.0f && r.sigma > 0.0) {
-      throw OptionError("--tolerance: " + value_name(v) +
-                        " is 0 in the description, so a percentage of it is no spread (give the spread in its unit)");
-    }
-    const double sigma = r.percent ? std::fabs(static_cast<double>(nominal)) * r.sigma / 100.0
-                                   : from_maker(v, r.sigma, unit);
-    if (!either_sign(v.record) && sigma * kToleranceCut > std::fabs(static_cast<double>(nominal))) {
-      throw OptionError("--tolerance: the spread of " + value_name(v) +
-                        " is more than a quarter of its value (its draws would cross zero)");
-    }
-    for (ToleranceValue& t : values) {
-      if (t.value == v) {
-        t.sigma = sigma;
-        return;
-      }
-    }
-    values.push_back({v, nominal, sigma});
-  };
-  // Every hole first for a record without an index, then the entries with
-  // one, which override it.
   for (const ToleranceRequest& r : requests) {
-    if (r.value.hole >= 0 && per_hole(r.value.record) && r.value.hole >= d.NTROU) {
+    if (!per_hole(r.value.record)) continue;
+    if (r.value.hole >= d.NTROU) {
       throw OptionError("--tolerance: " + value_name(r.value) + " is beyond the description's " +
                         std::to_string(d.NTROU) + (d.NTROU == 1 ? " hole" : " holes"));
     }
+    if (r.value.hole < 0 && d.NTROU <= 0) {
+      throw OptionError("--tolerance: " + entry_name(r.value) +
+                        " stands for every hole, and the description has none: it names no value to study");
+    }
   }
+  // The request that gives v its spread: its own entry, else the entry of
+  // its record for every hole (the last, were one given twice).
+  const auto request_of = [&](const VariedValue& v) {
+    const ToleranceRequest* every = nullptr;
+    const ToleranceRequest* own = nullptr;
+    for (const ToleranceRequest& r : requests) {
+      if (r.value == v) own = &r;
+      if (per_hole(v.record) && r.value.record == v.record && r.value.hole < 0) every = &r;
+    }
+    return own != nullptr ? own : every;
+  };
   const auto every_hole_named = [&](TunedRecord record) {
     return std::any_of(requests.begin(), requests.end(),
                        [&](const ToleranceRequest& o) { return o.value.record == record && o.value.hole < 0; });
   };
+  // The values in the order of first naming: a record without an index
+  // gives every hole where it stands, an entry of one hole of it taking
+  // its place among them.
+  std::vector<VariedValue> named;
+  const auto name = [&](const VariedValue& v) {
+    if (std::find(named.begin(), named.end(), v) == named.end()) named.push_back(v);
+  };
   for (const ToleranceRequest& r : requests) {
     if (r.value.hole < 0) {
-      for (int i = 0; i < d.NTROU; ++i) add({r.value.record, i}, r);
+      for (int i = 0; i < d.NTROU; ++i) name({r.value.record, i});
     } else if (!(per_hole(r.value.record) && every_hole_named(r.value.record))) {
-      add(r.value, r);
+      name(r.value);
     }
   }
-  for (const ToleranceRequest& r : requests) {
-    if (r.value.hole >= 0 && per_hole(r.value.record)) add(r.value, r);
+
+  // Each value's spread from its own request, checked once.
+  std::vector<ToleranceValue> values;
+  for (const VariedValue& v : named) {
+    const ToleranceRequest& r = *request_of(v);
+    const float nominal = value_of(d, v);
+    if (!std::isfinite(nominal)) throw OptionError("--tolerance: " + value_name(v) + " is not a finite number");
+    if (r.percent && nominal == 0.0f && r.sigma > 0.0f) {
+      throw OptionError("--tolerance: " + value_name(v) +
+                        " is 0 in the description, so a percentage of it is no spread (give the spread in its unit)");
+    }
+    // The spread in the description's unit, and as the message gives it.
+    const double given = static_cast<double>(r.sigma);
+    const double nominal_maker = to_maker(v, nominal, unit);
+    const double sigma_maker = r.percent ? std::fabs(nominal_maker) * given / 100.0 : given;
+    const float sigma = static_cast<float>(r.percent ? std::fabs(static_cast<double>(nominal)) * given / 100.0
+                                                     : from_maker(v, given, unit));
+    const std::string stated = value_name(v) + " = " + maker_text(v, nominal_maker) + ", spread " +
+                               maker_text(v, sigma_maker) +
+                               (r.percent ? " (" + shortest_decimal(r.sigma) + " %)" : "");
+    if (!std::isfinite(sigma)) throw OptionError("--tolerance: " + stated + ": the spread is beyond a float");
+    const bool crosses = static_cast<double>(sigma) * kToleranceCut > std::fabs(static_cast<double>(nominal));
+    if (crosses && !either_sign(v.record)) {
+      throw OptionError("--tolerance: " + stated + ": more than a quarter of the value (its draws would cross zero)");
+    }
+    values.push_back({v, nominal, sigma});
   }
+  if (values.empty()) throw OptionError("--tolerance: the list names no value of the description to study");
   return values;
+}
+
+void check_tolerance_memory(long samples, int notes) {
+  const long allowed = tolerance_samples_allowed(notes);
+  if (samples <= allowed) return;
+  const std::size_t per_sample = bytes_per_sample(static_cast<std::size_t>(std::max(notes, 0)));
+  throw TuneError("the cents of " + std::to_string(samples) + " samples of " + std::to_string(notes) +
+                  " notes would take " + gib_text(static_cast<double>(per_sample) * static_cast<double>(samples)) +
+                  " of memory, more than the " + gib_text(static_cast<double>(kToleranceMemory)) +
+                  " a study may hold: this description allows at most " + std::to_string(allowed) + " samples");
+}
+
+long tolerance_samples_allowed(int notes) {
+  const std::size_t per_sample = bytes_per_sample(static_cast<std::size_t>(std::max(notes, 0)));
+  return static_cast<long>(std::min<std::size_t>(kToleranceMemory / per_sample,
+                                                 static_cast<std::size_t>(kMaxToleranceSamples)));
 }
 
 double tolerance_draw(std::uint64_t seed, std::uint64_t sample, std::uint64_t value) {
@@ -149,7 +254,8 @@ double tolerance_draw(std::uint64_t seed, std::uint64_t sample, std::uint64_t va
 
 ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& settings) {
   check_description(d);
-  if (d.NTESS <= 0) throw TuneError("the description has no degree to study");
+  if (d.NTESS <= 0) throw TuneError("the description has no degree to study (NTESS = " + std::to_string(d.NTESS) + ")");
+  if (settings.values.empty()) throw TuneError("the study has no value to draw");
   if (settings.samples < 1 || settings.samples > kMaxToleranceSamples) {
     throw TuneError("the number of samples must lie from 1 to " + std::to_string(kMaxToleranceSamples));
   }
@@ -158,6 +264,8 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
   if (!settings.targets.empty() && settings.targets.size() != notes) {
     throw TuneError("the targets are not one per degree");
   }
+  const long samples = settings.samples;
+  check_tolerance_memory(samples, d.NTESS);
   const std::size_t n = settings.values.size();
   std::vector<VariedValue> varied;
   std::vector<float> nominal;
@@ -169,7 +277,7 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
 
   ToleranceResult result;
   result.values = settings.values;
-  result.samples = settings.samples;
+  result.samples = samples;
   result.seed = settings.seed;
   result.notes.resize(notes);
 
@@ -184,8 +292,9 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
       s.weight = settings.targets.empty() ? 1.0f : settings.targets[k].weight;
       const float c = objective.last_cents()[k];
       s.nominal = std::isfinite(c) ? static_cast<float>(centre[k]) : std::numeric_limits<float>::quiet_NaN();
-      s.slope.assign(n, 0.0);
     }
+    // slope[k * n + j]: note k's cents per unit of value j.
+    std::vector<double> slope(notes * n);
     std::vector<float> values = nominal;
     std::vector<bool> up_mode(notes), down_mode(notes);
     for (std::size_t j = 0; j < n; ++j) {
@@ -202,31 +311,56 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
       values[j] = nominal[j];
       for (std::size_t k = 0; k < notes; ++k) {
         // The step actually taken, after the rounding to float.
-        result.notes[k].slope[j] = up_mode[k] && down_mode[k] ? (up[k] - down[k]) / (hi - lo)
-                                                               : std::numeric_limits<double>::quiet_NaN();
+        slope[k * n + j] = up_mode[k] && down_mode[k] ? (up[k] - down[k]) / (hi - lo)
+                                                      : std::numeric_limits<double>::quiet_NaN();
       }
     }
-    for (NoteSpread& s : result.notes) {
+    for (std::size_t k = 0; k < notes; ++k) {
+      NoteSpread& s = result.notes[k];
       double sum = 0.0;
+      s.slope.resize(n);
       for (std::size_t j = 0; j < n; ++j) {
-        const double term = s.slope[j] * settings.values[j].sigma;
-        sum += settings.values[j].sigma == 0.0 ? 0.0 : term * term;
+        const double sigma = static_cast<double>(settings.values[j].sigma);
+        const double term = slope[k * n + j] * sigma;
+        sum += sigma == 0.0 ? 0.0 : term * term;
+        s.slope[j] = static_cast<float>(slope[k * n + j]);
       }
-      s.linear_sd = std::sqrt(sum);
+      s.linear_sd = static_cast<float>(std::sqrt(sum));
     }
   }
 
-  // Every sample's cents in its own slot: [sample * notes + k].
-  const long samples = settings.samples;
-  // Every figure the objective gives here is a float (a note's CENTS, or
-  // kNoModeCents, the weights set to 1), so floats hold them exactly, in
-  // half the memory.
-  std::vector<float> cents(static_cast<std::size_t>(samples) * notes);
-  std::vector<unsigned char> no_mode(cents.size());
+  // Every sample's cents in its own slot, each note's in a column of its
+  // own: [k * samples + sample]. Every figure the objective gives here is
+  // a float (a note's CENTS, or kNoModeCents, the weights set to 1), so
+  // floats hold them exactly.
+  const std::size_t column = static_cast<std::size_t>(samples);
+  std::vector<float> cents;
+  std::vector<unsigned char> no_mode, all_within;
+  try {
+    cents.resize(column * notes);
+    no_mode.resize(column * notes);
+    all_within.resize(column);
+  } catch (const std::bad_alloc&) {
+    throw TuneError("not enough memory for the cents of " + std::to_string(samples) + " samples of " +
+                    std::to_string(notes) + " notes (" +
+                    gib_text(static_cast<double>(bytes_per_sample(notes)) * static_cast<double>(samples)) +
+                    "): fewer samples need less");
+  }
+
+  // The progress over the whole study in samples' worth: the draws, then
+  // the reduction as reduction_worth more, each note's an equal share.
+  const std::int64_t reduction_worth = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(std::ceil(static_cast<double>(samples) * kReductionWorth)));
+  std::atomic<long> done{0}, reduced{0};
+  const auto progress = [&] {
+    const std::int64_t work = done.load() + reduction_worth * reduced.load() / static_cast<std::int64_t>(notes);
+    settings.progress(static_cast<long>(work * samples / (samples + reduction_worth)), samples);
+  };
+  const std::function<void()> poll = settings.progress ? std::function<void()>(progress) : std::function<void()>();
+
   constexpr long kChunk = 16;
-  result.threads = static_cast<int>(std::clamp<long>(thread_count(settings.threads), 1, (samples + kChunk - 1) / kChunk));
-  std::atomic<long> done{0};
-  const auto progress = [&] { settings.progress(done.load(), samples); };
+  result.threads =
+      static_cast<int>(std::clamp<long>(thread_count(settings.threads), 1, (samples + kChunk - 1) / kChunk));
   // Each thread evaluates on an objective of its own.
   share_out(
       result.threads, samples, kChunk,
@@ -237,61 +371,63 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
           for (long i = first; i < last; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
               const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
-              values[j] = static_cast<float>(static_cast<double>(nominal[j]) + settings.values[j].sigma * z);
+              values[j] = static_cast<float>(static_cast<double>(nominal[j]) +
+                                             static_cast<double>(settings.values[j].sigma) * z);
             }
-            const std::size_t at = static_cast<std::size_t>(i) * notes;
+            const auto at = static_cast<std::size_t>(i);
             objective->evaluate(values, row);
+            bool all = true;
             for (std::size_t k = 0; k < notes; ++k) {
-              cents[at + k] = static_cast<float>(row[k]);
-              no_mode[at + k] = !std::isfinite(objective->last_cents()[k]);
+              const float c = static_cast<float>(row[k]);
+              cents[k * column + at] = c;
+              no_mode[k * column + at] = !std::isfinite(objective->last_cents()[k]);
+              all = all && (result.notes[k].weight == 0.0f || std::fabs(static_cast<double>(c)) <= kToleranceCents);
             }
+            all_within[at] = all ? 1 : 0;
           }
           done.fetch_add(last - first);
         };
       },
-      settings.progress ? std::function<void()>(progress) : std::function<void()>());
-  if (settings.progress) settings.progress(samples, samples);
+      poll);
+  for (const unsigned char all : all_within) result.within_all += all;
+  if (settings.progress) progress();  // the draws done, the figures not yet
 
-  // The reduction, each note's in sample order; the notes share the
-  // threads (the sort of each note's cents is most of the work).
-  share_out(result.threads, static_cast<long>(notes), 1, [&]() -> ChunkWork {
-    return [&, column = std::vector<double>(static_cast<std::size_t>(samples))](long first_note,
-                                                                                long last_note) mutable {
-      for (auto k = static_cast<std::size_t>(first_note); k < static_cast<std::size_t>(last_note); ++k) {
-        NoteSpread& s = result.notes[k];
-        // Deviations from the first sample: identical samples give a
-        // spread of exactly zero.
-        const double first = static_cast<double>(cents[k]);
-        double sum = 0.0, squares = 0.0;
-        for (long i = 0; i < samples; ++i) {
-          const std::size_t at = static_cast<std::size_t>(i) * notes + k;
-          const double c = static_cast<double>(cents[at]);
-          column[static_cast<std::size_t>(i)] = c;
-          sum += c - first;
-          squares += (c - first) * (c - first);
-          s.without_mode += no_mode[at];
-          if (std::fabs(c) <= kToleranceCents) ++s.within;
-        }
-        const double count = static_cast<double>(samples);
-        s.mean = first + sum / count;
-        s.sd = samples > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0))) : 0.0;
-        std::sort(column.begin(), column.end());
-        s.p5 = percentile(column, 5.0);
-        s.p25 = percentile(column, 25.0);
-        s.median = percentile(column, 50.0);
-        s.p75 = percentile(column, 75.0);
-        s.p95 = percentile(column, 95.0);
-      }
-    };
-  });
-  for (long i = 0; i < samples; ++i) {
-    const float* row = cents.data() + static_cast<std::size_t>(i) * notes;
-    bool all = true;
-    for (std::size_t k = 0; all && k < notes; ++k) {
-      all = result.notes[k].weight == 0.0f || std::fabs(static_cast<double>(row[k])) <= kToleranceCents;
-    }
-    result.within_all += all ? 1 : 0;
-  }
+  // The reduction, each note's sums in sample order; the notes share the
+  // threads (the selection of the percentiles is most of the work).
+  share_out(
+      result.threads, static_cast<long>(notes), 1,
+      [&]() -> ChunkWork {
+        return [&](long first_note, long last_note) {
+          for (auto k = static_cast<std::size_t>(first_note); k < static_cast<std::size_t>(last_note); ++k) {
+            NoteSpread& s = result.notes[k];
+            float* const c = cents.data() + k * column;
+            // Deviations from the first sample: identical samples give a
+            // spread of exactly zero.
+            const double first = static_cast<double>(c[0]);
+            double sum = 0.0, squares = 0.0;
+            for (std::size_t i = 0; i < column; ++i) {
+              const double x = static_cast<double>(c[i]);
+              sum += x - first;
+              squares += (x - first) * (x - first);
+              s.without_mode += no_mode[k * column + i];
+              if (std::fabs(x) <= kToleranceCents) ++s.within;
+            }
+            const double count = static_cast<double>(samples);
+            s.mean = static_cast<float>(first + sum / count);
+            s.sd = static_cast<float>(
+                samples > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0))) : 0.0);
+            const std::array<double, 5> p = percentiles(c, column, {5.0, 25.0, 50.0, 75.0, 95.0});
+            s.p5 = static_cast<float>(p[0]);
+            s.p25 = static_cast<float>(p[1]);
+            s.median = static_cast<float>(p[2]);
+            s.p75 = static_cast<float>(p[3]);
+            s.p95 = static_cast<float>(p[4]);
+            reduced.fetch_add(1);
+          }
+        };
+      },
+      poll);
+  if (settings.progress) settings.progress(samples, samples);
   return result;
 }
 

@@ -21,6 +21,7 @@
 #ifndef VRL_TUNER_TOLERANCE_H_
 #define VRL_TUNER_TOLERANCE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -39,31 +40,34 @@ namespace vrl {
 // stands for every hole.
 struct ToleranceRequest {
   VariedValue value;
-  double sigma = 0.0;     // >= 0, finite
+  float sigma = 0.0f;     // >= 0, finite
   bool percent = false;   // sigma is a percentage of the value
 };
 
 // "DTROU=0.05,VINT=1%,DTROU(3)=0.1": entries separated by commas, names as
 // --vary takes them. Throws OptionError on an empty list or entry, an entry
 // without '=', an unknown name, a spread that is not a finite number >= 0
-// (with or without '%'), or the same name given twice.
+// (with or without '%', finite as a float), or the same name given twice.
 std::vector<ToleranceRequest> parse_tolerance(std::string_view spreads);
 
 // One value studied, in the description's unit.
 struct ToleranceValue {
   VariedValue value;
   float nominal = 0.0f;  // the description's value
-  double sigma = 0.0;    // the standard deviation of its error
+  float sigma = 0.0f;    // the standard deviation of its error
 };
 
 // The values of the requests for d: a per-hole record without an index
 // gives every hole of d (NTROU), an entry with an index overriding it for
-// its hole; in the order of first naming, each once. Throws OptionError
-// when an index lies beyond NTROU, when a value is not finite, when a
-// percentage is asked of a value of 0, or when a spread exceeds a quarter
-// of its value's magnitude (the draws, cut at 4 standard deviations, never
-// cross zero) but for the values of either sign (PHASE, DLEMB0, LEVRES,
-// PAREMB).
+// its hole; in the order of first naming, each once. Each value's spread
+// is the one of its own entry when it has one, and only that spread is
+// checked. Throws OptionError when an index lies beyond NTROU, when a
+// per-hole record without an index finds no hole in d (so names no value),
+// when a value is not finite, when a percentage is asked of a value of 0,
+// or when a spread exceeds a quarter of its value's magnitude (the draws,
+// cut at 4 standard deviations, never cross zero) but for the values of
+// either sign (PHASE, DLEMB0, LEVRES, PAREMB); the messages give the value
+// and the spread in the command line's units.
 std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>& requests, const Description& d,
                                              LengthUnit unit);
 
@@ -83,27 +87,45 @@ struct ToleranceSettings {
   // the cents against those targets, a degree of weight 0 left out of the
   // share within +-10 cents (its figures still given).
   std::vector<DegreeTarget> targets;
-  // Called now and then from the calling thread while the samples run,
-  // with the samples done so far (never in the figures).
+  // Called now and then from the calling thread while the study runs
+  // (never in the figures), total being the number of samples and done
+  // the work done so far in samples' worth: the draws count for the most
+  // of it, the reduction to the figures after them for the rest: a call
+  // once every sample is drawn gives less than total, and done reaches
+  // total (the last call) once the figures are done.
   std::function<void(long done, long total)> progress;
 };
 
 constexpr long kMaxToleranceSamples = 10'000'000;
 
+// The study keeps every sample's cents until the figures are made: at most
+// this many bytes of them.
+constexpr std::size_t kToleranceMemory = std::size_t{2} << 30;
+
+// The largest number of samples whose cents, for a description of notes
+// degrees, stay within kToleranceMemory (at most kMaxToleranceSamples);
+// and the TuneError of tolerance_study for more, which says how many the
+// description allows.
+long tolerance_samples_allowed(int notes);
+void check_tolerance_memory(long samples, int notes);
+
 // The figures of one degree, in cents (a note without a mode counting as
 // kNoModeCents). Percentiles by linear interpolation between the sorted
 // samples: the p-th lies at rank (N - 1) p / 100, counted from 0.
+// Each figure is worked out in double and rounded to float once, where it
+// is stored.
 struct NoteSpread {
   int degree = 0;
   float nominal = 0.0f;  // the cents at the description's values (NaN: no mode)
   float weight = 1.0f;
-  double mean = 0.0, sd = 0.0;  // sd: sample standard deviation (N - 1); 0 for one sample
-  double p5 = 0.0, p25 = 0.0, median = 0.0, p75 = 0.0, p95 = 0.0;
+  float mean = 0.0f, sd = 0.0f;  // sd: sample standard deviation (N - 1); 0 for one sample
+  float p5 = 0.0f, p25 = 0.0f, median = 0.0f, p75 = 0.0f, p95 = 0.0f;
   long without_mode = 0;  // samples where the note found no mode
   long within = 0;        // samples where |cents| <= kToleranceCents
-  // The linearised standard deviation; NaN when a slope is not finite.
-  double linear_sd = 0.0;
-  std::vector<double> slope;  // cents per unit (the description's) of each value; NaN without a mode
+  // The linearised standard deviation (from the slopes before their
+  // rounding); NaN when a slope is not finite.
+  float linear_sd = 0.0f;
+  std::vector<float> slope;  // cents per unit (the description's) of each value; NaN without a mode
 };
 
 struct ToleranceResult {
@@ -115,10 +137,12 @@ struct ToleranceResult {
   int threads = 0;      // used (not part of the figures)
 };
 
-// The study. Throws TuneError when d has no degree, when the sample count
-// lies outside 1 to kMaxToleranceSamples, when the thread count is
-// negative, or when targets are not one per degree; the Error of
-// check_description for counts beyond the capacities.
+// The study. Throws TuneError when d has no degree, when there is no value
+// to study, when the sample count lies outside 1 to kMaxToleranceSamples
+// or beyond tolerance_samples_allowed (checked before anything is
+// allocated; an allocation that fails all the same is a TuneError too),
+// when the thread count is negative, or when targets are not one per
+// degree; the Error of check_description for counts beyond the capacities.
 ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& settings);
 
 // The standard normal draw of sample `sample`, value `value`, for seed:

@@ -1,14 +1,19 @@
 // The tolerance study: its figures the same to the bit whatever the
 // threads, the linearised spread against the Monte Carlo one, a zero error
-// giving no spread, the share within +-10 cents counted again outside the
-// study, and the refusals of the spread list.
+// giving no spread, the share within +-10 cents and the figures counted
+// again outside the study, the progress, the bound on the samples, and the
+// spread list: its refusals and the spreads of one hole in place of those
+// of every hole.
 #include "tuner/tolerance.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/examples.h"
 #include "testing/tune_designs.h"
@@ -35,10 +40,10 @@ bool same(const ToleranceResult& a, const ToleranceResult& b) {
   if (a.within_all != b.within_all || a.notes.size() != b.notes.size()) return false;
   for (std::size_t k = 0; k < a.notes.size(); ++k) {
     const NoteSpread &x = a.notes[k], &y = b.notes[k];
-    const double xs[] = {x.mean, x.sd, x.p5, x.p25, x.median, x.p75, x.p95};
-    const double ys[] = {y.mean, y.sd, y.p5, y.p25, y.median, y.p75, y.p95};
+    const float xs[] = {x.mean, x.sd, x.p5, x.p25, x.median, x.p75, x.p95};
+    const float ys[] = {y.mean, y.sd, y.p5, y.p25, y.median, y.p75, y.p95};
     for (int i = 0; i < 7; ++i) {
-      if (std::bit_cast<std::uint64_t>(xs[i]) != std::bit_cast<std::uint64_t>(ys[i])) return false;
+      if (std::bit_cast<std::uint32_t>(xs[i]) != std::bit_cast<std::uint32_t>(ys[i])) return false;
     }
     if (x.without_mode != y.without_mode || x.within != y.within) return false;
   }
@@ -55,7 +60,7 @@ TEST(Tolerance, SameFiguresWhateverTheThreads) {
   ToleranceSettings other = settings_for(d, "DTROU=0.2,VINT=2%,SEMB=3%", 300, 1);
   other.seed = 8;
   EXPECT_FALSE(same(one, tolerance_study(d, other))) << "the seed must change the draws";
-  EXPECT_GT(one.notes[0].sd, 0.0);
+  EXPECT_GT(one.notes[0].sd, 0.0f);
 }
 
 // For small errors the cents move linearly with the values: the spread of
@@ -78,9 +83,9 @@ TEST(Tolerance, ZeroErrorGivesNoSpread) {
   const std::vector<NoteResult> notes = evaluate(d, 0, {});
   for (std::size_t k = 0; k < r.notes.size(); ++k) {
     const NoteSpread& s = r.notes[k];
-    EXPECT_EQ(s.sd, 0.0);
-    EXPECT_EQ(s.linear_sd, 0.0);
-    EXPECT_EQ(s.mean, objective_cents(notes[k].CENTS));
+    EXPECT_EQ(s.sd, 0.0f);
+    EXPECT_EQ(s.linear_sd, 0.0f);
+    EXPECT_EQ(s.mean, static_cast<float>(objective_cents(notes[k].CENTS)));
     EXPECT_EQ(s.p5, s.p95);
     EXPECT_EQ(s.nominal, notes[k].CENTS);
   }
@@ -124,7 +129,7 @@ TEST(Tolerance, ShareWithinTenCents) {
       const ToleranceValue& v = spread.values[j];
       set_value(drawn, v.value,
                 static_cast<float>(static_cast<double>(v.nominal) +
-                                   v.sigma * tolerance_draw(7, static_cast<std::uint64_t>(i), j)));
+                                   static_cast<double>(v.sigma) * tolerance_draw(7, static_cast<std::uint64_t>(i), j)));
     }
     bool all = true;
     const std::vector<NoteResult> notes_drawn = evaluate(drawn, 0, {});
@@ -138,18 +143,119 @@ TEST(Tolerance, ShareWithinTenCents) {
   EXPECT_LT(within, 60);
 }
 
+// The figures of each note are those of its cents drawn and evaluated
+// again outside the study: the mean and the spread summed in double in
+// sample order, the percentiles interpolated in a full sort, each rounded
+// once to float. An even and an odd count put the ranks between samples
+// and on them.
+TEST(Tolerance, FiguresAreThoseOfTheSamples) {
+  const Description d = example("pendant4");
+  for (const long samples : {long{101}, long{64}}) {
+    SCOPED_TRACE(samples);
+    const ToleranceSettings s = settings_for(d, "DTROU=0.1,VINT=1.5%", samples, 3);
+    const ToleranceResult r = tolerance_study(d, s);
+    std::vector<std::vector<double>> cents(r.notes.size());
+    for (long i = 0; i < samples; ++i) {
+      Description drawn = d;
+      for (std::size_t j = 0; j < s.values.size(); ++j) {
+        const ToleranceValue& v = s.values[j];
+        set_value(drawn, v.value,
+                  static_cast<float>(static_cast<double>(v.nominal) +
+                                     static_cast<double>(v.sigma) *
+                                         tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
+      }
+      const std::vector<NoteResult> notes = evaluate(drawn, 0, {});
+      for (std::size_t k = 0; k < notes.size(); ++k) cents[k].push_back(objective_cents(notes[k].CENTS));
+    }
+    for (std::size_t k = 0; k < r.notes.size(); ++k) {
+      const NoteSpread& n = r.notes[k];
+      std::vector<double> c = cents[k];
+      double sum = 0.0, squares = 0.0;
+      for (double x : c) {
+        sum += x - c[0];
+        squares += (x - c[0]) * (x - c[0]);
+      }
+      const double count = static_cast<double>(samples);
+      EXPECT_EQ(n.mean, static_cast<float>(c[0] + sum / count)) << k;
+      EXPECT_EQ(n.sd, static_cast<float>(std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0)))))
+          << k;
+      std::sort(c.begin(), c.end());
+      const auto percentile = [&](double p) {
+        const double rank = (count - 1.0) * p / 100.0;
+        const auto lo = static_cast<std::size_t>(std::floor(rank));
+        const std::size_t hi = std::min(lo + 1, c.size() - 1);
+        return static_cast<float>(c[lo] + (c[hi] - c[lo]) * (rank - static_cast<double>(lo)));
+      };
+      EXPECT_EQ(n.p5, percentile(5.0)) << k;
+      EXPECT_EQ(n.p25, percentile(25.0)) << k;
+      EXPECT_EQ(n.median, percentile(50.0)) << k;
+      EXPECT_EQ(n.p75, percentile(75.0)) << k;
+      EXPECT_EQ(n.p95, percentile(95.0)) << k;
+    }
+    EXPECT_GT(r.notes[0].sd, 1.0f);
+  }
+}
+
+// The progress counts the reduction after the draws: every call has the
+// samples as its total, done never goes back, a call once every sample is
+// drawn still shows less than the whole, and only the last, once the
+// figures are made, reaches it.
+TEST(Tolerance, ProgressLastsUntilTheFigures) {
+  const Description d = example("pendant4");
+  ToleranceSettings s = settings_for(d, "DTROU=0.1", 500, 2);
+  std::vector<std::pair<long, long>> calls;
+  s.progress = [&](long done, long total) { calls.emplace_back(done, total); };
+  tolerance_study(d, s);
+  ASSERT_GE(calls.size(), 2u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].second, 500);
+    if (i > 0) {
+      EXPECT_GE(calls[i].first, calls[i - 1].first);
+    }
+    if (i + 1 < calls.size()) {
+      EXPECT_LT(calls[i].first, 500) << i;
+    }
+  }
+  EXPECT_EQ(calls.back().first, 500);
+  EXPECT_GE(calls[calls.size() - 2].first, 450) << "the draws are the most of the work";
+}
+
+// The cents of every sample are kept until the figures are made: a study
+// that would need more than kToleranceMemory is refused before anything is
+// drawn, with the count the description allows, and one within it runs.
+TEST(Tolerance, SamplesBoundedByTheMemory) {
+  EXPECT_EQ(tolerance_samples_allowed(21), kMaxToleranceSamples);  // 21 notes: 1.1 GB at the most
+  const long allowed = tolerance_samples_allowed(kMaxDegrees);
+  EXPECT_LT(allowed, kMaxToleranceSamples);
+  const Description d = load_description(design_text(kExactDiameters, kExactVolume, kMaxDegrees), "sixty.dat");
+  ToleranceSettings s = settings_for(d, "VINT=1%", allowed + 1);
+  try {
+    tolerance_study(d, s);
+    ADD_FAILURE() << "taken";
+  } catch (const TuneError& e) {
+    EXPECT_NE(std::string(e.what()).find("allows at most " + std::to_string(allowed) + " samples"),
+              std::string::npos)
+        << e.what();
+  }
+  s.samples = 20;
+  EXPECT_EQ(tolerance_study(d, s).notes.size(), static_cast<std::size_t>(kMaxDegrees));
+}
+
 TEST(Tolerance, SpreadList) {
   const Description d = example("pendant4");  // 4 holes
   const std::vector<ToleranceValue> v = tolerance_values(parse_tolerance("dtrou=0.05, DTROU(3)=0.1,VINT=1%"), d,
                                                          LengthUnit::kM);
   ASSERT_EQ(v.size(), 5u);
   EXPECT_EQ(v[2].value, (VariedValue{TunedRecord::kDTROU, 2}));
-  EXPECT_DOUBLE_EQ(v[0].sigma, 0.05e-3);  // mm on the command line, metres in the description
-  EXPECT_DOUBLE_EQ(v[2].sigma, 0.1e-3);
+  // mm on the command line, metres in the description: each converted in
+  // double and rounded once to the float it is stored as.
+  EXPECT_EQ(v[0].sigma, static_cast<float>(static_cast<double>(0.05f) / 1000.0));
+  EXPECT_EQ(v[2].sigma, static_cast<float>(static_cast<double>(0.1f) / 1000.0));
   EXPECT_EQ(v[4].value.record, TunedRecord::kVINT);
-  EXPECT_DOUBLE_EQ(v[4].sigma, static_cast<double>(d.VINT) * 0.01);
+  EXPECT_EQ(v[4].sigma, static_cast<float>(static_cast<double>(d.VINT) * 1.0 / 100.0));
   // cm3 on the command line, m3 in the description
-  EXPECT_DOUBLE_EQ(tolerance_values(parse_tolerance("VINT=2"), d, LengthUnit::kM)[0].sigma, 2e-6);
+  EXPECT_EQ(tolerance_values(parse_tolerance("VINT=2"), d, LengthUnit::kM)[0].sigma,
+            static_cast<float>(2.0 / 1e6));
 
   struct Bad {
     const char* spreads;
@@ -157,9 +263,11 @@ TEST(Tolerance, SpreadList) {
   };
   for (const Bad& b : {Bad{"", "no value"}, Bad{"DTROU=0.1,", "empty entry"}, Bad{"DTROU", "no '='"},
                        Bad{"DTROU=", "number >= 0"}, Bad{"DTROU=-0.1", "number >= 0"}, Bad{"VINT=x%", "number >= 0"},
-                       Bad{"VINT=nan", "number >= 0"}, Bad{"FOO=1", "unknown value"},
-                       Bad{"VINT(2)=1", "has an index"}, Bad{"DTROU(0)=1", "names no hole"},
-                       Bad{"VINT=1%,vint=2%", "second time"}}) {
+                       Bad{"VINT=nan", "number >= 0"}, Bad{"VINT=1e39", "number >= 0"},
+                       Bad{"FOO=1", "unknown value"}, Bad{"VINT(2)=1", "has an index"},
+                       Bad{"DTROU(0)=1", "names no hole"}, Bad{"VINT=1%,vint=2%", "names VINT a second time"},
+                       Bad{"DTROU=0.05,dtrou=0.06", "names DTROU a second time"},
+                       Bad{"DTROU(2)=0.05,DTROU(2)=0.06", "names DTROU(2) a second time"}}) {
     try {
       parse_tolerance(b.spreads);
       ADD_FAILURE() << b.spreads << " was taken";
@@ -172,21 +280,63 @@ TEST(Tolerance, SpreadList) {
   Description signed_values = d;
   signed_values.PHASE = 0.0f;
   signed_values.PAREMB = 0.01f;
-  EXPECT_DOUBLE_EQ(
-      tolerance_values(parse_tolerance("PHASE=0.1,PAREMB=0.05"), signed_values, LengthUnit::kM)[1].sigma, 0.05);
+  EXPECT_EQ(tolerance_values(parse_tolerance("PHASE=0.1,PAREMB=0.05"), signed_values, LengthUnit::kM)[1].sigma, 0.05f);
   try {
     tolerance_values(parse_tolerance("PHASE=1%"), signed_values, LengthUnit::kM);
     ADD_FAILURE() << "a percentage of 0 was taken";
   } catch (const OptionError& e) {
     EXPECT_NE(std::string(e.what()).find("PHASE is 0 in the description"), std::string::npos) << e.what();
   }
-  for (const Bad& b : {Bad{"DTROU(5)=0.1", "beyond the description's 4 holes"},
-                       Bad{"VINT=26%", "more than a quarter"}}) {
+  Description no_holes = d;
+  no_holes.NTROU = 0;
+  struct Refused {
+    const Description* d;
+    const char* spreads;
+    const char* says;
+  };
+  for (const Refused& b :
+       {Refused{&d, "DTROU(5)=0.1", "beyond the description's 4 holes"},
+        Refused{&d, "VINT=26%", "VINT = 43.2 cm3, spread 11.232 cm3 (26 %): more than a quarter"},
+        Refused{&no_holes, "DTROU=0.05", "DTROU stands for every hole, and the description has none"},
+        Refused{&no_holes, "VINT=1%,LBRUTE=0.1", "LBRUTE stands for every hole"}}) {
     try {
-      tolerance_values(parse_tolerance(b.spreads), d, LengthUnit::kM);
+      tolerance_values(parse_tolerance(b.spreads), *b.d, LengthUnit::kM);
       ADD_FAILURE() << b.spreads << " was taken";
     } catch (const OptionError& e) {
       EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << b.spreads << ": " << e.what();
+    }
+  }
+}
+
+// An entry of one hole gives that hole its spread, in place of the entry
+// for every hole, whichever comes first: only the spread a value gets is
+// checked against it. pendant4's holes are 2.04, 2.99, 4.89 and 9.51 mm.
+TEST(Tolerance, EntryOfOneHoleOverridesEveryHole) {
+  const Description d = example("pendant4");
+  struct Case {
+    const char* spreads;
+    std::vector<double> sigma_mm;  // per hole; empty: refused
+    const char* says = "";
+  };
+  for (const Case& c : std::vector<Case>{
+           {"DTROU=0.6,DTROU(1)=0.1", {0.1, 0.6, 0.6, 0.6}},
+           {"DTROU(1)=0.1,DTROU=0.6", {0.1, 0.6, 0.6, 0.6}},
+           {"DTROU(1)=0.1,DTROU=2%,DTROU(4)=2", {0.1, 0.02 * 2.9933027, 0.02 * 4.893699, 2.0}},
+           {"DTROU=0.05,DTROU(1)=0.6", {}, "DTROU(1) = 2.0394456 mm, spread 0.6 mm: more than a quarter of the value"},
+           {"DTROU=30%,DTROU(1)=0.1", {}, "DTROU(2) = 2.9933026 mm, spread 0.8979908 mm (30 %): more than a quarter"},
+       }) {
+    SCOPED_TRACE(c.spreads);
+    try {
+      const std::vector<ToleranceValue> v = tolerance_values(parse_tolerance(c.spreads), d, LengthUnit::kM);
+      ASSERT_FALSE(c.sigma_mm.empty()) << "taken";
+      ASSERT_EQ(v.size(), 4u);
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        EXPECT_EQ(v[i].value, (VariedValue{TunedRecord::kDTROU, static_cast<int>(i)}));
+        EXPECT_NEAR(static_cast<double>(v[i].sigma) * 1000.0, c.sigma_mm[i], 1e-6);
+      }
+    } catch (const OptionError& e) {
+      EXPECT_TRUE(c.sigma_mm.empty()) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
 }
