@@ -4,14 +4,18 @@
 #include <cmath>
 
 #include "render/format.h"
+#include "textio/shortest.h"
 #include "vrl/summary.h"
 
 namespace vrl {
 
 namespace {
 
-// A figure as JSON: null when not finite (or beyond a float).
-Json real(double v) { return json_real(static_cast<float>(v)); }
+// A value in the command line's units, as the float it is stored as
+// there: converted in double and rounded once.
+float in_maker(const VariedValue& v, float value, LengthUnit unit) {
+  return static_cast<float>(to_maker(v, value, unit));
+}
 
 double share(long count, long samples) {
   return samples > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(samples) : 0.0;
@@ -26,9 +30,9 @@ void write_console(std::ostream& out, const ToleranceReport& report) {
       << (report.with_targets ? ", cents against the targets" : "") << "\n\n";
   out << format("%-12s %-4s %14s %12s\n", "value", "unit", "nominal", "sigma");
   for (const ToleranceValue& v : r.values) {
-    const double per = maker_per_unit(v.value, report.unit);
-    out << format("%-12s %-4s %14.7g %12.4g\n", value_name(v.value).c_str(), maker_unit(v.value),
-                  static_cast<double>(v.nominal) * per, v.sigma * per);
+    out << format("%-12s %-4s %14s %12s\n", value_name(v.value).c_str(), maker_unit(v.value),
+                  shortest_decimal(in_maker(v.value, v.nominal, report.unit)).c_str(),
+                  shortest_decimal(in_maker(v.value, v.sigma, report.unit)).c_str());
   }
   out << "\n"
       << format("%6s %-6s %8s %8s %7s %7s %8s %8s %7s %7s\n", "degree", "note", "nominal", "mean", "sd", "lin sd",
@@ -64,12 +68,11 @@ Json report_json(const ToleranceReport& report) {
   doc["seed"] = static_cast<std::uint64_t>(r.seed);
   Json values = Json::array();
   for (const ToleranceValue& v : r.values) {
-    const double per = maker_per_unit(v.value, report.unit);
     Json e = Json::object();
     e["name"] = value_name(v.value);
     e["unit"] = maker_unit(v.value);
-    e["nominal"] = json_real(static_cast<float>(static_cast<double>(v.nominal) * per));
-    e["sigma"] = json_real(static_cast<float>(v.sigma * per));
+    e["nominal"] = json_real(in_maker(v.value, v.nominal, report.unit));
+    e["sigma"] = json_real(in_maker(v.value, v.sigma, report.unit));
     values.push_back(e);
   }
   doc["values"] = values;
@@ -81,19 +84,21 @@ Json report_json(const ToleranceReport& report) {
     n["name"] = k < report.names.size() ? report.names[k] : "";
     n["weight"] = json_real(s.weight);
     n["nominal"] = json_real(s.nominal);
-    n["mean"] = real(s.mean);
-    n["sd"] = real(s.sd);
-    n["linear_sd"] = real(s.linear_sd);
-    n["p5"] = real(s.p5);
-    n["p25"] = real(s.p25);
-    n["median"] = real(s.median);
-    n["p75"] = real(s.p75);
-    n["p95"] = real(s.p95);
+    n["mean"] = json_real(s.mean);
+    n["sd"] = json_real(s.sd);
+    n["linear_sd"] = json_real(s.linear_sd);
+    n["p5"] = json_real(s.p5);
+    n["p25"] = json_real(s.p25);
+    n["median"] = json_real(s.median);
+    n["p75"] = json_real(s.p75);
+    n["p95"] = json_real(s.p95);
     n["within_10_cents"] = static_cast<std::int64_t>(s.within);
     n["without_mode"] = static_cast<std::int64_t>(s.without_mode);
     Json slopes = Json::array();
     for (std::size_t j = 0; j < s.slope.size(); ++j) {
-      slopes.push_back(real(s.slope[j] / maker_per_unit(r.values[j].value, report.unit)));
+      // Per maker's unit: converted in double, rounded once.
+      const double per = maker_per_unit(r.values[j].value, report.unit);
+      slopes.push_back(json_real(static_cast<float>(static_cast<double>(s.slope[j]) / per)));
     }
     n["slopes"] = slopes;
     notes.push_back(n);
@@ -117,10 +122,8 @@ PageStudy page_spread(const ToleranceReport& report) {
   std::vector<PageSpread>& spread = study.notes;
   for (std::size_t k = 0; k < r.notes.size(); ++k) {
     const NoteSpread& s = r.notes[k];
-    spread.push_back({s.degree, k < report.names.size() ? report.names[k] : "", static_cast<float>(s.p5),
-                      static_cast<float>(s.p25), static_cast<float>(s.median), static_cast<float>(s.p75),
-                      static_cast<float>(s.p95), static_cast<float>(s.mean), static_cast<float>(s.sd),
-                      s.without_mode});
+    spread.push_back({s.degree, k < report.names.size() ? report.names[k] : "", s.p5, s.p25, s.median, s.p75, s.p95,
+                      s.mean, s.sd, s.without_mode});
   }
   return study;
 }

@@ -128,17 +128,35 @@ std::optional<StudyPlan> study_plan(const vrl::TuneOptions& o) {
   return plan;
 }
 
-// The study of d, as given or as fitted, against targets (empty: the
-// described cents), the progress bar on standard error when it is a
-// terminal.
-vrl::ToleranceResult run_study(const StudyPlan& plan, const vrl::Description& d,
+// The study of d (the description named name), as given or as fitted,
+// against targets (empty: the described cents), the progress bar on
+// standard error when it is a terminal. A fault of the study names the
+// description.
+vrl::ToleranceResult run_study(const StudyPlan& plan, const vrl::Description& d, const std::string& name,
                                std::vector<vrl::DegreeTarget> targets, vrl::LengthUnit unit, bool quiet) {
   vrl::ToleranceSettings settings = plan.settings;
   settings.targets = std::move(targets);
   settings.values = vrl::tolerance_values(plan.requests, d, unit);
   vrl::ProgressBar bar("vrl-tune", !quiet && isatty(STDERR_FILENO) == 1, "instruments");
   settings.progress = [&bar](long done, long total) { bar(done, total); };
-  return vrl::tolerance_study(d, settings);
+  try {
+    return vrl::tolerance_study(d, settings);
+  } catch (const vrl::TuneError& e) {
+    throw vrl::Error(e.kind(), name, 0, e.what());
+  }
+}
+
+// The refusals of the study of a description before it is fitted (a fit
+// changes its values, never its holes or its degrees): the list and the
+// samples its notes allow.
+void check_study_before_fit(const StudyPlan& plan, const vrl::Description& d, const std::string& name,
+                            vrl::LengthUnit unit) {
+  vrl::tolerance_values(plan.requests, d, unit);
+  try {
+    vrl::check_tolerance_memory(plan.settings.samples, d.NTESS);
+  } catch (const vrl::TuneError& e) {
+    throw vrl::Error(e.kind(), name, 0, e.what());
+  }
 }
 
 // The study's report of the description named name, whose notes (as the
@@ -199,7 +217,7 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
                          (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
   }
   const bool with_targets = !targets.empty();
-  const vrl::ToleranceResult result = run_study(plan, d, std::move(targets), unit, o.quiet);
+  const vrl::ToleranceResult result = run_study(plan, d, o.input, std::move(targets), unit, o.quiet);
   const vrl::ToleranceReport report = study_report(plan, result, o.input, notes, unit, with_targets, warnings);
 
   std::string json_doc;
@@ -243,7 +261,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
   settings.values = vrl::varied_values(request, original);
-  if (study != nullptr) vrl::tolerance_values(study->requests, original, unit);  // its refusals before the fit
+  if (study != nullptr) check_study_before_fit(*study, original, o.input, unit);
   const vrl::CalibrationResult result = vrl::calibrate(original, settings);
 
   vrl::Description calibrated = original;
@@ -273,7 +291,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   std::vector<vrl::NoteResult> notes;
   if (study != nullptr) {
     notes = vrl::evaluate(calibrated, 0, {nullptr, o.html.has_value()});
-    spread = run_study(*study, calibrated, {}, unit, o.quiet);
+    spread = run_study(*study, calibrated, o.output, {}, unit, o.quiet);
     spread_report = study_report(*study, *spread, o.output, notes, unit, false, {});
   }
   const vrl::ToleranceReport* spread_shown = spread_report ? &*spread_report : nullptr;
@@ -373,7 +391,7 @@ int run(const vrl::TuneOptions& o) {
   }
   settings.values = vrl::varied_values(request, original);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
-  if (study) vrl::tolerance_values(study->requests, original, unit);  // its refusals before the fit
+  if (study) check_study_before_fit(*study, original, o.input, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
   vrl::Description tuned = original;
@@ -385,7 +403,7 @@ int run(const vrl::TuneOptions& o) {
   std::optional<vrl::ToleranceResult> spread;
   std::optional<vrl::ToleranceReport> spread_report;
   if (study) {
-    spread = run_study(*study, tuned, settings.targets, unit, o.quiet);
+    spread = run_study(*study, tuned, o.output, settings.targets, unit, o.quiet);
     spread_report = study_report(*study, *spread, o.output, result.after, unit, !settings.targets.empty(), warnings);
   }
   const vrl::ToleranceReport* spread_shown = spread_report ? &*spread_report : nullptr;

@@ -1,8 +1,9 @@
 // The tolerance study through the real program: the same JSON whatever the
 // threads, the progress bar on a terminal only (and never in the table),
 // no file written but the reports asked for, the study of the description
-// a tuning or a calibration fitted in the same run, and the command lines
-// it refuses.
+// a tuning or a calibration fitted in the same run, an entry of one hole
+// with its own spread, and the command lines and the descriptions it
+// refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/test_files.h"
+#include "testing/tune_designs.h"
 
 namespace fs = std::filesystem;
 
@@ -197,6 +199,9 @@ TEST(ToleranceProgram, RefusedCommandLines) {
            {{"--tolerance", "DTROU=0.05", "--seed", "x"}, "--seed"},
            {{"--tolerance", "DTROU(13)=0.05"}, "beyond the description's 12 holes"},
            {{"--tolerance", "BORE=1"}, "unknown value"},
+           {{"--tolerance", "DTROU=0.05,DTROU=0.06"}, "\"DTROU=0.06\" names DTROU a second time"},
+           {{"--tolerance", "DTROU=0.05,DTROU(2)=0.5"},
+            "vrl-tune: --tolerance: DTROU(2) = 1.7372677 mm, spread 0.5 mm: more than a quarter of the value"},
        }) {
     const ProgramRun r = tune_in(dir, c.args);
     EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
@@ -204,6 +209,79 @@ TEST(ToleranceProgram, RefusedCommandLines) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+}
+
+// The spread of an entry of one hole in place of the every-hole one, in
+// the JSON as the float it is stored as (the shortest text of it).
+TEST(ToleranceProgram, EntryOfOneHoleHasItsOwnSpread) {
+  ScratchDir dir("vrl_tolerance_own_spread");
+  fs::copy_file(kExample, dir.path() / "vrl.dat");
+  // Hole 2 is 1.74 mm: 0.5 mm is too much for it, not for the others.
+  const ProgramRun r = tune_in(dir, {"--tolerance", "DTROU=0.5,DTROU(2)=0.1", "--samples", "20", "--json", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["values"].size(), 12u);
+  EXPECT_EQ(doc["values"][0]["sigma"].get<double>(), 0.5);
+  EXPECT_EQ(doc["values"][1]["name"], "DTROU(2)");
+  EXPECT_EQ(doc["values"][1]["sigma"].get<double>(), 0.1);
+  EXPECT_EQ(doc["values"][1]["nominal"].get<double>(), 1.7372677);
+}
+
+// A study the description cannot have: one line naming the description
+// (after the warnings --force lets through), nothing written, before any
+// fit asked for in the same run.
+TEST(ToleranceProgram, StudiesTheDescriptionCannotHave) {
+  const std::string no_holes =
+      "A vessel without holes, one note, air jet, SI units\n"
+      " air: RHO, GAMMA, PATM, four unused\n1.2 1.4 101325. 0. 0. 0. 0.\n"
+      " VINT\n5.9349888e-05\n NTROU\n0\n DTROU\n\n LBRUTE\n\n KTROU\n\n RREF\n\n DIAPAS\n440.\n"
+      " NTESS IDECAL\n1 0\n DOIGTE\nLA4\n DCOL LCOL DLEMB0 SEMB\n0.007 0.003 0. 3.5E-5\n"
+      " IANCHE (0 jet), GAIN, PHASE, BJET, LJET,\n KJET, HJET, VJET, DVJET, LEVRES, PAREMB\n"
+      "0 1. 0. 0.007 0.005 0.5 0.001 20. 0. 0. 0.\n";
+  const std::string no_degree = design_text(kExactDiameters, kExactVolume, 0);
+  const std::string sixty = design_text(kExactDiameters, kExactVolume, 60);
+  struct Case {
+    const char* name;
+    const std::string& description;
+    std::vector<std::string> args;
+    int status;
+    std::string says;         // the last line of standard error (its start)
+    std::string limit = "";   // a shell command before the program
+  };
+  const std::string too_many =
+      "vrl-tune: vrl.dat: the cents of 10000000 samples of 60 notes would take 2.9 GiB of memory, more than the 2 GiB "
+      "a study may hold: this description allows at most 7134497 samples";
+  std::vector<Case> cases = {
+      {"no hole", no_holes, {"--tolerance", "DTROU=0.05"}, 2,
+       "vrl-tune: --tolerance: DTROU stands for every hole, and the description has none: it names no value to study"},
+      {"no degree", no_degree, {"--tolerance", "VINT=1%"}, 1,
+       "vrl-tune: vrl.dat: the description has no degree to study (NTESS = 0)"},
+      {"too many samples", sixty, {"--tolerance", "VINT=1%", "--samples", "10000000"}, 1, too_many},
+      {"too many samples for the fitted", sixty,
+       {"--vary", "VINT", "--tolerance", "VINT=1%", "--samples", "10000000"}, 1, too_many},
+  };
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory needs more address space than this
+  cases.push_back({"memory refused", sixty, {"--tolerance", "VINT=1%", "--samples", "7000000"}, 1,
+                   "vrl-tune: vrl.dat: not enough memory for the cents of 7000000 samples of 60 notes (2 GiB): fewer "
+                   "samples need less",
+                   "ulimit -v 1000000; "});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("vrl_tolerance_cannot");
+    spit(dir.path() / "vrl.dat", c.description);
+    std::string command = c.limit + "exec '" + std::string(VRL_TUNE_BINARY) + "' --force";
+    for (const std::string& a : c.args) command += " '" + a + "'";
+    const ProgramRun r = run_program("/bin/sh", {"-c", command}, dir.path(), "");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    const std::size_t last = r.err.rfind('\n', r.err.size() - 2);
+    const std::string line = r.err.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(line.substr(0, c.says.size()), c.says) << r.err;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+  }
 }
 
 }  // namespace
