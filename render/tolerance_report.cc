@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "render/format.h"
-#include "textio/shortest.h"
 #include "vrl/summary.h"
 
 namespace vrl {
@@ -30,9 +29,11 @@ void write_console(std::ostream& out, const ToleranceReport& report) {
       << (report.with_targets ? ", cents against the targets" : "") << "\n\n";
   out << format("%-12s %-4s %14s %12s\n", "value", "unit", "nominal", "sigma");
   for (const ToleranceValue& v : r.values) {
-    out << format("%-12s %-4s %14s %12s\n", value_name(v.value).c_str(), maker_unit(v.value),
-                  shortest_decimal(in_maker(v.value, v.nominal, report.unit)).c_str(),
-                  shortest_decimal(in_maker(v.value, v.sigma, report.unit)).c_str());
+    // Rounded for the eye, as the tuner's table shows the maker's figures;
+    // the JSON has every digit.
+    out << format("%-12s %-4s %14.7g %12.4g\n", value_name(v.value).c_str(), maker_unit(v.value),
+                  static_cast<double>(in_maker(v.value, v.nominal, report.unit)),
+                  static_cast<double>(in_maker(v.value, v.sigma, report.unit)));
   }
   out << "\n"
       << format("%6s %-6s %8s %8s %7s %7s %8s %8s %7s %7s\n", "degree", "note", "nominal", "mean", "sd", "lin sd",
