@@ -66,8 +66,9 @@ struct ToleranceValue {
 // when a value is not finite, when a percentage is asked of a value of 0,
 // or when a spread exceeds a quarter of its value's magnitude (the draws,
 // cut at 4 standard deviations, never cross zero) but for the values of
-// either sign (PHASE, DLEMB0, LEVRES, PAREMB); the messages give the value
-// and the spread in the command line's units.
+// either sign (PHASE, DLEMB0, LEVRES, PAREMB), the message giving the
+// value and the spread in the command line's units; and when no value is
+// left to study.
 std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>& requests, const Description& d,
                                              LengthUnit unit);
 
@@ -89,10 +90,10 @@ struct ToleranceSettings {
   std::vector<DegreeTarget> targets;
   // Called now and then from the calling thread while the study runs
   // (never in the figures), total being the number of samples and done
-  // the work done so far in samples' worth: the draws count for the most
-  // of it, the reduction to the figures after them for the rest: a call
-  // once every sample is drawn gives less than total, and done reaches
-  // total (the last call) once the figures are done.
+  // the work done so far in samples' worth. The draws count for the most
+  // of it and the reduction to the figures after them for the rest: a
+  // call once every sample is drawn gives less than total, and done
+  // reaches total in the last call, once the figures are made.
   std::function<void(long done, long total)> progress;
 };
 
