@@ -1,6 +1,7 @@
-// Tuning a description: the hole diameters, the vessel volume and the
-// window area moved, within bounds, so that every degree sounds as close to
-// its target as it can. The cents of every degree are evaluated exactly as
+// Tuning a description: some of its real values (the hole diameters, the
+// vessel volume, the window area, or any other named by its record, as a
+// calibration to measured notes fits them) moved, within bounds, so that
+// every degree sounds as close to its target as it can. The cents of every degree are evaluated exactly as
 // the all-degrees evaluation gives them, and either the sum of their squares
 // is minimised by a bounded trust-region least-squares solve, or the largest
 // of them (a minimax fit: weighted least squares reweighted towards the
