@@ -121,18 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           [](const vrl::FingerOptions& o) {
             // The numbers and the list refuse what they do not take with
             // FingerUsageError, and throw nothing else.
-            const auto refused_or_read = [](const auto& read) {
-              try {
-                read();
-              } catch (const vrl::FingerUsageError&) {
-              }
-            };
-            refused_or_read([&] { static_cast<void>(vrl::parse_count("--best", o.best, 1)); });
-            for (const auto* f : {&o.changes, &o.max_open_changes, &o.threads}) {
-              if (*f) refused_or_read([&] { static_cast<void>(vrl::parse_count("--changes", **f, 0)); });
-            }
-            if (o.keep_closed) {
-              refused_or_read([&] { static_cast<void>(vrl::parse_hole_list("--keep-closed", *o.keep_closed)); });
+            try {
+              static_cast<void>(vrl::search_settings(o));
+            } catch (const vrl::FingerUsageError&) {
             }
           });
     } else if (!tune) {

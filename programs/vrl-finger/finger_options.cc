@@ -50,6 +50,16 @@ CommandLineFiles named_files(const FingerOptions& o) {
   return files;
 }
 
+FingeringSettings search_settings(const FingerOptions& o) {
+  FingeringSettings settings;
+  settings.best = parse_count("--best", o.best, 1, static_cast<int>(kMaxFingeringsPerDegree));
+  if (o.changes) settings.changes = parse_count("--changes", *o.changes, 0, kMaxHoles);
+  if (o.max_open_changes) settings.max_open_changes = parse_count("--max-open-changes", *o.max_open_changes, 0, kMaxHoles);
+  if (o.threads) settings.threads = parse_count("--threads", *o.threads, 0, 1024);
+  if (o.keep_closed) settings.keep_closed = parse_hole_list("--keep-closed", *o.keep_closed);
+  return settings;
+}
+
 int parse_count(std::string_view option, std::string_view text, int low, int high) {
   const std::optional<long long> value = whole_number(text, low, high);
   if (!value) {

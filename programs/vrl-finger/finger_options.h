@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "fingering/search.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 #include "vrl/error.h"
@@ -44,6 +45,11 @@ void add_finger_options(CLI::App& app, FingerOptions& o);
 
 // The file names as check_names takes them.
 CommandLineFiles named_files(const FingerOptions& o);
+
+// The search's settings from the options' numbers and list of holes (the
+// targets and the progress are left to the caller); throws
+// FingerUsageError naming the first option that is not one.
+FingeringSettings search_settings(const FingerOptions& o);
 
 // A whole number from low to high, for option (as "--best"); throws
 // FingerUsageError otherwise.

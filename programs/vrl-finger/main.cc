@@ -66,12 +66,7 @@ void check_written(const std::string& text, const std::string& name, const vrl::
 }
 
 int run(const vrl::FingerOptions& o) {
-  vrl::FingeringSettings settings;
-  settings.best = vrl::parse_count("--best", o.best, 1, static_cast<int>(vrl::kMaxFingeringsPerDegree));
-  if (o.changes) settings.changes = vrl::parse_count("--changes", *o.changes, 0, vrl::kMaxHoles);
-  if (o.max_open_changes) settings.max_open_changes = vrl::parse_count("--max-open-changes", *o.max_open_changes, 0, vrl::kMaxHoles);
-  if (o.threads) settings.threads = vrl::parse_count("--threads", *o.threads, 0, 1024);
-  if (o.keep_closed) settings.keep_closed = vrl::parse_hole_list("--keep-closed", *o.keep_closed);
+  vrl::FingeringSettings settings = vrl::search_settings(o);
   if (std::optional<std::string> problem = vrl::check_names(vrl::named_files(o))) {
     throw vrl::FingerUsageError(*problem);
   }
