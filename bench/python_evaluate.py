@@ -4,8 +4,13 @@
   PYTHONPATH=build/python /usr/bin/python3 bench/python_evaluate.py [build]
 
 One vrl.evaluate of the 21-note example per call beside the library's own
-evaluate per call (build/bench/vrl_bench, BM_EvaluateLargestExample), as a
-ratio; then evaluate_many of 10,000 variants on one thread and on every
+evaluate per call, as a ratio taken side by side: rounds that alternate 200
+vrl.evaluate calls with one evaluate_many of the same description 200 times
+on one thread (the library's loop, nothing made for Python but two floats a
+note), the median of the rounds' ratios, so that a load that comes and goes
+falls on both alike (the library's time of build/bench/vrl_bench,
+BM_EvaluateLargestExample, is printed beside it, from another process and
+another moment); then evaluate_many of 10,000 variants on one thread and on every
 core, as a speed-up against the number of cores; then vrl.evaluate of
 1,000 variants (one call a task, then 50 calls a task) and vrl.tune of 120
 from a ThreadPoolExecutor of one worker
@@ -14,6 +19,7 @@ and of a worker per core (the GIL released while each works).
 import json
 import os
 import pathlib
+import statistics
 import subprocess
 import sys
 import time
@@ -26,16 +32,6 @@ import vrl
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build"
 EXAMPLE = ROOT / "examples/transverse12/vrl.dat"
-
-
-def best_per_call(f, calls, repeats=7):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        for _ in range(calls):
-            f()
-        best = min(best, (time.perf_counter() - start) / calls)
-    return best
 
 
 def library_per_call():
@@ -59,10 +55,20 @@ def pool_time(f, items, workers, repeats=3):
 
 def main():
     d = vrl.Description.from_file(str(EXAMPLE))
-    python = best_per_call(lambda: vrl.evaluate(d), 500)
-    library = library_per_call()
-    print(f"evaluate, 21 notes:  vrl.evaluate {python * 1e6:8.1f} us   library {library * 1e6:8.1f} us   "
-          f"ratio {python / library:.2f}")
+    same = [d] * 200
+    ratios, python, library = [], [], []
+    for _ in range(40):
+        start = time.perf_counter()
+        for _ in range(len(same)):
+            vrl.evaluate(d)
+        python.append((time.perf_counter() - start) / len(same))
+        start = time.perf_counter()
+        vrl.evaluate_many(same, threads=1)
+        library.append((time.perf_counter() - start) / len(same))
+        ratios.append(python[-1] / library[-1])
+    print(f"evaluate, 21 notes:  vrl.evaluate {statistics.median(python) * 1e6:8.1f} us   library "
+          f"{statistics.median(library) * 1e6:8.1f} us   ratio {statistics.median(ratios):.2f} (median of 40 "
+          f"rounds side by side; vrl_bench alone: {library_per_call() * 1e6:.1f} us)")
 
     rng = np.random.default_rng(1)
     variants = []
