@@ -24,7 +24,7 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
     const double per = maker_per_unit(v, report.unit);
     out << format("%-12s %-4s %14.7g %14.7g ", value_name(v).c_str(), maker_unit(v),
                   static_cast<double>(r.start[j]) * per, static_cast<double>(r.found[j]) * per)
-        << figure(r.standard_error[j] * per, 14, "%*.3g") << "\n";
+        << figure(static_cast<double>(r.standard_error[j]) * per, 14, "%*.3g") << "\n";
   }
   out << "\n" << format("%6s %12s %12s %9s %12s %9s\n", "degree", "measured Hz", "before Hz", "cents", "after Hz", "cents");
   for (std::size_t k = 0; k < r.measured.size(); ++k) {
@@ -35,8 +35,8 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
         << (m.weight == 0.0f ? "  (weight 0)" : "") << "\n";
   }
   out << "\n"
-      << format("RMS of the residuals: %.3f cents before, %.3f cents after (%d notes, %zu values)\n", r.rms_before,
-                r.rms_after, r.fitted_notes, r.varied.size());
+      << format("RMS of the residuals: %.3f cents before, %.3f cents after (%d notes, %zu values)\n", static_cast<double>(r.rms_before),
+                static_cast<double>(r.rms_after), r.fitted_notes, r.varied.size());
   out << "calibrated description written to " << report.output << "\n";
 }
 
@@ -58,7 +58,7 @@ Json report_json(const CalibrationReport& report) {
     e["unit"] = maker_unit(v);
     e["start"] = json_real(static_cast<float>(static_cast<double>(r.start[j]) * per));
     e["found"] = json_real(static_cast<float>(static_cast<double>(r.found[j]) * per));
-    e["standard_error"] = real_or_null(r.standard_error[j] * per);
+    e["standard_error"] = real_or_null(static_cast<double>(r.standard_error[j]) * per);
     values.push_back(e);
   }
   doc["values"] = values;
@@ -76,8 +76,8 @@ Json report_json(const CalibrationReport& report) {
   }
   doc["notes"] = notes;
   doc["summary"] = Json{{"notes", r.fitted_notes},
-                        {"rms_before", json_real(static_cast<float>(r.rms_before))},
-                        {"rms_after", json_real(static_cast<float>(r.rms_after))}};
+                        {"rms_before", json_real(r.rms_before)},
+                        {"rms_after", json_real(r.rms_after)}};
   return doc;
 }
 

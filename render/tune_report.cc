@@ -143,8 +143,8 @@ void write_console(std::ostream& out, const TuneReport& report) {
   if (drilled) {
     const char* figure = report.objective == Objective::kMax ? "largest |cents|" : "sum of squares";
     out << "drills: " << (report.drills.empty() ? std::string("given sizes") : report.drills) << "; " << figure
-        << format(" %.3f rounded to the nearest and refitted, %.3f drilled\n", r.objective_rounded,
-                  r.objective_drilled);
+        << format(" %.3f rounded to the nearest and refitted, %.3f drilled\n", static_cast<double>(r.objective_rounded),
+                  static_cast<double>(r.objective_drilled));
   }
   for (std::size_t j = 0; j < r.varied.size() && j < r.inside.size(); ++j) {
     if (r.inside[j] == r.start[j]) continue;
@@ -321,9 +321,9 @@ Json report_json(const TuneReport& report) {
   if (drilled) {
     j["drills"] = {
         {"sizes", report.drills},
-        {"objective_continuous", json_real(static_cast<float>(r.objective_continuous))},
-        {"objective_rounded", json_real(static_cast<float>(r.objective_rounded))},
-        {"objective_drilled", json_real(static_cast<float>(r.objective_drilled))},
+        {"objective_continuous", json_real(r.objective_continuous)},
+        {"objective_rounded", json_real(r.objective_rounded)},
+        {"objective_drilled", json_real(r.objective_drilled)},
     };
   } else {
     j["drills"] = nullptr;

@@ -275,8 +275,9 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   for (double c : at) variance += c * c;
   variance /= static_cast<double>(result.fitted_notes) - static_cast<double>(n);
   for (std::size_t j = 0; j < n; ++j) {
-    result.standard_error.push_back(determined ? scaled.scale[j] * std::sqrt(std::max(0.0, variance * JtJ[j * n + j]))
-                                               : std::numeric_limits<double>::quiet_NaN());
+    result.standard_error.push_back(
+        determined ? static_cast<float>(scaled.scale[j] * std::sqrt(std::max(0.0, variance * JtJ[j * n + j])))
+                   : std::numeric_limits<float>::quiet_NaN());
   }
   result.stats.evaluations = objective.evaluations();
 
@@ -297,8 +298,8 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
       ra.push_back(static_cast<double>(row.weight) * objective_cents(result.after_cents.back()));
     }
   }
-  result.rms_before = rms_of(rb, result.fitted_notes);
-  result.rms_after = rms_of(ra, result.fitted_notes);
+  result.rms_before = static_cast<float>(rms_of(rb, result.fitted_notes));
+  result.rms_after = static_cast<float>(rms_of(ra, result.fitted_notes));
   result.stats.milliseconds = static_cast<float>(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return result;

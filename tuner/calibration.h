@@ -58,7 +58,7 @@ struct CalibrationResult {
   std::vector<float> start, found;
   // In the description's unit; NaN when the values are not determined (no
   // more weighted notes than values, or a singular J^T J).
-  std::vector<double> standard_error;
+  std::vector<float> standard_error;
   std::vector<Measurement> measured;  // settings.measured
   // Per measured note: the model's frequency in hertz (NaN without a mode)
   // and its cents against the measured one, before and after.
@@ -66,7 +66,7 @@ struct CalibrationResult {
   std::vector<float> before_cents, after_cents;
   // The root mean square of the weighted residuals w * c over the notes of
   // non-zero weight, a note without a mode counting c = kNoModeCents.
-  double rms_before = 0.0, rms_after = 0.0;
+  float rms_before = 0.0f, rms_after = 0.0f;
   int fitted_notes = 0;  // the measured notes of non-zero weight
   SolveStats stats;
 };

@@ -511,7 +511,7 @@ void drill(Bounded& p, Objective objective, const TuneSettings& settings, TuneRe
   for (std::size_t j : holes) best[j] = nearest_of(near[j], result.continuous[j]);
   judge(best);
   std::vector<double> best_cents = trial_cents;
-  result.objective_rounded = figure_of(objective, best_cents);
+  result.objective_rounded = static_cast<float>(figure_of(objective, best_cents));
 
   for (int pass = 0; pass < 20; ++pass) {
     bool improved = false;
@@ -532,7 +532,7 @@ void drill(Bounded& p, Objective objective, const TuneSettings& settings, TuneRe
   }
   result.found = best;
   cents = best_cents;
-  result.objective_drilled = figure_of(objective, best_cents);
+  result.objective_drilled = static_cast<float>(figure_of(objective, best_cents));
 }
 
 }  // namespace
@@ -579,7 +579,7 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   std::vector<double> cents(m);
   fit(problem, settings.objective, every, values, cents, settings.restarts);
   result.continuous = values;
-  result.objective_continuous = figure_of(settings.objective, cents);
+  result.objective_continuous = static_cast<float>(figure_of(settings.objective, cents));
   result.found = values;
   result.drilled = !settings.drills.empty();
   if (result.drilled) drill(problem, settings.objective, settings, result, cents);

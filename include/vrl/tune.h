@@ -163,9 +163,9 @@ struct TuneResult {
   // The objective's figure (sum of squares or largest |residual|) of the
   // continuous fit, of every diameter rounded to its nearest drill size
   // with the other values fitted again, and of the drilled values found.
-  double objective_continuous = 0.0;
-  double objective_rounded = 0.0;
-  double objective_drilled = 0.0;
+  float objective_continuous = 0.0f;
+  float objective_rounded = 0.0f;
+  float objective_drilled = 0.0f;
   // The sums of squares of the notes' cents (against the targets,
   // weighted, when there are targets), a note without a mode counting as
   // 1200 cents.
