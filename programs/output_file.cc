@@ -196,10 +196,8 @@ class SignalsBlocked {
   sigset_t saved_;
 };
 
-std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown reason"; }
-
 [[noreturn]] void fail(const fs::path& path, const std::string& what, int error) {
-  throw Error(Fault::kFile, path.string(), 0, what + " (" + reason(error) + ")");
+  throw Error(Fault::kFile, path.string(), 0, what + " (" + system_reason(error) + ")");
 }
 
 // 64 bits no one outside can guess: from the system's random source, or
@@ -471,11 +469,11 @@ void commit_files(std::span<StagedFile* const> files) {
       }
       throw Error(Fault::kFile, f->path_.string(), 0,
                   "cannot be put in place: the older file's backup " + backup + " cannot be removed (" +
-                      reason(error) + ")");
+                      system_reason(error) + ")");
     }
     if (!left_behind) {
       left_behind = Error(Fault::kFile, f->path_.string(), 0,
-                          "the new file is in place, but the older one stays as " + backup + " (" + reason(error) +
+                          "the new file is in place, but the older one stays as " + backup + " (" + system_reason(error) +
                               ")");
     }
   }

@@ -283,18 +283,16 @@ PyDescription from_text(std::string text, const std::string& name) {
   return PyDescription{source, source->original};
 }
 
-std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown reason"; }
-
 std::string read_file(const std::string& name) {
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) {
-    throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot open (" + reason(EISDIR) + ")");
+    throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot open (" + vrl::system_reason(EISDIR) + ")");
   }
   errno = 0;
   std::ifstream in(name, std::ios::binary);
   if (!in) {
     const int error = errno;
-    throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot open (" + reason(error) + ")");
+    throw vrl::Error(vrl::Fault::kFile, name, 0, "cannot open (" + vrl::system_reason(error) + ")");
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();

@@ -2,6 +2,7 @@
 #include "textio/errors.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vrl {
 
@@ -62,5 +63,7 @@ std::string quote_token(std::string_view token) {
   out += '"';
   return out;
 }
+
+std::string system_reason(int error) { return error != 0 ? std::strerror(error) : "unknown reason"; }
 
 }  // namespace vrl

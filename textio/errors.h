@@ -14,6 +14,10 @@ namespace vrl {
 // ASCII written as \xNN, and cut short (with "...") past 40 characters.
 std::string quote_token(std::string_view token);
 
+// The system's reason for the errno value error, as a message gives it in
+// parentheses ("No such file or directory"); "unknown reason" for 0.
+std::string system_reason(int error);
+
 }  // namespace vrl
 
 #endif  // VRL_TEXTIO_ERRORS_H_

@@ -48,10 +48,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown reason"; }
-
 vrl::Error file_fault(const std::string& name, const std::string& what, int error) {
-  return vrl::Error(vrl::Fault::kFile, name, 0, what + " (" + reason(error) + ")");
+  return vrl::Error(vrl::Fault::kFile, name, 0, what + " (" + vrl::system_reason(error) + ")");
 }
 
 // Opens the description for reading. A missing one is reported in
