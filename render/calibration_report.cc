@@ -1,10 +1,12 @@
 // The console table and the JSON data of a calibration.
 #include "render/calibration_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "render/format.h"
+#include "textio/shortest.h"
 
 namespace vrl {
 
@@ -32,11 +34,16 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
     out << format("%6d %12.3f ", m.degree, static_cast<double>(m.hz))
         << figure(r.before_hz[k], 12, "%*.3f") << " " << figure(r.before_cents[k], 9, "%*.3f") << " "
         << figure(r.after_hz[k], 12, "%*.3f") << " " << figure(r.after_cents[k], 9, "%*.3f")
-        << (m.weight == 0.0f ? "  (weight 0)" : "") << "\n";
+        << (m.weight == 1.0f ? "" : "  (weight " + shortest_decimal(m.weight) + ")") << "\n";
   }
+  const bool weighted = std::any_of(r.measured.begin(), r.measured.end(),
+                                    [](const Measurement& m) { return m.weight != 0.0f && m.weight != 1.0f; });
   out << "\n"
-      << format("RMS of the residuals: %.3f cents before, %.3f cents after (%d notes, %zu values)\n", static_cast<double>(r.rms_before),
-                static_cast<double>(r.rms_after), r.fitted_notes, r.varied.size());
+      << (weighted ? "RMS of the weighted residuals (weight x cents): " : "RMS of the residuals: ")
+      << format("%.3f cents before, %.3f cents after (", static_cast<double>(r.rms_before),
+                static_cast<double>(r.rms_after))
+      << r.fitted_notes << (r.fitted_notes == 1 ? " note, " : " notes, ") << r.varied.size()
+      << (r.varied.size() == 1 ? " value)\n" : " values)\n");
   out << "calibrated description written to " << report.output << "\n";
 }
 

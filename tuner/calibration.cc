@@ -12,9 +12,11 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "textio/errors.h"
+#include "textio/shortest.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
@@ -120,6 +122,18 @@ bool invert(std::vector<double>& a, std::size_t n) {
   return true;
 }
 
+// "1 measured note", "2 values".
+std::string count_of(long count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// A figure with the digits asked for, as "%.1f" prints it.
+std::string fixed(double v, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
+}
+
 double rms_of(const std::vector<double>& r, int notes) {
   double s = 0.0;
   for (double c : r) s += c * c;
@@ -133,6 +147,7 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
   int line = 0;
   std::size_t pos = 0;
   bool first = true;
+  std::size_t header_fields = 0;  // 0: no header
   while (pos < text.size()) {
     const std::size_t end = std::min(text.find('\n', pos), text.size());
     const std::string_view row = trim(text.substr(pos, end - pos));
@@ -151,11 +166,18 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     }
     if (first && !fields.empty() && (fields[0] == "degree" || fields[0] == "DEGREE" || fields[0] == "Degree")) {
       first = false;
+      header_fields = fields.size();
       continue;
     }
     first = false;
     if (fields.size() < 2 || fields.size() > 3) {
       throw fault(quote_token(row) + " is not degree,hz or degree,hz,weight");
+    }
+    // A header of two columns says there is no weight: a third field is
+    // then most likely the decimals of a frequency written with a comma.
+    if (header_fields == 2 && fields.size() == 3) {
+      throw fault(quote_token(row) + " has 3 fields, and the header names 2 (degree,hz): a decimal comma? write " +
+                  std::string(fields[1]) + "." + std::string(fields[2]) + " (or name the weight in the header)");
     }
     double degree = 0.0, hz = 0.0, weight = 1.0;
     if (!number(fields[0], degree) || degree != std::floor(degree) || degree < 1.0 || degree > 1e6) {
@@ -208,17 +230,41 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   }
   result.start = scaled.start;
 
+  // Where a measured note was read, as a message begins with it.
+  const auto where = [&](const Measurement& r) {
+    if (settings.measured_name.empty()) return std::string();
+    return settings.measured_name + (r.line > 0 ? ", line " + std::to_string(r.line) : std::string()) + ": ";
+  };
+  const std::string file = settings.measured_name.empty() ? std::string() : settings.measured_name + ": ";
+
   // The measured frequencies as targets: a degree not measured weighs 0.
   std::vector<DegreeTarget> targets(static_cast<std::size_t>(d.NTESS), DegreeTarget{440.0f, TargetSource::kFile, 0.0f});
   for (const Measurement& r : settings.measured) {
     if (r.degree < 1 || r.degree > d.NTESS) {
-      throw TuneError("degree " + std::to_string(r.degree) + " was measured, but the scale has degrees 1 to " +
+      throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " was measured, but the scale has degrees 1 to " +
                       std::to_string(d.NTESS));
     }
     targets[static_cast<std::size_t>(r.degree - 1)] = {r.hz, TargetSource::kFile, r.weight};
     result.fitted_notes += r.weight > 0.0f ? 1 : 0;
   }
-  if (result.fitted_notes == 0) throw TuneError("no measured note has a weight above 0");
+  if (result.fitted_notes == 0) throw TuneError(file + "no measured note has a weight above 0");
+  if (static_cast<std::size_t>(result.fitted_notes) < n) {
+    throw TuneError(file + count_of(result.fitted_notes, "measured note") + " cannot determine " +
+                    count_of(static_cast<long>(n), "value") + ": measure at least as many notes as values to fit");
+  }
+
+  // A note more than an octave from the model's is a typing mistake far
+  // more often than a model that far off, and a fit to it goes astray.
+  const std::vector<NoteResult> before = evaluate(d, 0, {});
+  for (const Measurement& r : settings.measured) {
+    const NoteResult& b = before[static_cast<std::size_t>(r.degree - 1)];
+    const float cents = cents_against(b.OTUBE, r.hz);
+    if (settings.far_notes_allowed || !(r.weight > 0.0f) || !std::isfinite(cents) || std::fabs(cents) <= 1200.0f) continue;
+    throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " measured at " + shortest_decimal(r.hz) +
+                    " Hz lies " + fixed(std::fabs(static_cast<double>(cents)), 1) +
+                    " cents from the model's " + fixed(static_cast<double>(b.sounding_hz()), 3) +
+                    " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
+  }
 
   CentsObjective objective(d, settings.values, targets);
   const std::size_t m = static_cast<std::size_t>(objective.notes());
@@ -283,8 +329,16 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
 
   Description calibrated = d;
   for (std::size_t j = 0; j < n; ++j) set_value(calibrated, settings.values[j], result.found[j]);
-  const std::vector<NoteResult> before = evaluate(d, 0, {});
   const std::vector<NoteResult> after = evaluate(calibrated, 0, {});
+  for (const Measurement& row : settings.measured) {
+    const std::size_t k = static_cast<std::size_t>(row.degree - 1);
+    if (row.weight > 0.0f && std::isfinite(before[k].OTUBE) && !std::isfinite(after[k].OTUBE)) {
+      throw TuneError(where(row) + "the fit leaves degree " + std::to_string(row.degree) + " (measured at " +
+                      shortest_decimal(row.hz) +
+                      " Hz) without a mode: it escaped the measurements instead of meeting them; nothing written "
+                      "(check the measured notes, or fit other values)");
+    }
+  }
   std::vector<double> rb, ra;
   for (const Measurement& row : settings.measured) {
     const NoteResult& b = before[static_cast<std::size_t>(row.degree - 1)];

@@ -51,6 +51,13 @@ struct CalibrationSettings {
   // (its sign kept); a value that starts at zero moves freely, in steps of
   // the description's unit.
   float range = 2.0f;
+  // The measured notes' file, for messages ("measured.csv, line 3: ...");
+  // empty: the messages name no file.
+  std::string measured_name;
+  // A weighted note measured more than an octave from what the model
+  // sounds at the start is refused as a likely typing mistake unless this
+  // is set (vrl-tune's --force).
+  bool far_notes_allowed = false;
 };
 
 struct CalibrationResult {
@@ -74,9 +81,13 @@ struct CalibrationResult {
 // Fits settings.values of d to the measured notes. Throws TuneError when d
 // has no degree, when nothing is to be fitted, when a value is named twice
 // or is not finite, when a per-hole value names a hole beyond NTROU, when a
-// measured degree lies beyond the scale, or when no measured note has a
-// weight above 0; the Error of check_description for counts beyond the
-// capacities. Deterministic.
+// measured degree lies beyond the scale, when no measured note has a
+// weight above 0, when fewer notes weigh than values are fitted (the fit
+// would be one of many), when a weighted note lies more than an octave
+// from the model's at the start (unless far_notes_allowed), and when the
+// fit ends with a weighted note that had a mode at the start without one
+// (it has escaped the measurements rather than met them); the Error of
+// check_description for counts beyond the capacities. Deterministic.
 CalibrationResult calibrate(const Description& d, const CalibrationSettings& settings);
 
 }  // namespace vrl

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "testing/tune_designs.h"
+#include "textio/shortest.h"
 #include "vrl/evaluation.h"
 
 namespace vrl {
@@ -18,6 +21,16 @@ Description transverse() {
   Description a = load_description(untuned_example("transverse12"), "transverse12.dat");
   a.DLEMB0 = 0.0005f;
   return a;
+}
+
+CalibrationSettings fit(std::vector<VariedValue> values, std::vector<Measurement> measured, std::string name = "",
+                        bool far_notes_allowed = false) {
+  CalibrationSettings s;
+  s.values = std::move(values);
+  s.measured = std::move(measured);
+  s.measured_name = std::move(name);
+  s.far_notes_allowed = far_notes_allowed;
+  return s;
 }
 
 std::vector<Measurement> notes_of(const Description& d) {
@@ -44,7 +57,7 @@ TEST(Calibration, RecoversThePrototype) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values.size());
-    const CalibrationResult r = calibrate(a, {c.values, notes_of(b)});
+    const CalibrationResult r = calibrate(a, fit(c.values, notes_of(b)));
     ASSERT_EQ(r.found.size(), c.expected.size());
     for (std::size_t j = 0; j < c.expected.size(); ++j) {
       EXPECT_NEAR(r.found[j], c.expected[j], 1e-3 * std::fabs(c.expected[j])) << value_name(r.varied[j]);
@@ -68,7 +81,7 @@ TEST(Calibration, StandardErrorsScaleWithTheNoise) {
       const double cents = (k % 2 == 0 ? noise : -noise);
       noisy[k].hz = static_cast<float>(static_cast<double>(m[k].hz) * std::exp2(cents / 1200.0));
     }
-    const CalibrationResult r = calibrate(a, {{{TunedRecord::kVINT}}, noisy});
+    const CalibrationResult r = calibrate(a, fit({{TunedRecord::kVINT}}, noisy));
     ASSERT_EQ(r.standard_error.size(), 1u);
     EXPECT_TRUE(std::isfinite(r.standard_error[0]));
     EXPECT_GT(r.standard_error[0], 0.0);
@@ -79,7 +92,7 @@ TEST(Calibration, StandardErrorsScaleWithTheNoise) {
     previous = r.standard_error[0];
   }
   // As many values as notes: nothing to judge the errors by.
-  const CalibrationResult exact = calibrate(a, {{{TunedRecord::kVINT}}, {m[0]}});
+  const CalibrationResult exact = calibrate(a, fit({{TunedRecord::kVINT}}, {m[0]}));
   EXPECT_TRUE(std::isnan(exact.standard_error[0]));
 }
 
@@ -106,6 +119,10 @@ TEST(Calibration, MeasuredNotesFile) {
       {"1,440Hz\n", "m.csv, line 1: the frequency \"440Hz\" is not a positive number of hertz"},
       {"1,440,-1\n", "m.csv, line 1: the weight \"-1\" is not a number of 0 or more"},
       {"1,440\n1,441\n", "m.csv, line 2: degree 1 was measured already, line 1"},
+      // A decimal comma where the header says there is no weight.
+      {"degree,hz\n1,434\n3,491,8\n",
+       "m.csv, line 3: \"3,491,8\" has 3 fields, and the header names 2 (degree,hz): a decimal comma? write 491.8 (or "
+       "name the weight in the header)"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.text);
@@ -122,16 +139,30 @@ TEST(Calibration, MeasuredNotesFile) {
 TEST(Calibration, RefusedRequests) {
   const Description a = transverse();
   const std::vector<Measurement> m = notes_of(a);
+  // Degree 1 typed two octaves high: 2400 cents from the model's note.
+  std::vector<Measurement> typo = m;
+  typo[0].hz = m[0].hz * 4.0f;
+  typo[0].line = 2;
+  char model_hz[32];
+  std::snprintf(model_hz, sizeof model_hz, "%.3f", static_cast<double>(m[0].hz));
+  const std::string far = "m.csv, line 2: degree 1 measured at " + shortest_decimal(typo[0].hz) +
+                          " Hz lies 2400.0 cents from the model's " + model_hz +
+                          " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)";
   struct Case {
     CalibrationSettings settings;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {{{}, m}, "nothing to fit"},
-      {{{{TunedRecord::kVINT}, {TunedRecord::kVINT}}, m}, "VINT is to be fitted twice"},
-      {{{{TunedRecord::kLBRUTE, 12}}, m}, "there is no hole 13 (the description has 12 holes)"},
-      {{{{TunedRecord::kVINT}}, {{22, 440.0f, 1.0f, 3}}}, "degree 22 was measured, but the scale has degrees 1 to 21"},
-      {{{{TunedRecord::kVINT}}, {{2, 440.0f, 0.0f, 3}}}, "no measured note has a weight above 0"},
+      {fit({}, m), "nothing to fit"},
+      {fit({{TunedRecord::kVINT}, {TunedRecord::kVINT}}, m), "VINT is to be fitted twice"},
+      {fit({{TunedRecord::kLBRUTE, 12}}, m), "there is no hole 13 (the description has 12 holes)"},
+      {fit({{TunedRecord::kVINT}}, {{22, 440.0f, 1.0f, 3}}), "degree 22 was measured, but the scale has degrees 1 to 21"},
+      {fit({{TunedRecord::kVINT}}, {{22, 440.0f, 1.0f, 3}}, "m.csv"),
+       "m.csv, line 3: degree 22 was measured, but the scale has degrees 1 to 21"},
+      {fit({{TunedRecord::kVINT}}, {{2, 440.0f, 0.0f, 3}}, "m.csv"), "m.csv: no measured note has a weight above 0"},
+      {fit({{TunedRecord::kVINT}, {TunedRecord::kDLEMB0}}, {m[0], {2, m[1].hz, 0.0f, 0}}, "m.csv"),
+       "m.csv: 1 measured note cannot determine 2 values: measure at least as many notes as values to fit"},
+      {fit({{TunedRecord::kVINT}, {TunedRecord::kDLEMB0}}, typo, "m.csv"), far},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

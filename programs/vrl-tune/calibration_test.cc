@@ -87,6 +87,8 @@ TEST(CalibrationProgram, RefusedCommandLines) {
   ScratchDir dir("vrl_calibration_refused");
   for (const char* f : {"vrl.dat", "measured.csv"}) fs::copy_file(kPrototype / f, dir.path() / f);
   spit(dir.path() / "bad.csv", "degree,hz\n1,440\n30,880\n");
+  // 434 Hz typed as 43400: far from every note the model can sound.
+  spit(dir.path() / "typo.csv", "degree,hz\n1,43400\n2,466\n3,491.8\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -100,7 +102,16 @@ TEST(CalibrationProgram, RefusedCommandLines) {
        "--html belong to the tuning run that follows it"},
       {{"--measured", "measured.csv", "--fit", "VINT,WOOD"}, 2,
        "--fit: unknown value \"WOOD\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
-      {{"--measured", "bad.csv", "--fit", "VINT"}, 1, "degree 30 was measured, but the scale has degrees 1 to 21"},
+      {{"--measured", "bad.csv", "--fit", "VINT"}, 1,
+       "bad.csv, line 3: degree 30 was measured, but the scale has degrees 1 to 21"},
+      {{"--measured", "typo.csv", "--fit", "VINT,DLEMB0"}, 1,
+       "typo.csv, line 2: degree 1 measured at 43400 Hz lies 7998.7 cents from the model's 427.523 Hz, more than "
+       "an octave: is it mistyped? (--force calibrates to it anyway)"},
+      // Forced, the fit loses the measured notes' modes to shrink the typo's
+      // residual: refused rather than written as a calibration.
+      {{"--measured", "typo.csv", "--fit", "VINT,DLEMB0", "--force"}, 1,
+       "typo.csv, line 2: the fit leaves degree 1 (measured at 43400 Hz) without a mode: it escaped the "
+       "measurements instead of meeting them; nothing written"},
       {{"--measured", "none.csv", "--fit", "VINT"}, 1, ""},
   };
   for (const Case& c : cases) {

@@ -256,6 +256,8 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
   const vrl::MeasuredNotes measured = vrl::load_measurements(vrl::read_input_file(*o.measured), *o.measured);
   settings.measured = measured.rows;
+  settings.measured_name = *o.measured;
+  settings.far_notes_allowed = o.force;
 
   const std::string text = vrl::read_input_file(o.input);
   std::istringstream in(text);

@@ -35,7 +35,8 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; weight 0 leaves a degree out of the fit");
-  app.add_flag("--force", o.force, "fit a description even when its values look implausible");
+  app.add_flag("--force", o.force, "fit a description even when its values look implausible, and calibrate to a "
+                                   "measured note more than an octave from the model's");
   app.add_option("--measured", o.measured,
                  "calibrate to a built instrument: CSV degree,hz[,weight] of the notes it sounds (needs --fit)")
       ->type_name("FILE");
