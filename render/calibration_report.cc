@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "render/format.h"
+#include "render/utf8.h"
 #include "textio/shortest.h"
 
 namespace vrl {
@@ -45,6 +46,23 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
       << r.fitted_notes << (r.fitted_notes == 1 ? " note, " : " notes, ") << r.varied.size()
       << (r.varied.size() == 1 ? " value)\n" : " values)\n");
   out << "calibrated description written to " << report.output << "\n";
+}
+
+std::string page_context(const CalibrationReport& report) {
+  const CalibrationResult& r = *report.result;
+  std::string text = "Calibrated to " + valid_utf8(report.measured) + " (" + std::to_string(r.fitted_notes) +
+                     (r.fitted_notes == 1 ? " note): " : " notes): ");
+  for (std::size_t j = 0; j < r.varied.size(); ++j) {
+    const VariedValue& v = r.varied[j];
+    const double per = maker_per_unit(v, report.unit);
+    const std::string unit = maker_unit(v);
+    text += (j > 0 ? ", " : "") + value_name(v) + " " + format("%.4g", static_cast<double>(r.start[j]) * per) +
+            " \u2192 " + format("%.4g", static_cast<double>(r.found[j]) * per) + (unit.empty() ? "" : " " + unit);
+  }
+  text += format("; RMS of the residuals %.3f \u2192 %.3f cents. ", static_cast<double>(r.rms_before),
+                 static_cast<double>(r.rms_after));
+  text += "The figures below are the calibrated model's against its scale.";
+  return text;
 }
 
 Json report_json(const CalibrationReport& report) {

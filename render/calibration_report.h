@@ -29,6 +29,12 @@ void write_console(std::ostream& out, const CalibrationReport& report);
 // "after_cents"}], "summary": {"notes", "rms_before", "rms_after"}}.
 Json report_json(const CalibrationReport& report);
 
+// The calibration in one line for the head of a page of the calibrated
+// description: "Calibrated to measured.csv (21 notes): VINT 54 -> 51.31 cm3,
+// ...; RMS of the residuals 38.66 -> 0.000 cents. The figures below are
+// the calibrated model's against its scale."
+std::string page_context(const CalibrationReport& report);
+
 }  // namespace vrl
 
 #endif  // VRL_RENDER_CALIBRATION_REPORT_H_

@@ -307,6 +307,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     vrl::HtmlPage page_data{calibrated.title, calibrated.DIAPAS, calibrated.NTROU,
                             vrl::judged_against_targets(notes), {}, "vrl-tune " VRL_VERSION};
     page_data.spread = vrl::page_spread(*spread_report);
+    page_data.context = vrl::page_context(report);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }

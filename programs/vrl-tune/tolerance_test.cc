@@ -168,6 +168,15 @@ TEST(ToleranceProgram, StudiesTheFittedDescription) {
     const std::string page = slurp(dir.path() / "page.html");
     EXPECT_NE(page.find("id=\"spread-chart\""), std::string::npos);
     EXPECT_NE(page.find("data-samples=\"200\""), std::string::npos);
+    // A calibration's page says what it was fitted to, so that its figures
+    // against the scale are not taken for the residuals.
+    if (std::string(fit.name) == "calibration") {
+      EXPECT_NE(page.find("<p class=\"meta\" id=\"context\">Calibrated to " + (prototype / "measured.csv").string() +
+                          " (21 notes): VINT 54 \u2192 51.3 cm3, DLEMB0 0.5 \u2192 0.65 mm; RMS of the residuals"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(page.find("id=\"context\""), std::string::npos);
+    }
 
     // All or none: a page that cannot be put in place leaves no fitted
     // description and no JSON.

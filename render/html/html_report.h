@@ -67,6 +67,9 @@ struct HtmlPage {
   std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
   std::vector<PageValue> values = {};  // a tuning's varied values; empty: no table of them
   PageStudy spread = {};  // a tolerance study's; without notes, no spread chart
+  // A line under the title saying what the figures are of (a calibration:
+  // what the model was fitted to, and how well); empty: none.
+  std::string context = {};
 };
 
 // The notes as the page shows them against the targets used (NoteResult's

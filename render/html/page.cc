@@ -44,6 +44,7 @@ std::string write_header(const HtmlPage& page, const Summary& after, const Summa
        " Hz \u00B7 " + std::to_string(page.holes) + (page.holes == 1 ? " hole" : " holes") + " \u00B7 " +
        std::to_string(page.notes.size()) + (page.notes.size() == 1 ? " note" : " notes") +
        (before ? " \u00B7 after tuning" : "") + "</p>\n";
+  if (!page.context.empty()) h += "<p class=\"meta\" id=\"context\">" + xml_escape(page.context) + "</p>\n";
 
   const bool without_mode = after.without_mode > 0 || (before && before->without_mode > 0);
   h += "<dl class=\"summary\" id=\"summary\"" + summary_attributes(after, "") +
