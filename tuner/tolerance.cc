@@ -256,8 +256,8 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
   check_description(d);
   if (d.NTESS <= 0) throw TuneError("the description has no degree to study (NTESS = " + std::to_string(d.NTESS) + ")");
   if (settings.values.empty()) throw TuneError("the study has no value to draw");
-  if (settings.samples < 1 || settings.samples > kMaxToleranceSamples) {
-    throw TuneError("the number of samples must lie from 1 to " + std::to_string(kMaxToleranceSamples));
+  if (settings.samples < 2 || settings.samples > kMaxToleranceSamples) {
+    throw TuneError("the number of samples must lie from 2 to " + std::to_string(kMaxToleranceSamples));
   }
   if (settings.threads < 0) throw TuneError("the number of threads must be 0 (every core) or more");
   const std::size_t notes = static_cast<std::size_t>(d.NTESS);

@@ -81,7 +81,7 @@ constexpr double kToleranceCents = 10.0;
 
 struct ToleranceSettings {
   std::vector<ToleranceValue> values;
-  long samples = 10000;    // 1 to kMaxToleranceSamples
+  long samples = 10000;    // 2 (a spread needs two) to kMaxToleranceSamples
   std::uint64_t seed = 1;
   int threads = 0;         // 0: every core
   // Empty: the described cents; else one per degree (resolve_targets):
@@ -119,7 +119,7 @@ struct NoteSpread {
   int degree = 0;
   float nominal = 0.0f;  // the cents at the description's values (NaN: no mode)
   float weight = 1.0f;
-  float mean = 0.0f, sd = 0.0f;  // sd: sample standard deviation (N - 1); 0 for one sample
+  float mean = 0.0f, sd = 0.0f;  // sd: sample standard deviation (N - 1)
   float p5 = 0.0f, p25 = 0.0f, median = 0.0f, p75 = 0.0f, p95 = 0.0f;
   long without_mode = 0;  // samples where the note found no mode
   long within = 0;        // samples where |cents| <= kToleranceCents

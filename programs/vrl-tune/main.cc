@@ -118,7 +118,7 @@ std::optional<StudyPlan> study_plan(const vrl::TuneOptions& o) {
   plan.spreads = vrl::trim_blanks(*o.tolerance);
   plan.requests = vrl::parse_tolerance(*o.tolerance);
   if (o.samples) {
-    plan.settings.samples = static_cast<long>(whole_number("--samples", *o.samples, 1, vrl::kMaxToleranceSamples));
+    plan.settings.samples = static_cast<long>(whole_number("--samples", *o.samples, 2, vrl::kMaxToleranceSamples));
   }
   if (o.seed) {
     plan.settings.seed =
@@ -155,7 +155,9 @@ void check_study_before_fit(const StudyPlan& plan, const vrl::Description& d, co
   try {
     vrl::check_tolerance_memory(plan.settings.samples, d.NTESS);
   } catch (const vrl::TuneError& e) {
-    throw vrl::Error(e.kind(), name, 0, e.what());
+    // More samples than the memory allows is a --samples the command line
+    // must change, as one beyond the largest number is.
+    throw vrl::OptionError("--samples: " + name + ": " + e.what());
   }
 }
 
@@ -217,6 +219,7 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
                          (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
   }
   const bool with_targets = !targets.empty();
+  check_study_before_fit(plan, d, o.input, unit);
   const vrl::ToleranceResult result = run_study(plan, d, o.input, std::move(targets), unit, o.quiet);
   const vrl::ToleranceReport report = study_report(plan, result, o.input, notes, unit, with_targets, warnings);
 

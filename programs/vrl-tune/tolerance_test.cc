@@ -204,6 +204,7 @@ TEST(ToleranceProgram, RefusedCommandLines) {
            {{"--vary", "VINT", "--tolerance", "DTROU(13)=0.05"}, "beyond the description's 12 holes"},
            {{"--vary", "VINT", "--tolerance", "VINT=1%", "--threads", "x"}, "--threads"},
            {{"--tolerance", "DTROU=0.05", "--samples", "0"}, "--samples: \"0\" is not a whole number"},
+           {{"--tolerance", "DTROU=0.05", "--samples", "1"}, "--samples: \"1\" is not a whole number from 2"},
            {{"--tolerance", "DTROU=0.05", "--threads", "-1"}, "--threads"},
            {{"--tolerance", "DTROU=0.05", "--seed", "x"}, "--seed"},
            {{"--tolerance", "DTROU(13)=0.05"}, "beyond the description's 12 holes"},
@@ -258,16 +259,17 @@ TEST(ToleranceProgram, StudiesTheDescriptionCannotHave) {
     std::string limit = "";   // a shell command before the program
   };
   const std::string too_many =
-      "vrl-tune: vrl.dat: the cents of 10000000 samples of 60 notes would take 2.9 GiB of memory, more than the 2 GiB "
-      "a study may hold: this description allows at most 7134497 samples";
+      "vrl-tune: --samples: vrl.dat: the cents of 10000000 samples of 60 notes would take 2.9 GiB of memory, more "
+      "than the 2 GiB a study may hold: this description allows at most 7134497 samples (vrl-tune --help lists the "
+      "options)";
   std::vector<Case> cases = {
       {"no hole", no_holes, {"--tolerance", "DTROU=0.05"}, 2,
        "vrl-tune: --tolerance: DTROU stands for every hole, and the description has none: it names no value to study"},
       {"no degree", no_degree, {"--tolerance", "VINT=1%"}, 1,
        "vrl-tune: vrl.dat: the description has no degree to study (NTESS = 0)"},
-      {"too many samples", sixty, {"--tolerance", "VINT=1%", "--samples", "10000000"}, 1, too_many},
+      {"too many samples", sixty, {"--tolerance", "VINT=1%", "--samples", "10000000"}, 2, too_many},
       {"too many samples for the fitted", sixty,
-       {"--vary", "VINT", "--tolerance", "VINT=1%", "--samples", "10000000"}, 1, too_many},
+       {"--vary", "VINT", "--tolerance", "VINT=1%", "--samples", "10000000"}, 2, too_many},
   };
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory needs more address space than this
   cases.push_back({"memory refused", sixty, {"--tolerance", "VINT=1%", "--samples", "7000000"}, 1,
