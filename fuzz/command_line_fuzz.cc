@@ -123,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // FingerUsageError, and throw nothing else.
             try {
               static_cast<void>(vrl::search_settings(o));
+              static_cast<void>(vrl::length_unit(o));
             } catch (const vrl::FingerUsageError&) {
             }
           });

@@ -11,12 +11,18 @@
 // untuned_example(name): the text of a bundled example with the hole
 // diameters it had before it was tuned, so that there is something to tune
 // however the examples are tuned later.
+//
+// pendant4_in_millimetres(): untuned_example("pendant4") written in
+// millimetres (coherent units, so the same cents as in metres).
 #ifndef VRL_TESTING_TUNE_DESIGNS_H_
 #define VRL_TESTING_TUNE_DESIGNS_H_
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+
+#include "vrl/description.h"
 
 namespace vrl {
 
@@ -82,6 +88,32 @@ inline std::string untuned_example(const std::string& name) {
   for (int line = 1; line < 9; ++line) start = s.find('\n', start) + 1;
   s.replace(start, s.find('\n', start) - start, untuned_diameters(name));
   return s;
+}
+
+inline std::string pendant4_in_millimetres() {
+  std::string text = untuned_example("pendant4");
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) throw std::logic_error("pendant4 no longer holds \"" + from + "\"");
+    text.replace(at, from.size(), to);
+  };
+  swap("1.2 1.4 101325. 0. 0. 0. 0.", "1.2e-9 1.4 101.325 0. 0. 0. 0.");
+  swap("\n4.32E-5\n", "\n43200.\n");
+  swap("0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n");
+  swap("0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n");
+  swap("0.007 0.003 0. 3.5E-5", "7. 3. 0. 35.");
+  swap("0 1. 0. 0.007 0.005 0.5 0.001 20. 0. 0. 0.", "0 1. 0. 7. 5. 0.5 1. 20000. 0. 0. 0.");
+  const Description metres = load_description(untuned_example("pendant4"), "m.dat");
+  std::string diameters;
+  for (int i = 0; i < metres.NTROU; ++i) {
+    std::ostringstream v;
+    v.precision(9);
+    v << static_cast<double>(metres.DTROU[static_cast<std::size_t>(i)]) * 1000.0;
+    diameters += (i == 0 ? "" : " ") + v.str();
+  }
+  const std::size_t line = text.find("\n", text.find(" DTROU")) + 1;
+  text.replace(line, text.find("\n", line) - line, diameters);
+  return text;
 }
 
 }  // namespace vrl

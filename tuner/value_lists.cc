@@ -190,11 +190,7 @@ std::vector<VariedValue> varied_values(const VaryRequest& request, const Descrip
 }
 
 LengthUnit parse_unit(std::string_view text) {
-  const std::string_view t = trim_entry(text);
-  if (t == "m") return LengthUnit::kM;
-  if (t == "cm") return LengthUnit::kCm;
-  if (t == "mm") return LengthUnit::kMm;
-  if (t == "in") return LengthUnit::kIn;
+  if (const std::optional<LengthUnit> unit = find_unit(text)) return *unit;
   throw OptionError("--unit: " + quote_token(text) + " is not a length unit (expected m, cm, mm or in)");
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "description/units.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/tune.h"
@@ -70,43 +71,9 @@ float parse_range(std::string_view text);
 // hole is beyond d's NTROU.
 std::vector<VariedValue> varied_values(const VaryRequest& request, const Description& d);
 
-// The length unit a description is written in.
-enum class LengthUnit { kM, kCm, kMm, kIn };
-
-// "m", "cm", "mm", "in". Throws OptionError on anything else.
+// "m", "cm", "mm", "in" (description/units.h). Throws OptionError on
+// anything else.
 LengthUnit parse_unit(std::string_view text);
-
-// The unit's name; millimetres in one unit of the description; the unit
-// the command line states v in: "mm" (DTROU), "cm3" (VINT), "mm2" (SEMB);
-// the command line's units in one unit of the description, for v; and v's
-// value in the description's unit as the command line states it, and back.
-inline const char* unit_name(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::kM:
-      return "m";
-    case LengthUnit::kCm:
-      return "cm";
-    case LengthUnit::kMm:
-      return "mm";
-    case LengthUnit::kIn:
-      return "in";
-  }
-  return "m";
-}
-
-inline double mm_per_unit(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::kM:
-      return 1000.0;
-    case LengthUnit::kCm:
-      return 10.0;
-    case LengthUnit::kMm:
-      return 1.0;
-    case LengthUnit::kIn:
-      return 25.4;
-  }
-  return 1000.0;
-}
 
 // The kind of quantity a value is, for the units of the command line.
 enum class Quantity { kLength, kVolume, kArea, kAsWritten };

@@ -38,6 +38,9 @@ void add_finger_options(CLI::App& app, FingerOptions& o) {
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; the weights are not used");
   app.add_flag("--force", o.force, "search a description even when its values look implausible");
+  app.add_option("--unit", o.unit, "length unit the description is written in, for the plausibility checks: m, cm, "
+                                   "mm or in (default m)")
+      ->type_name("UNIT");
   app.set_version_flag("--version", "vrl-finger " VRL_VERSION);
 }
 
@@ -48,6 +51,11 @@ CommandLineFiles named_files(const FingerOptions& o) {
   if (o.write) files.outputs.push_back({"--write", *o.write});
   if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
   return files;
+}
+
+LengthUnit length_unit(const FingerOptions& o) {
+  if (const std::optional<LengthUnit> unit = find_unit(o.unit)) return *unit;
+  throw FingerUsageError("--unit: " + quote_token(o.unit) + " is not a length unit (expected m, cm, mm or in)");
 }
 
 FingeringSettings search_settings(const FingerOptions& o) {

@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "description/units.h"
 #include "fingering/search.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
@@ -38,6 +39,7 @@ struct FingerOptions {
   bool quiet = false;
   TargetOptions target;  // --targets, --temperament, --tonic, --strict
   bool force = false;    // search a description with plausibility warnings
+  std::string unit = "m";  // the length unit the description is written in
 };
 
 // Adds every option of vrl-finger, --version among them, to app.
@@ -50,6 +52,9 @@ CommandLineFiles named_files(const FingerOptions& o);
 // targets and the progress are left to the caller); throws
 // FingerUsageError naming the first option that is not one.
 FingeringSettings search_settings(const FingerOptions& o);
+
+// The unit of --unit; throws FingerUsageError when it is none.
+LengthUnit length_unit(const FingerOptions& o);
 
 // A whole number from low to high, for option (as "--best"); throws
 // FingerUsageError otherwise.

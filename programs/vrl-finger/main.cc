@@ -67,6 +67,7 @@ void check_written(const std::string& text, const std::string& name, const vrl::
 
 int run(const vrl::FingerOptions& o) {
   vrl::FingeringSettings settings = vrl::search_settings(o);
+  const vrl::LengthUnit unit = vrl::length_unit(o);
   if (std::optional<std::string> problem = vrl::check_names(vrl::named_files(o))) {
     throw vrl::FingerUsageError(*problem);
   }
@@ -87,7 +88,8 @@ int run(const vrl::FingerOptions& o) {
   // its chart would be confidently wrong.
   std::vector<vrl::NoteResult> current = vrl::evaluate(original);
   std::vector<std::string> warnings;
-  for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(original, text, current)) {
+  const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
+  for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(original, text, current, read_in)) {
     warnings.push_back(vrl::warning_line(o.input, w));
   }
   for (const std::string& w : warnings) std::cerr << "vrl-finger: warning: " << vrl::one_line(w) << "\n";

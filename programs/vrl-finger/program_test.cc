@@ -17,6 +17,7 @@
 
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
+#include "testing/tune_designs.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;
@@ -188,6 +189,32 @@ TEST(FingerProgram, PageDrawsTheBestFingeringsOfEachDegree) {
   }
 }
 
+// A description written in millimetres is refused as implausible read in
+// metres, and searched with --unit mm: the same fingerings, of the same
+// notes within a hundredth of a cent, as its copy in metres.
+TEST(FingerProgram, DescriptionInMillimetresSearchedInItsUnit) {
+  ScratchDir dir("finger_mm");
+  spit(dir / "mm.dat", pendant4_in_millimetres());
+  spit(dir / "m.dat", untuned_example("pendant4"));
+  const ProgramRun refused = finger_in(dir, {"--input", "mm.dat", "--quiet"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("not searched (--force searches it anyway)"), std::string::npos) << refused.err;
+  const ProgramRun mm = finger_in(dir, {"--input", "mm.dat", "--unit", "mm", "--json", "-"});
+  ASSERT_EQ(mm.status, 0) << mm.err;
+  EXPECT_EQ(mm.err, "");
+  const ProgramRun m = finger_in(dir, {"--input", "m.dat", "--json", "-"});
+  ASSERT_EQ(m.status, 0) << m.err;
+  const nlohmann::json a = nlohmann::json::parse(mm.out), b = nlohmann::json::parse(m.out);
+  ASSERT_EQ(a["notes"].size(), 13u);
+  ASSERT_EQ(b["notes"].size(), 13u);
+  for (std::size_t k = 0; k < 13; ++k) {
+    const nlohmann::json& x = a["notes"][k]["best"][0];
+    const nlohmann::json& y = b["notes"][k]["best"][0];
+    EXPECT_EQ(x["fingering"], y["fingering"]) << "degree " << k + 1;
+    EXPECT_NEAR(x["cents"].get<double>(), y["cents"].get<double>(), 0.01) << "degree " << k + 1;
+  }
+}
+
 TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
   struct Case {
     std::vector<std::string> args;
@@ -210,6 +237,7 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
       {{"--json", "--quiet"}, 2, "--json needs a value"},
       {{"--tonic", "DO"}, 2, "--tonic needs --temperament"},
       {{"--temperament", "nonesuch"}, 2, "--temperament: "},
+      {{"--unit", "ft"}, 2, "--unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
       {{"--frobnicate"}, 2, "--frobnicate"},
       {{"--input", "missing.dat"}, 1, "missing.dat"},
       {{"--input", "many.dat"}, 2, "many.dat has 23 holes: every fingering is tried up to 16 holes"},

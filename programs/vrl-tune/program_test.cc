@@ -122,28 +122,7 @@ TEST(TuneProgram, RoundTripBackOntoTheTargets) {
 // cents the tuner's JSON claims.
 TEST(TuneProgram, WorkshopRunDrillsBoundsAndMinimaxInMillimetres) {
   ScratchDir dir("vrl_tune_workshop");
-  std::string text = untuned_example("pendant4");
-  const auto swap = [&](const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-  };
-  swap("1.2 1.4 101325. 0. 0. 0. 0.", "1.2e-9 1.4 101.325 0. 0. 0. 0.");
-  swap("\n4.32E-5\n", "\n43200.\n");
-  swap("0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n");
-  swap("0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n");
-  swap("0.007 0.003 0. 3.5E-5", "7. 3. 0. 35.");
-  swap("0 1. 0. 0.007 0.005 0.5 0.001 20. 0. 0. 0.", "0 1. 0. 7. 5. 0.5 1. 20000. 0. 0. 0.");
-  const Description metres = load_description(untuned_example("pendant4"), "m.dat");
-  std::string diameters;
-  for (int i = 0; i < metres.NTROU; ++i) {
-    std::ostringstream v;
-    v.precision(9);
-    v << static_cast<double>(metres.DTROU[static_cast<std::size_t>(i)]) * 1000.0;
-    diameters += (i == 0 ? "" : " ") + v.str();
-  }
-  const std::size_t line = text.find("\n", text.find(" DTROU")) + 1;
-  text.replace(line, text.find("\n", line) - line, diameters);
+  const std::string text = pendant4_in_millimetres();
   spit(dir / "mm.dat", text);
   const std::vector<std::string> in_mm = vrl_cents(dir, "mm.dat");
   spit(dir / "m.dat", untuned_example("pendant4"));
