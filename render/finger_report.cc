@@ -66,7 +66,9 @@ void write_console(std::ostream& out, const FingerReport& report) {
   out << "\n";
   for (std::size_t k = 0; k < s.degrees.size(); ++k) {
     const DegreeFingerings& g = s.degrees[k];
-    out << format("%7d  %-5s %10.3f  %-*s", g.degree, g.name.c_str(), static_cast<double>(g.target_hz), fw,
+    // The note aimed at: with targets, that of the target, not the scale's.
+    const std::string name = k < report.current.size() ? target_note_name(report.current[k]) : g.name;
+    out << format("%7d  %-5s %10.3f  %-*s", g.degree, name.c_str(), static_cast<double>(g.target_hz), fw,
                   row_text(g.current.row).c_str())
         << cents_field(g.current.cents, 9) << format(" %6ld", g.current.rank) << (g.current_tried ? " " : "*");
     for (std::size_t p = 0; p < std::min(listed, g.best.size()); ++p) {

@@ -307,6 +307,32 @@ TEST(Results, NonFiniteValuesAreNull) {
   EXPECT_NE(csv.str().find(",,"), std::string::npos) << csv.str();
 }
 
+// A table names the note a degree aims at: with a target given, the
+// equal-tempered note nearest it, counted from the scale's note.
+TEST(Results, TargetNoteName) {
+  const auto note = [](const char* name, float scale_hz, TargetSource source, float target_hz) {
+    NoteResult n{};
+    n.name = name;
+    n.OREF = static_cast<float>(static_cast<double>(scale_hz) * static_cast<double>(kTwoPi));
+    n.target_source = source;
+    n.target_used_hz = target_hz;
+    return n;
+  };
+  const struct {
+    NoteResult n;
+    const char* shown;
+  } cases[] = {
+      {note("DO#", 554.365f, TargetSource::kScale, 587.33f), "DO#"},         // the scale's target: its name
+      {note("DO#", 554.365f, TargetSource::kFile, 587.33f), "RE"},           // a diatonic row aimed at RE
+      {note("DO#", 554.365f, TargetSource::kTemperament, 545.7f), "DO#"},    // a temperament's few cents
+      {note("DO", 523.251f, TargetSource::kFile, 493.883f), "SI"},           // below DO, round the octave
+      {note("SI", 493.883f, TargetSource::kFile, 1046.502f), "DO"},          // an octave and more above
+      {note("DO", 523.251f, TargetSource::kFile, std::nanf("")), "DO"},      // no frequency: the name
+      {note("LA4", 440.0f, TargetSource::kFile, 466.164f), "LA4"},           // not one of the twelve
+  };
+  for (const auto& c : cases) EXPECT_EQ(target_note_name(c.n), c.shown) << c.n.name << " " << c.n.target_used_hz;
+}
+
 // A run that fails writes no results file (nor, with options, a report);
 // one that succeeds replaces an old one whole.
 TEST(Results, FilesOnlyFromARunThatEndedWell) {

@@ -161,7 +161,7 @@ void write_console(std::ostream& out, const TuneReport& report) {
     const NoteResult& b = r.before[k];
     // Against the target used: the scale's unless targets were given.
     const float after = k < r.after.size() ? r.after[k].cents_used() : b.cents_used();
-    out << format("%7d  %-5s %10.3f", b.degree, b.name.c_str(), static_cast<double>(b.target_used_hz))
+    out << format("%7d  %-5s %10.3f", b.degree, target_note_name(b).c_str(), static_cast<double>(b.target_used_hz))
         << cents_text(b.cents_used(), 14);
     if (drilled) out << cents_text(r.after_continuous[k].cents_used(), 14);
     out << cents_text(after, 14) << (b.weight == 0.0f ? "  (left out)" : "") << "\n";
@@ -198,7 +198,7 @@ void write_console(std::ostream& out, const TuneReport& report) {
   out << "\n";
   for (std::size_t k = 0; k < r.sensitivity.size(); ++k) {
     const NoteResult& a = k < r.after.size() ? r.after[k] : r.before[k];
-    out << format("%7d  %-5s", a.degree, a.name.c_str());
+    out << format("%7d  %-5s", a.degree, target_note_name(a).c_str());
     for (float s : r.sensitivity[k]) {
       out << (std::isfinite(s) ? format("%+8.2f", static_cast<double>(s)) : format("%8s", "-"));
     }
