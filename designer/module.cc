@@ -261,7 +261,10 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
   try {
     vrl::EvaluationOptions options;
     options.keep_sweep = true;
-    s.notes = vrl::evaluate(s.current, 0, options);
+    const bool with_targets = s.plan.file || s.plan.temperament != nullptr;
+    const std::vector<vrl::DegreeTarget> targets =
+        with_targets ? vrl::resolve_targets(s.plan, s.current) : std::vector<vrl::DegreeTarget>{};
+    s.notes = vrl::evaluate(s.current, targets, 0, options);
     // The plausibility warnings vrl gives for the description as it now
     // stands, in the text it would be downloaded as.
     const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
@@ -269,8 +272,7 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes)) {
       warnings.push_back(vrl::warning_line(s.input, w));
     }
-    const bool with_targets = s.plan.file || s.plan.temperament != nullptr;
-    if (with_targets) vrl::apply_targets(s.notes, vrl::resolve_targets(s.plan, s.current));
+    for (const std::string& w : vrl::pole_warnings(s.notes)) warnings.push_back(s.input + ": " + w);
     return give(vrl::json_text(vrl::results_json(
         {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes,
         false)));

@@ -1,6 +1,8 @@
 // The note loop and the results of each note.
 #include "engine/evaluation.h"
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -38,6 +40,27 @@ const char* warning_name(ModeWarning warning) {
   return nullptr;
 }
 
+std::vector<std::string> pole_warnings(const std::vector<NoteResult>& notes) {
+  std::vector<std::string> lines;
+  for (const NoteResult& n : notes) {
+    if (!n.described.pole) continue;
+    const double described_hz = static_cast<double>(n.described.OTUBE) / static_cast<double>(kTwoPi);
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "the plain run's %.1f Hz is the pole of the reactance, not a mode; ",
+                  described_hz);
+    std::string line = "degree " + std::to_string(n.degree) + " (" + n.name + "): " + buffer;
+    if (std::isfinite(n.OTUBE)) {
+      std::snprintf(buffer, sizeof buffer, "the note sounds at %.1f Hz (%+.1f cents)",
+                    static_cast<double>(n.sounding_hz()), static_cast<double>(n.cents_used()));
+      line += buffer;
+    } else {
+      line += "the note has no mode in its sweep";
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 namespace {
 
 [[noreturn]] void refuse_degree(int degree, int NTESS, const std::string& stream, int line) {
@@ -73,12 +96,25 @@ void evaluate_notes(Run& run, NoteSelection notes, const NoteLoopOptions& option
     if (trace != nullptr) {
       Record().text(" degre ndeg = ").integer(6, run.NDEG).text("ntess = ").integer(6, run.NTESS).write(*trace);
     }
-    evaluate_note(run, inv_scol, trace);
+    if (!options.sound) {
+      evaluate_note(run, inv_scol, trace);
+    } else {
+      prepare_note(run, inv_scol, trace);
+      const bool described = options.described || trace != nullptr;
+      if (described) described_search(run, trace);
+      if (seen) sound_search(run, aim_of(run, options.aim_hz), described);
+    }
     if (seen && on_note) on_note(run);
   }
 }
 
-NoteResult note_result(const Run& run, bool keep_sweep) {
+float aim_of(const Run& run, std::span<const float> aim_hz) {
+  const std::size_t k = static_cast<std::size_t>(run.NDEG - 1);
+  if (k >= aim_hz.size() || std::isnan(aim_hz[k])) return run.OGAM[k];  // OREF, before prepare_note sets it
+  return static_cast<float>(static_cast<double>(aim_hz[k]) * static_cast<double>(kTwoPi));
+}
+
+NoteResult note_result(const Run& run, bool keep_sweep, bool sound) {
   NoteResult r;
   r.degree = run.NDEG;
   const std::string& name = run.NOMNOT[static_cast<std::size_t>(run.NDEG - 1)];
@@ -101,9 +137,22 @@ NoteResult note_result(const Run& run, bool keep_sweep) {
     r.open[i] = run.CP[i] == 0.0f;
     r.LCORRIGE[i] = run.LCORRIGE[i];
   }
+  r.described = {r.OTUBE, r.CENTS, r.SJUS, r.zeros, r.warning, false};
+  if (sound) {
+    const SoundNote& s = run.sound;
+    r.described.pole = s.described_pole;
+    r.OTUBE = s.OTUBE;
+    r.CENTS = s.CENTS;
+    r.SJUS = s.SJUS;
+    r.zeros.assign(s.ZPOS.begin(), s.ZPOS.begin() + s.NZ);
+    r.warning = s.warning;
+    r.target_cents = r.CENTS;
+  }
   if (keep_sweep) {
-    r.sweep.resize(static_cast<std::size_t>(run.NPTS));
-    for (std::size_t k = 0; k < r.sweep.size(); ++k) r.sweep[k] = {run.AB[k], run.ORD[k]};
+    r.sweep.resize(static_cast<std::size_t>(kSweepSamples));
+    for (std::size_t k = 0; k < r.sweep.size(); ++k) {
+      r.sweep[k] = sound ? SweepPoint{run.sound.AB[k], run.sound.ORD[k]} : SweepPoint{run.AB[k], run.ORD[k]};
+    }
   }
   return r;
 }
@@ -130,8 +179,11 @@ std::vector<NoteResult> evaluate(const Description& d, int degree, const Evaluat
   results.reserve(static_cast<std::size_t>(notes.count > notes.unseen ? notes.count - notes.unseen : 0));
   std::optional<LineSinkStream> trace;
   if (options.trace) trace.emplace(options.trace);
-  evaluate_notes(*run, notes, {trace ? &trace->stream : nullptr, options.keep_sweep},
-                 [&](const Run& r) { results.push_back(note_result(r, options.keep_sweep)); });
+  NoteLoopOptions loop{trace ? &trace->stream : nullptr, options.keep_sweep};
+  loop.sound = !options.described_choice;
+  loop.aim_hz = options.aim_hz;
+  evaluate_notes(*run, notes, loop,
+                 [&](const Run& r) { results.push_back(note_result(r, options.keep_sweep, loop.sound)); });
   if (trace) trace->buffer.finish();
   return results;
 }

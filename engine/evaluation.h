@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,24 @@ NoteSelection select_degrees(int IDEG, int& NTESS, const std::string& stream, in
 NoteSelection degree_as_in_full_run(int degree, int NTESS, const std::string& stream, int line);
 
 struct NoteLoopOptions {
+  NoteLoopOptions(std::ostream* trace_stream = nullptr, bool keep = false)  // NOLINT
+      : trace(trace_stream), keep_sweep(keep) {}
   std::ostream* trace = nullptr;  // console diagnostics; null: none formatted
   bool keep_sweep = false;        // fill NoteResult::sweep
+  // Each note also as it sounds (Run::sound), aiming at aim_hz[degree - 1]
+  // (empty, missing or NaN: OREF). described: the described search runs
+  // too (always when traced: the trace is the described search's); without
+  // it the running sign is not followed and the described fields are not
+  // written.
+  bool sound = false;
+  bool described = true;
+  std::span<const float> aim_hz;
 };
+
+// The angular frequency degree NDEG of run aims at: aim_hz[NDEG - 1] in
+// radians per second (rounded to float, as cents_against forms it), or
+// its OREF (read from the scale: it may be asked before prepare_note).
+float aim_of(const Run& run, std::span<const float> aim_hz);
 
 // Once per run, with the description in run: the scale (gamme).
 void build_scale(Run& run);
@@ -49,8 +65,11 @@ void build_scale(Run& run);
 void evaluate_notes(Run& run, NoteSelection notes, const NoteLoopOptions& options,
                     const std::function<void(const Run&)>& on_note);
 
-// The values of the note run holds.
-NoteResult note_result(const Run& run, bool keep_sweep);
+// The values of the note run holds. sound: run.sound holds the note as it
+// sounds (the note loop's sound option), which the result gives, the
+// described choice kept in NoteResult::described; otherwise the described
+// choice is both.
+NoteResult note_result(const Run& run, bool keep_sweep, bool sound = false);
 
 }  // namespace vrl
 

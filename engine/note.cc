@@ -2,6 +2,9 @@
 // values rounded to single precision.
 #include "engine/note.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 
 #include "acoustics/anche.h"
@@ -9,6 +12,7 @@
 #include "acoustics/lcorem.h"
 #include "acoustics/lvorel.h"
 #include "scale/doigt.h"
+#include "search/modes.h"
 #include "search/proxi.h"
 #include "search/zero.h"
 #include "textio/fields.h"
@@ -24,12 +28,20 @@ double prepare_sweep(Run& run) {
 }
 
 void evaluate_note(Run& run, double inv_scol, std::ostream* con) {
+  prepare_note(run, inv_scol, con);
+  described_search(run, con);
+}
+
+void prepare_note(Run& run, double inv_scol, std::ostream* con) {
   doigt(run.NDEG, run.DOIGTE, run.NTROU, run.CP);
   lcor_with_powers(run.LBRUTE, run.CP, run.DTROU, run.NTROU, run.KTROU, run.PCOR, run.LCORRIGE, con);
   lcorem(run.NDEG, run.NTESS, run.IANCHE, run.SEMB, run.DLEMB0, run.LEVRES, run.PAREMB, run.DLEMB, con);
   run.LEMB = static_cast<float>((static_cast<double>(run.LCOL) * static_cast<double>(run.SEMB)) * inv_scol +
                                 static_cast<double>(run.DLEMB));
   run.OREF = run.OGAM[static_cast<std::size_t>(run.NDEG - 1)];
+}
+
+void described_search(Run& run, std::ostream* con) {
   run.OMIN = static_cast<double>(run.OREF) * static_cast<double>(0.7f);
   run.OMAX = static_cast<double>(run.OREF) * static_cast<double>(1.3f);
   if (con != nullptr) write_line(*con, " AVANT LE BALAYAGE EN FREQUENCE");
@@ -62,6 +74,76 @@ void evaluate_note(Run& run, double inv_scol, std::ostream* con) {
       .fix(15, 5, run.SJUS)
       .fix(15, 5, run.CENTS)
       .write(*con);
+}
+
+namespace {
+
+// The 100 points of a sweep around centre, as described_search forms them
+// around OREF.
+void sweep_around(const Run& run, const LvorelSweep& sweep, float centre, std::span<float> AB, std::span<float> ORD) {
+  const double omin = static_cast<double>(centre) * static_cast<double>(0.7f);
+  const double omax = static_cast<double>(centre) * static_cast<double>(1.3f);
+  const double width = omax - omin;
+  const double inv_npts = 1.0 / static_cast<double>(kSweepSamples);
+  double k = 1.0;
+  float MA = 0.0f, KA = 0.0f;
+  for (std::size_t point = 0; point < static_cast<std::size_t>(kSweepSamples); ++point, k += 1.0) {
+    const float omega = static_cast<float>(omin + (k * width) * inv_npts);
+    anche(omega, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, MA, KA);
+    AB[point] = omega;
+    ORD[point] = lvorel_react(sweep, omega, MA, KA);
+  }
+}
+
+}  // namespace
+
+void sound_search(Run& run, float AIM, bool described_ran) {
+  SoundNote& s = run.sound;
+  s.AIM = AIM;
+  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
+  const LvorelSweep sweep =
+      lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
+  // The pole: X = G GPR / VINT - OMEGA^2 = 0.
+  s.pole = sweep.GV > 0.0 && std::isfinite(sweep.GV) ? std::sqrt(sweep.GV) : std::numeric_limits<double>::quiet_NaN();
+  const auto react = [&run, &sweep](float omega) {
+    float MA = 0.0f, KA = 0.0f;
+    anche(omega, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, MA, KA);
+    return lvorel_react(sweep, omega, MA, KA);
+  };
+
+  s.described_pole = false;
+  if (described_ran && std::isfinite(s.pole) && std::isfinite(run.OTUBE)) {
+    // The described choice lies at the pole when it was interpolated in
+    // the pole's bracket, across a sign change of the samples there.
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(kSweepSamples); ++i) {
+      const double a = static_cast<double>(run.AB[i]), b = static_cast<double>(run.AB[i + 1]);
+      if (!(a <= s.pole && s.pole < b)) continue;
+      const bool change =
+          (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
+      s.described_pole = change && run.AB[i] < run.OTUBE && run.OTUBE < run.AB[i + 1];
+    }
+  }
+  if (described_ran && AIM == run.OREF) {
+    std::copy_n(run.AB.begin(), kSweepSamples, s.AB.begin());
+    s.ORD = run.ORD;
+  } else {
+    sweep_around(run, sweep, AIM, s.AB, s.ORD);
+  }
+  s.NZ = true_zeros(s.AB, s.ORD, s.pole, react, s.ZPOS).count;
+
+  s.warning = mode_warning(AIM, s.ZPOS, s.NZ);
+  if (s.NZ == 0) {
+    s.OTUBE = s.CENTS = s.SJUS = std::numeric_limits<float>::quiet_NaN();
+    return;
+  }
+  float cents_to_aim = 0.0f, sjus_to_aim = 0.0f;
+  proxi(AIM, s.ZPOS, s.NZ, cents_to_aim, sjus_to_aim, s.OTUBE, nullptr);
+  deviation(run.OREF, s.OTUBE, s.CENTS, s.SJUS);
+}
+
+void evaluate_sound_note(Run& run, double inv_scol, float AIM) {
+  prepare_note(run, inv_scol, nullptr);
+  sound_search(run, AIM, false);
 }
 
 }  // namespace vrl

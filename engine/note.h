@@ -21,6 +21,24 @@ double prepare_sweep(Run& run);
 // formatted, and every value comes out the same to the bit.
 void evaluate_note(Run& run, double inv_scol, std::ostream* con);
 
+// evaluate_note in its two parts. prepare_note: the fingering, the hole
+// and embouchure corrections (with their trace lines), LEMB and OREF.
+// described_search: the sweep around OREF, the zero crossings, the mode
+// and the summary line.
+void prepare_note(Run& run, double inv_scol, std::ostream* con);
+void described_search(Run& run, std::ostream* con);
+
+// The note as it sounds, into run.sound, after prepare_note: the sweep
+// around AIM (an angular frequency), its true zeros and the one nearest
+// AIM, proxi's rule (a tie goes to the upper zero). described_ran: the
+// described search ran on this note, so its sweep serves when AIM is OREF
+// and run.sound.described_pole says whether it took the pole. Nothing of
+// the described fields, nor the running sign, changes; nothing is traced.
+void sound_search(Run& run, float AIM, bool described_ran);
+
+// prepare_note and sound_search, without the described search.
+void evaluate_sound_note(Run& run, double inv_scol, float AIM);
+
 }  // namespace vrl
 
 #endif  // VRL_ENGINE_NOTE_H_

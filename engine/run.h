@@ -18,6 +18,23 @@
 
 namespace vrl {
 
+// A note as it sounds, beside the described search's choice: a sweep of
+// its own centred on the frequency the note aims at (the same span of
+// 0.706 to 1.3 times it, the same 100 points), the true zeros of that
+// sweep (search/modes.h) and the one nearest the aim. Every real is single
+// precision but pole.
+struct SoundNote {
+  float AIM;                                   // angular frequency aimed at: OREF or the note's target
+  std::array<float, kSweepSamples> AB, ORD;    // its sweep (the described one when AIM is OREF)
+  double pole;                                 // angular frequency of the reactance's pole; NaN: none
+  int NZ;                                      // true zeros found
+  std::array<float, kSweepSamples + 1> ZPOS;   // their positions, increasing
+  float OTUBE;                                 // the zero nearest AIM (NaN: none)
+  float CENTS, SJUS;                           // OTUBE against OREF, as the described figures are formed
+  ModeWarning warning;                         // where AIM lies against the zeros
+  bool described_pole;                         // the described search took the crossing at the pole
+};
+
 struct Run : Description {
   // --- The scale.
   std::array<float, kMaxDegrees> OGAM;         // target angular frequency of each degree
@@ -46,6 +63,9 @@ struct Run : Description {
   float SJUS;             // |OTUBE - OREF| / OREF, a ratio
   float OTUBE;            // angular frequency of the selected mode
   int ISIGNE;             // running sign of the zero finder, carried across notes
+
+  // --- The note as it sounds, when the note loop is asked for it.
+  SoundNote sound;
 };
 
 }  // namespace vrl

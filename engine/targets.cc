@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "scale/gamme.h"
@@ -308,6 +309,22 @@ std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Descript
     t.weight = row.weight;
   }
   return targets;
+}
+
+std::vector<float> target_aims(const std::vector<DegreeTarget>& targets) {
+  std::vector<float> aims(targets.size(), std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    if (targets[k].source != TargetSource::kScale) aims[k] = targets[k].hz;
+  }
+  return aims;
+}
+
+std::vector<NoteResult> evaluate(const Description& d, const std::vector<DegreeTarget>& targets, int degree,
+                                 EvaluationOptions options) {
+  options.aim_hz = target_aims(targets);
+  std::vector<NoteResult> notes = evaluate(d, degree, options);
+  apply_targets(notes, targets);
+  return notes;
 }
 
 void apply_targets(std::vector<NoteResult>& notes, const std::vector<DegreeTarget>& targets) {

@@ -493,24 +493,24 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
                                    " of them; above, give the holes that may change from each degree's row");
   }
 
-  // The description as given, degree after degree: each row's note and the
-  // running sign that enters each degree.
+  // The description as given, degree after degree: each row's note.
   auto chain = std::make_unique<Run>();
   static_cast<Description&>(*chain) = d;
   build_scale(*chain);
   const double inv_scol = prepare_sweep(*chain);
+  // Each fingering as it sounds: the true zero nearest the degree's target,
+  // its sweep centred there.
+  const std::vector<float> aims = target_aims(settings.targets);
   const auto judged = [&](const Run& r) {
     const std::size_t k = static_cast<std::size_t>(r.NDEG - 1);
     const bool scale = settings.targets.empty() || settings.targets[k].source == TargetSource::kScale;
-    return Evaluated{r.OTUBE, scale ? r.CENTS : cents_against(r.OTUBE, settings.targets[k].hz)};
+    return Evaluated{r.sound.OTUBE, scale ? r.sound.CENTS : cents_against(r.sound.OTUBE, settings.targets[k].hz)};
   };
-  std::vector<int> sign_in(static_cast<std::size_t>(degrees));
+  const auto evaluate_row = [&](Run& r) { evaluate_sound_note(r, inv_scol, aim_of(r, aims)); };
   std::vector<Evaluated> current(static_cast<std::size_t>(degrees));
   for (chain->NDEG = 1; chain->NDEG <= degrees; ++chain->NDEG) {
-    const std::size_t k = static_cast<std::size_t>(chain->NDEG - 1);
-    sign_in[k] = chain->ISIGNE;
-    evaluate_note(*chain, inv_scol, nullptr);
-    current[k] = judged(*chain);
+    evaluate_row(*chain);
+    current[static_cast<std::size_t>(chain->NDEG - 1)] = judged(*chain);
   }
 
   std::vector<FingeringSpace> spaces;
@@ -550,8 +550,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
             run->NDEG = static_cast<int>(k) + 1;
             for (long i = first; i < last; ++i) {
               spaces[k].fill(i, run->DOIGTE[k]);
-              run->ISIGNE = sign_in[k];
-              evaluate_note(*run, inv_scol, nullptr);
+              evaluate_row(*run);
               found[k][static_cast<std::size_t>(i)] = judged(*run);
             }
             done += last - first;
@@ -623,8 +622,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
     std::copy(g.chosen.row.begin(), g.chosen.row.end(), result.chart.DOIGTE[k].begin());
     result.degrees.push_back(std::move(g));
   }
-  result.chart_notes = evaluate(result.chart);
-  if (!settings.targets.empty()) apply_targets(result.chart_notes, settings.targets);
+  result.chart_notes = settings.targets.empty() ? evaluate(result.chart) : evaluate(result.chart, settings.targets);
   return result;
 }
 

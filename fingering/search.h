@@ -10,10 +10,10 @@
 //   found.degrees[0].best[0].row  // the best fingering of degree 1
 //   found.chart                   // d with the chosen fingering in each row
 //
-// Every fingering is evaluated by the note evaluation of the engine exactly
-// as the all-degrees run evaluates its degree: the zero finder's running
-// sign entering a degree is the one the description as given carries into
-// it. The ranking: the cents against the target, by magnitude; a fingering
+// Every fingering is evaluated as evaluate (vrl/evaluation.h) gives a note:
+// its sweep centred on the degree's target, the pole of the reactance set
+// apart, the true zero nearest the target; so no fingering is ranked by a
+// pole taken for a note. The ranking: the cents against the target, by magnitude; a fingering
 // without a mode after every one with a mode; a tie goes to the fingering
 // whose row, read as a binary number (hole 1 first), is smaller. The work
 // is shared among threads; the results are the same whatever their number.

@@ -42,19 +42,15 @@ bool before(const Tried& a, const Tried& b) {
   return a.row < b.row;
 }
 
-// Degree k of d with each row, each evaluated by the library as the
-// all-degrees run evaluates that degree, ranked.
+// Degree k of d with each row, each evaluated by the library as it
+// sounds against its target, ranked.
 std::vector<Tried> ranked_by_library(const Description& d, int degree, const std::vector<std::vector<int>>& rows,
                                      const std::vector<DegreeTarget>& targets = {}) {
   std::vector<Tried> tried;
   for (const std::vector<int>& row : rows) {
     Description copy = d;
     std::copy(row.begin(), row.end(), copy.DOIGTE[static_cast<std::size_t>(degree - 1)].begin());
-    std::vector<NoteResult> note = evaluate(copy, degree);
-    if (!targets.empty()) {
-      note[0].target_source = targets[static_cast<std::size_t>(degree - 1)].source;
-      note[0].target_cents = cents_against(note[0].OTUBE, targets[static_cast<std::size_t>(degree - 1)].hz);
-    }
+    const std::vector<NoteResult> note = evaluate(copy, targets, degree);
     tried.push_back({row, note[0].cents_used()});
   }
   std::sort(tried.begin(), tried.end(), before);

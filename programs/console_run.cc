@@ -66,9 +66,12 @@ void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& co
   write_header(report);
 
   const NoteSelection notes = ask_degree(run, console_in, settings);
-  evaluate_notes(run, notes, NoteLoopOptions{settings.trace, settings.keep_sweep}, [&](const Run& r) {
+  NoteLoopOptions loop{settings.trace, settings.keep_sweep};
+  loop.sound = settings.sound && settings.results != nullptr;
+  loop.aim_hz = settings.aim_hz;
+  evaluate_notes(run, notes, loop, [&](const Run& r) {
     write_result_block(r, report);
-    if (settings.results != nullptr) settings.results->push_back(note_result(r, settings.keep_sweep));
+    if (settings.results != nullptr) settings.results->push_back(note_result(r, settings.keep_sweep, loop.sound));
   });
 
   if (settings.closing != nullptr) {

@@ -33,6 +33,11 @@ struct RunSettings {
   std::optional<int> degree;
   bool keep_sweep = false;             // results keep each note's sweep
   std::vector<NoteResult>* results = nullptr;  // when not null, receives one result per note
+  // The results are each note as it sounds (vrl/evaluation.h), aiming at
+  // aim_hz (see EvaluationOptions); the report and the trace stay the
+  // described run's.
+  bool sound = false;
+  std::vector<float> aim_hz;
   bool name_records = false;  // a reading fault below a record's first line names the record (options mode)
 };
 

@@ -447,9 +447,9 @@ struct PyWarning {
 std::vector<vrl::NoteResult> evaluate_one(const PyDescription& p, int degree, bool sweep,
                                           const vrl::TargetPlan& plan) {
   py::gil_scoped_release release;
-  std::vector<vrl::NoteResult> notes = vrl::evaluate(p.d, degree, {nullptr, sweep});
-  if (has_targets(plan)) vrl::apply_targets(notes, vrl::resolve_targets(plan, p.d));
-  return notes;
+  const vrl::EvaluationOptions keep{nullptr, sweep};
+  if (!has_targets(plan)) return vrl::evaluate(p.d, degree, keep);
+  return vrl::evaluate(p.d, vrl::resolve_targets(plan, p.d), degree, keep);
 }
 
 std::string html_page(const vrl::Description& d, const std::vector<vrl::NoteResult>& notes,
@@ -499,8 +499,8 @@ py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::
       return [&](long first, long last) {
         for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
           try {
-            std::vector<vrl::NoteResult> results = vrl::evaluate(*ds[i], degree, {});
-            if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, *ds[i]));
+            const std::vector<vrl::NoteResult> results =
+                with_targets ? vrl::evaluate(*ds[i], vrl::resolve_targets(plan, *ds[i]), degree) : vrl::evaluate(*ds[i], degree);
             for (std::size_t k = 0; k < notes; ++k) {
               cents_out[i * notes + k] = results[k].cents_used();
               hz_out[i * notes + k] = results[k].sounding_hz();

@@ -40,6 +40,22 @@ Json note_json(const NoteResult& n, bool with_sweep, bool with_targets) {
   note["zeros"] = real_list(n.zeros);
   const char* warning = warning_name(n.warning);
   note["warning"] = warning != nullptr ? Json(warning) : Json(nullptr);
+  // Every warning of the note: its mode's, and whether the plain run's
+  // figures for it (described, below) are the pole of the reactance.
+  Json warnings = Json::array();
+  if (warning != nullptr) warnings.push_back(warning);
+  if (n.described.pole) warnings.push_back("described_choice_is_pole");
+  note["warnings"] = std::move(warnings);
+  const char* described_warning = warning_name(n.described.warning);
+  note["described"] = {
+      {"otube", json_real(n.described.OTUBE)},
+      {"sounding_hz", json_real(static_cast<float>(static_cast<double>(n.described.OTUBE) / static_cast<double>(kTwoPi)))},
+      {"cents", json_real(n.described.CENTS)},
+      {"sjus", json_real(n.described.SJUS)},
+      {"zeros", real_list(n.described.zeros)},
+      {"warning", described_warning != nullptr ? Json(described_warning) : Json(nullptr)},
+      {"pole", n.described.pole},
+  };
   Json open = Json::array();
   for (bool o : n.open) open.push_back(o);
   note["open"] = std::move(open);

@@ -148,7 +148,12 @@ TEST(Results, ExamplesAsJsonAndCsvMatchTheReport) {
         EXPECT_EQ(bits(real_of(n["sweep"][k]["omega"])), bits(e.sweep[k].omega));
         EXPECT_TRUE(same_float(real_of(n["sweep"][k]["react"]), e.sweep[k].react));
       }
-      EXPECT_EQ(n.size(), 15u) << n.dump();
+      // The plain run's choice under its own name: on the examples it is
+      // the note's mode itself.
+      EXPECT_EQ(n["described"]["pole"], false);
+      EXPECT_EQ(bits(real_of(n["described"]["otube"])), bits(e.described.OTUBE));
+      EXPECT_EQ(n["warnings"], warning != nullptr ? Json::array({warning}) : Json::array());
+      EXPECT_EQ(n.size(), 17u) << n.dump();
     }
 
     // The CSV: the same notes and values.

@@ -51,6 +51,11 @@ void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
   }
 
   OTUBE = ZPOS[static_cast<std::size_t>(IMODE - 1)];
+  deviation(OREF, OTUBE, CENTS, SJUS);
+}
+
+void deviation(float OREF, float OTUBE, float& CENTS, float& SJUS) {
+  const double oref = static_cast<double>(OREF);
   const double otube = static_cast<double>(OTUBE);
   const float log_ratio = static_cast<float>(std::log(otube / oref));
   const float ln2 = static_cast<float>(std::log(2.0));

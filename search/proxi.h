@@ -36,6 +36,10 @@ namespace vrl {
 void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
            float& SJUS, float& OTUBE, std::ostream* con);
 
+// CENTS and SJUS of a mode OTUBE against a target OREF, formed as proxi
+// forms them.
+void deviation(float OREF, float OTUBE, float& CENTS, float& SJUS);
+
 // Which warning proxi gives for these zeros, for callers that keep no
 // trace. kNoMode (NZ <= 0) gives the warning pair of kAboveLastMode.
 ModeWarning mode_warning(float OREF, std::span<const float> ZPOS, int NZ);

@@ -266,7 +266,8 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
                     " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
   }
 
-  CentsObjective objective(d, settings.values, targets);
+  // The notes aim at the degrees of the scale; the measurements judge them.
+  CentsObjective objective(d, settings.values, targets, false);
   const std::size_t m = static_cast<std::size_t>(objective.notes());
   std::vector<double> x(n, 0.0);
   MeasuredCost cost(objective, scaled);

@@ -31,20 +31,22 @@ bool same_value(const VariedValue& a, const VariedValue& b) {
 }  // namespace
 
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
-                               std::vector<DegreeTarget> targets)
+                               std::vector<DegreeTarget> targets, bool aim_at_targets)
     : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
   static_cast<Description&>(*run_) = d;
   build_scale(*run_);
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
+  if (aim_at_targets) aims_ = target_aims(targets_);
   on_note_ = [this](const Run& run) {
     const std::size_t k = static_cast<std::size_t>(run.NDEG - 1);
-    last_[k] = run.CENTS;
+    // The note as it sounds: the true zero nearest its target.
+    last_[k] = run.sound.CENTS;
     if (targets_.empty()) {
-      out_[k] = objective_cents(run.CENTS);
+      out_[k] = objective_cents(run.sound.CENTS);
       return;
     }
     const DegreeTarget& t = targets_[k];
-    const float cents = t.source == TargetSource::kScale ? run.CENTS : cents_against(run.OTUBE, t.hz);
+    const float cents = t.source == TargetSource::kScale ? run.sound.CENTS : cents_against(run.sound.OTUBE, t.hz);
     out_[k] = static_cast<double>(t.weight) * objective_cents(cents);
   };
 }
@@ -54,7 +56,11 @@ void CentsObjective::evaluate(std::span<const float> values, std::span<double> c
   // As a fresh run: the running sign starts at 0 and follows the notes.
   run_->ISIGNE = 0;
   out_ = cents.data();
-  evaluate_notes(*run_, NoteSelection{1, notes_}, NoteLoopOptions{}, on_note_);
+  NoteLoopOptions loop;
+  loop.sound = true;
+  loop.described = false;
+  loop.aim_hz = aims_;
+  evaluate_notes(*run_, NoteSelection{1, notes_}, loop, on_note_);
   out_ = nullptr;
   ++evaluations_;
 }
@@ -591,19 +597,17 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   result.stats.evaluations = objective.evaluations();
 
   const EvaluationOptions keep{nullptr, settings.keep_sweep};
-  result.before = evaluate(d, 0, keep);
+  const auto notes_of = [&](const Description& x) {
+    return settings.targets.empty() ? evaluate(x, 0, keep) : evaluate(x, settings.targets, 0, keep);
+  };
+  result.before = notes_of(d);
   Description tuned = d;
   for (std::size_t j = 0; j < n; ++j) set_value(tuned, settings.values[j], result.found[j]);
-  result.after = evaluate(tuned, 0, keep);
+  result.after = notes_of(tuned);
   if (result.drilled) {
     Description fitted = d;
     for (std::size_t j = 0; j < n; ++j) set_value(fitted, settings.values[j], result.continuous[j]);
-    result.after_continuous = evaluate(fitted, 0, keep);
-  }
-  if (!settings.targets.empty()) {
-    apply_targets(result.before, settings.targets);
-    apply_targets(result.after, settings.targets);
-    if (result.drilled) apply_targets(result.after_continuous, settings.targets);
+    result.after_continuous = notes_of(fitted);
   }
   result.sum_squares_before = summarize(result.before).sum_squares;
   result.sum_squares_after = summarize(result.after).sum_squares;

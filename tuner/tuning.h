@@ -23,8 +23,13 @@ namespace vrl {
 class CentsObjective {
  public:
   // targets: empty, or one per degree (vrl/targets.h resolve_targets).
+  // aim_at_targets: each note is swept around its target and sounds on the
+  // true zero nearest it; false: around its equal-tempered degree, the
+  // targets only judging it (the calibration's measured notes, which are
+  // what the note sounded, not what it aims at).
   // REQUIRES: d.NTESS > 0.
-  CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets = {});
+  CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets = {},
+                 bool aim_at_targets = true);
 
   int notes() const { return notes_; }
   int values() const { return static_cast<int>(varied_.size()); }
@@ -36,14 +41,15 @@ class CentsObjective {
   // target (kNoModeCents likewise), so that a degree of weight 0 gives 0
   // and is left out. Every objective built on the residuals (least
   // squares, the largest magnitude, bounds) sees the weights already
-  // applied here. The run starts
-  // as a fresh one does (running sign 0) and carries the sign from note to
-  // note, so the figures are those of evaluate(d, 0, ...) to the bit.
+  // applied here. Each note is taken as it sounds, the true zero nearest
+  // its target (its sweep centred there), so the figures are those of
+  // evaluate(d, targets) to the bit.
   // REQUIRES: values.size() == values(), cents.size() == notes().
   void evaluate(std::span<const float> values, std::span<double> cents);
 
-  // CENTS of every degree as the last evaluate call left them (NaN where
-  // no mode was found).
+  // CENTS of every degree as the last evaluate call left them, the note as
+  // it sounds against its equal-tempered degree (NaN where no mode was
+  // found).
   const std::vector<float>& last_cents() const { return last_; }
 
   // The number of evaluate calls so far.
@@ -56,6 +62,7 @@ class CentsObjective {
   double* out_ = nullptr;  // where the note callback stores the cents
   std::vector<float> last_;
   std::vector<DegreeTarget> targets_;
+  std::vector<float> aims_;  // target_aims(targets_)
   std::function<void(const Run&)> on_note_;
   long evaluations_ = 0;
 };

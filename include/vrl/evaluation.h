@@ -19,6 +19,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vrl/description.h"
@@ -43,7 +44,26 @@ enum class TargetSource {
   kTemperament,  // a temperament on a tonic
 };
 
+// The choice of the described search (the plain program's): the crossing
+// that its pole test passes nearest OREF, which may be the pole.
+struct DescribedChoice {
+  float OTUBE = std::numeric_limits<float>::quiet_NaN();
+  float CENTS = std::numeric_limits<float>::quiet_NaN();
+  float SJUS = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> zeros;  // the crossings its pole test passed
+  ModeWarning warning = ModeWarning::kNone;
+  bool pole = false;  // OTUBE is the crossing at the reactance's pole, not a mode
+};
+
 // The outcome of one note, every real as the model stored it.
+//
+// evaluate gives each note as it sounds: its sweep centred on the
+// frequency it aims at (EvaluationOptions::aim_hz), the true zeros of that
+// sweep, the pole of the reactance set apart by where it lies, and the zero
+// nearest the aim (search/modes.h tells how). OTUBE, CENTS, SJUS, zeros,
+// warning and sweep are that choice; described keeps the plain program's.
+// The two agree on a note whose described choice was a true zero nearest
+// the scale's target and that aims at that target.
 struct NoteResult {
   int degree;              // NDEG, 1-based
   std::string name;        // NOMNOT without its padding ("LA#")
@@ -58,6 +78,7 @@ struct NoteResult {
   std::vector<bool> open;       // per hole: its fingering code is 0
   std::vector<float> LCORRIGE;  // per hole: corrected length
   std::vector<SweepPoint> sweep;  // the 100 samples, when asked for
+  DescribedChoice described;      // the plain program's choice for this note
 
   // The target used (apply_targets of vrl/targets.h sets them; evaluate
   // leaves the scale's): its frequency in hertz, where it comes from, the
@@ -80,21 +101,40 @@ struct NoteResult {
 // "target_above_last_mode", "no_mode".
 const char* warning_name(ModeWarning warning);
 
+// One line per note whose described choice is the pole of the reactance
+// (NoteResult::described.pole), for a maker: the degree and its name, the
+// frequency the plain program reports, and what the note sounds instead.
+//   "degree 1 (DO5): the plain run's 579.6 Hz is the pole of the reactance,
+//    not a mode; the note sounds at 767.0 Hz (+476.4 cents)"
+std::vector<std::string> pole_warnings(const std::vector<NoteResult>& notes);
+
 // Receives each line of the trace, without its line end. What it throws
 // leaves evaluate as it was thrown, and no later line is traced.
 using TraceSink = std::function<void(std::string_view line)>;
 
 struct EvaluationOptions {
+  EvaluationOptions(TraceSink trace_lines = {}, bool keep = false)  // NOLINT: {trace, keep_sweep} reads as before
+      : trace(std::move(trace_lines)), keep_sweep(keep) {}
   // The plain program's console lines for the notes returned, in order: per
   // note its degree line, one line per hole, the embouchure correction, the
   // line that opens the sweep, one per zero crossing kept, any warning and
   // the summary line. Empty: none formatted.
   TraceSink trace;
   bool keep_sweep = false;  // fill NoteResult::sweep
+  // The frequency in hertz each degree aims at, by degree - 1: its sweep
+  // is centred there and it sounds on the true zero nearest it. Empty, a
+  // missing degree or a NaN: the degree's equal-tempered target OREF.
+  // (vrl/targets.h gives the aims of a set of targets.)
+  std::vector<float> aim_hz;
+  // The plain program's choice instead of the true zero nearest the aim:
+  // the crossing the described pole test passes nearest OREF, which may be
+  // a pole (and the figures then flatly wrong). aim_hz is not used.
+  bool described_choice = false;
 };
 
 // Evaluates degree 1 to NTESS of d (degree <= 0), or degree alone, each
-// note exactly as the all-degrees run evaluates it: the embouchure
+// note as it sounds (NoteResult), its described figures as the
+// all-degrees run evaluates them: the embouchure
 // parameter from d's NTESS and the zero finder's running sign carried over
 // from the degrees before it (they are evaluated, not returned, and not
 // traced). A degree above NTESS throws an Error of kind kBadDegree; a

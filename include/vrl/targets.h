@@ -9,8 +9,8 @@
 //   plan.temperament = vrl::find_temperament("werckmeister3");
 //   plan.tonic = vrl::parse_pitch_class("DO");
 //   std::vector<vrl::DegreeTarget> t = vrl::resolve_targets(plan, d);
-//   std::vector<vrl::NoteResult> notes = vrl::evaluate(d);
-//   vrl::apply_targets(notes, t);  // notes[k].target_cents: against the target used
+//   std::vector<vrl::NoteResult> notes = vrl::evaluate(d, t);  // each swept around its target
+//   // notes[k].target_cents: against the target used
 //
 // Note names carry their octave, scientific style: LA4 = A4 is DIAPAS, DO4 =
 // C4 the C below it. Frequencies are in hertz, offsets in cents from the
@@ -104,6 +104,16 @@ struct DegreeTarget {
 // the scale, or a target that is not a positive finite frequency, throws
 // Error (kind kUsage) naming the file and line.
 std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Description& d);
+
+// The aims of evaluate (EvaluationOptions::aim_hz) for these targets: each
+// target's hertz, NaN for a target of the scale (the note aims at OREF
+// itself).
+std::vector<float> target_aims(const std::vector<DegreeTarget>& targets);
+
+// evaluate with each note aiming at its target, and apply_targets: the
+// results as every program gives them. options.aim_hz is replaced.
+std::vector<NoteResult> evaluate(const Description& d, const std::vector<DegreeTarget>& targets, int degree = 0,
+                                 EvaluationOptions options = {});
 
 // OTUBE against a target in hertz, in cents (NaN when OTUBE is not finite).
 float cents_against(float OTUBE, float target_hz);

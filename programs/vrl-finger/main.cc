@@ -55,8 +55,7 @@ void check_written(const std::string& text, const std::string& name, const vrl::
   std::istringstream written(text);
   const vrl::Description reread = vrl::load_description(written, name);
   bool same = reread.DOIGTE == found.chart.DOIGTE;
-  std::vector<vrl::NoteResult> notes = vrl::evaluate(reread);
-  if (!targets.empty()) vrl::apply_targets(notes, targets);
+  const std::vector<vrl::NoteResult> notes = targets.empty() ? vrl::evaluate(reread) : vrl::evaluate(reread, targets);
   same = same && notes.size() == found.chart_notes.size();
   for (std::size_t k = 0; same && k < notes.size(); ++k) {
     same = same_bits(notes[k].OTUBE, found.chart_notes[k].OTUBE) &&
@@ -86,7 +85,8 @@ int run(const vrl::FingerOptions& o) {
 
   // A description that no vessel flute has is not searched unless forced:
   // its chart would be confidently wrong.
-  std::vector<vrl::NoteResult> current = vrl::evaluate(original);
+  std::vector<vrl::NoteResult> current =
+      with_targets ? vrl::evaluate(original, settings.targets) : vrl::evaluate(original);
   std::vector<std::string> warnings;
   const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
   for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(original, text, current, read_in)) {
@@ -98,7 +98,6 @@ int run(const vrl::FingerOptions& o) {
                                                (o.target.strict ? " (--strict: nothing written)"
                                                                 : ", not searched (--force searches it anyway)"));
   }
-  if (with_targets) vrl::apply_targets(current, settings.targets);
 
   const int free_holes = original.NTROU - static_cast<int>(settings.keep_closed.size());
   if (settings.changes < 0 && free_holes > vrl::kMaxFullSearchHoles) {

@@ -38,28 +38,31 @@ TEST(CalibrationProgram, PrototypeRoundTrip) {
   EXPECT_NEAR(calibrated.VINT, built.VINT, 1e-3 * built.VINT);
   EXPECT_NEAR(calibrated.DLEMB0, built.DLEMB0, 1e-3 * built.DLEMB0);
 
-  // The measured notes as targets: vrl finds on the written file the
-  // residuals (and frequencies) the fit's JSON gives, to the float.
+  // vrl finds on the written file the frequencies the fit's JSON gives, to
+  // the float (each note aiming at its degree, as in the fit), and so the
+  // residuals against the measured notes.
   std::istringstream csv(slurp(dir.path() / "measured.csv"));
-  std::string line, targets = "degree,target\n";
+  std::string line;
   std::getline(csv, line);
-  while (std::getline(csv, line)) targets += line + "Hz\n";
-  spit(dir.path() / "targets.csv", targets);
+  std::vector<double> measured_hz;
+  while (std::getline(csv, line)) measured_hz.push_back(std::stod(line.substr(line.find(',') + 1)));
   const ProgramRun measured = run_program(VRL_BINARY,
                                           {"--input", "calibrated.dat", "--report", "c.out", "--degree", "0",
-                                           "--targets", "targets.csv", "--json", "-"},
+                                           "--json", "-"},
                                           dir.path(), "");
   ASSERT_EQ(measured.status, 0) << measured.err;
   const nlohmann::json doc = nlohmann::json::parse(measured.out);
   const nlohmann::json report = nlohmann::json::parse(slurp(dir.path() / "fit.json"));
   ASSERT_EQ(doc["notes"].size(), 21u);
   ASSERT_EQ(report["notes"].size(), 21u);
+  ASSERT_EQ(measured_hz.size(), 21u);
   for (std::size_t k = 0; k < 21; ++k) {
     SCOPED_TRACE(k + 1);
-    const double cents = doc["notes"][k]["target"]["cents"].get<double>();
-    EXPECT_LT(std::fabs(cents), 0.05);
-    EXPECT_EQ(static_cast<float>(cents), report["notes"][k]["after_cents"].get<float>());
     EXPECT_EQ(doc["notes"][k]["sounding_hz"].get<float>(), report["notes"][k]["after_hz"].get<float>());
+    const double cents = 1200.0 * std::log2(doc["notes"][k]["otube"].get<double>() /
+                                            static_cast<double>(static_cast<float>(measured_hz[k] * 6.28318f)));
+    EXPECT_LT(std::fabs(cents), 0.05);
+    EXPECT_NEAR(cents, report["notes"][k]["after_cents"].get<double>(), 5e-3);  // the report's two decimals
   }
   EXPECT_GT(report["summary"]["rms_before"].get<double>(), 30.0);
   EXPECT_EQ(report["values"][0]["name"], "VINT");

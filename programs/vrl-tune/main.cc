@@ -72,7 +72,8 @@ bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std
 // The tuned text, read back as the plain program reads it, must hold the
 // values found and give the cents the fit ends with; anything else is a
 // fault of this program, never written out.
-void check_written(const std::string& tuned_text, const std::string& name, const vrl::TuneResult& result) {
+void check_written(const std::string& tuned_text, const std::string& name, const vrl::TuneResult& result,
+                   const std::vector<vrl::DegreeTarget>& targets) {
   std::istringstream written(tuned_text);
   const vrl::Description reread = vrl::load_description(written, name);
   for (std::size_t j = 0; j < result.varied.size(); ++j) {
@@ -81,7 +82,7 @@ void check_written(const std::string& tuned_text, const std::string& name, const
                            " does not read back as the value found");
     }
   }
-  const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, 0, {});
+  const std::vector<vrl::NoteResult> after = targets.empty() ? vrl::evaluate(reread) : vrl::evaluate(reread, targets);
   bool same = after.size() == result.after.size();
   for (std::size_t k = 0; same && k < after.size(); ++k) same = same_bits(after[k].CENTS, result.after[k].CENTS);
   if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
@@ -206,8 +207,8 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   std::vector<vrl::DegreeTarget> targets;
   if (targets_plan.file || targets_plan.temperament != nullptr) targets = vrl::resolve_targets(targets_plan, d);
   vrl::check_description(d);
-  std::vector<vrl::NoteResult> notes = vrl::evaluate(d, 0, {nullptr, o.html.has_value()});
-  if (!targets.empty()) vrl::apply_targets(notes, targets);
+  const vrl::EvaluationOptions keep{nullptr, o.html.has_value()};
+  std::vector<vrl::NoteResult> notes = targets.empty() ? vrl::evaluate(d, 0, keep) : vrl::evaluate(d, targets, 0, keep);
   std::vector<std::string> warnings;
   for (const vrl::PlausibilityWarning& w :
        vrl::plausibility_warnings(d, text, notes, {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
@@ -386,7 +387,7 @@ int run(const vrl::TuneOptions& o) {
   std::vector<std::string> warnings;
   vrl::check_description(original);
   for (const vrl::PlausibilityWarning& w :
-       vrl::plausibility_warnings(original, text, vrl::evaluate(original, 0, {}),
+       vrl::plausibility_warnings(original, text, vrl::evaluate(original, settings.targets),
                                   {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
     warnings.push_back(vrl::warning_line(o.input, w));
   }
@@ -403,7 +404,7 @@ int run(const vrl::TuneOptions& o) {
   vrl::Description tuned = original;
   for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
   const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
-  check_written(tuned_text, o.output, result);
+  check_written(tuned_text, o.output, result, settings.targets);
 
   // The study of the tuned description, against the targets of the fit.
   std::optional<vrl::ToleranceResult> spread;

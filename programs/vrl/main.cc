@@ -256,7 +256,17 @@ int option_run(const vrl::VrlOptions& o) {
   settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
   std::vector<vrl::NoteResult> results;
   settings.results = &results;
+  settings.sound = true;
   settings.name_records = true;
+  if (with_targets) {
+    // Each note is swept around its target. A fault of the description or
+    // of the targets is reported in its place below.
+    try {
+      settings.aim_hz = vrl::target_aims(
+          vrl::resolve_targets(plan, vrl::load_description(std::string_view(dat_text), o.input)));
+    } catch (const vrl::Error&) {
+    }
+  }
   if (trace) settings.trace = &std::cout;
   if (!o.degree) {
     // The degree is still asked at the console. Without the trace the
@@ -279,7 +289,9 @@ int option_run(const vrl::VrlOptions& o) {
   std::vector<std::string> warnings;
   try {
     const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
-    std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d) : results;
+    vrl::EvaluationOptions every;
+    every.aim_hz = settings.aim_hz;
+    std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
     for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, dat_text, all)) {
       warnings.push_back(vrl::warning_line(o.input, w));
       std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
@@ -290,6 +302,12 @@ int option_run(const vrl::VrlOptions& o) {
       return finish(end);
     }
     if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
+    // Where the report gives a pole for a note, the other outputs give the
+    // note as it sounds; the maker is told which.
+    for (const std::string& w : vrl::pole_warnings(results)) {
+      warnings.push_back(o.input + ": " + w);
+      std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
+    }
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);

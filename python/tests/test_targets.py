@@ -100,10 +100,12 @@ def test_evaluate_many_with_targets_equals_evaluate(tmp_path):
     targets = vrl.Targets.from_text(MIXED_TARGETS)
     for kwargs in ({"targets": targets}, {"temperament": "kirnberger3", "tonic": "RE"}):
         cents, hz = vrl.evaluate_many(ds, threads=3, **kwargs)
-        want = np.array([[n.target_cents for n in vrl.evaluate(d, **kwargs)] for d in ds], dtype=np.float32)
-        assert cents.tobytes() == want.tobytes()
+        notes = [vrl.evaluate(d, **kwargs) for d in ds]
+        want = np.array([[n.target_cents for n in ns] for ns in notes], dtype=np.float32)
+        want_hz = np.array([[n.sounding_hz for n in ns] for ns in notes], dtype=np.float32)
+        assert cents.tobytes() == want.tobytes() and hz.tobytes() == want_hz.tobytes()
         plain_cents, plain_hz = vrl.evaluate_many(ds)
-        assert hz.tobytes() == plain_hz.tobytes() and cents.tobytes() != plain_cents.tobytes()
+        assert cents.tobytes() != plain_cents.tobytes()
 
 
 # Targets vrl refuses: the same message from the module (vrl's line without

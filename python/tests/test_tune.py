@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import vrl
-from conftest import EXAMPLES, SOURCE, VRL_TUNE, assert_real, case_id, run, vrl_json
+from conftest import EXAMPLES, SOURCE, VRL_TUNE, assert_real, bits, case_id, run, vrl_json
 
 pytestmark = pytest.mark.skipif(VRL_TUNE is None, reason="built without the tuner")
 
@@ -89,8 +89,12 @@ def test_tune_round_trip_through_the_programs(example, kwargs, args, tmp_path):
     mine_json = json.loads(t.json(str(out)))
     assert figures(mine_json) | {"input": None} == figures(json.loads(stdout)) | {"input": None}
     # vrl reads the tuned file back to the cents of the fit.
-    after = vrl_json(out, "--degree", "0")["notes"]
-    assert [n.cents for n in t.after] == [n.cents for n in vrl.evaluate(t.description)]
+    # (each note aiming at its target, when the fit had targets)
+    aim_args = [a for i, a in enumerate(args)
+                if a in ("--targets", "--temperament", "--tonic") or (i > 0 and args[i - 1] in ("--targets", "--temperament", "--tonic"))]
+    after = vrl_json(out, "--degree", "0", *aim_args)["notes"]
+    aims = {k: v for k, v in kwargs.items() if k in ("targets", "temperament", "tonic")}
+    assert [bits(n.cents) for n in t.after] == [bits(n.cents) for n in vrl.evaluate(t.description, **aims)]
     for note, j in zip(t.after, after):
         assert_real(j["cents"], note.cents, f"degree {note.degree}")
     # Against the targets, the notes after are those evaluate gives the tuned file.
