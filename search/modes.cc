@@ -1,6 +1,7 @@
 // True zeros of a sampled reactance, the pole set apart.
 #include "search/modes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -56,7 +57,7 @@ struct Point {
 TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, double pole, const ReactanceAt& react,
                      std::span<float> ZPOS) {
   TrueZeros found;
-  const std::size_t n = AB.size();
+  const std::size_t n = std::min(AB.size(), static_cast<std::size_t>(kSweepSamples));
   if (n == 0) return found;
 
   // The points: the samples, and the pole's two sides when the pole lies
@@ -68,7 +69,7 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
   const float lo = static_cast<float>(pole * (1.0 - 0x1p-20));
   const float hi = static_cast<float>(pole * (1.0 + 0x1p-20));
   bool placed = false;
-  for (std::size_t k = 0; k < n && count + 2 < points.size(); ++k) {  // n <= kSweepSamples
+  for (std::size_t k = 0; k < n; ++k) {  // at most kSweepSamples + 2 points
     if (inside && !placed && AB[k] >= lo) {
       points[count++] = {lo, react(lo), false};
       below = count;
