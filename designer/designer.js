@@ -519,7 +519,7 @@
 
   // The summary is the library's (the JSON's), over the notes that count.
   function drawSummary() {
-    if (!results) { $("summary").textContent = "No results: " + moduleMessage(); $("file-warnings").replaceChildren(); return; }
+    if (!results) { $("summary").textContent = "No results: " + moduleMessage(); $("file-warnings").replaceChildren(); $("file-warnings-hint").textContent = ""; return; }
     const notes = results.notes;
     const s = results.summary;
     const worst = notes.find((n) => n.degree === s.max_degree);
@@ -535,6 +535,9 @@
     // What the plausibility checks say of the description read in the
     // file's unit ("are the sizes in mm?"): the figures may be wrong.
     const list = $("file-warnings");
+    $("file-warnings-hint").textContent = results.warnings.length === 0 ? "" :
+      "Read in " + fileUnit + ", the description has values no vessel flute has, and the figures above may be wrong" +
+      " (is the file's unit, under Units, the one it is written in?):";
     list.replaceChildren(...results.warnings.map((w) => {
       const li = document.createElement("li");
       li.textContent = w;
