@@ -671,6 +671,18 @@ try {
     const chosen = [await second.page.$eval("#DTROU-0", (e) => e.value), await second.page.$eval("#VINT-0", (e) => e.value)];
     check(chosen.join(" ") === "2.0394456 43.2", `and the fields in mm and cm³ (${chosen.join(" ")})`);
     check((await second.page.evaluate(() => window.vrlDesigner.setUnit("m"))) === asMetres, "setUnit(\"m\"): the metres' results again");
+    // Read in inches, the one unit that is not a power of ten of the mm:
+    // shown multiplied by 25.4 (to seven digits), and 25.4 typed in mm is
+    // 1 in the file.
+    await second.page.evaluate(() => window.vrlDesigner.setUnit("in"));
+    const inches = await second.page.$eval("#DTROU-0", (e) => e.value);
+    check(inches === "51.80192", `read in inches, hole 1's 2.0394456 in shows 51.80192 mm (${inches})`);
+    await second.page.click("#DTROU-0", { clickCount: 3 });
+    await second.page.keyboard.press("Backspace");
+    await second.page.type("#DTROU-0", "25.4");
+    await second.page.keyboard.press("Tab");
+    const inch = (await second.page.evaluate(() => window.vrlDesigner.state())).DTROU[0];
+    check(inch === "1", `25.4 typed in mm is 1 in a file in inches (${inch})`);
     check(second.seen.errors.length === 0, "mm pendant chosen in the page: no console error " + second.seen.errors.join(" | "));
     await second.page.close();
   }
