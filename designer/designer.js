@@ -338,7 +338,7 @@
   // pages: only what matters to a maker, a note without a mode or one
   // whose chosen mode lies more than 50 cents from its target; the
   // described warnings (the target below the first mode, above the last)
-  // stay in the results and the row's title.
+  // stay in the results, the cell's tooltip and the row's data-warning.
   const FAR_MODE_CENTS = 50;
   function warningText(n) {
     if (!n) return "";
