@@ -3,11 +3,17 @@
 // and after every input evaluates every note again and redraws the
 // summary, the tuning chart, the table and the reactance chart.
 //
-// Values travel as decimal texts, never as JavaScript numbers: a value
-// typed in mm becomes the same digits with the decimal exponent moved
-// ("2.5" mm is "2.5e-3" m), which the module reads with the description
+// Values travel as decimal texts, never as JavaScript numbers: the file's
+// unit (m, cm or mm; `vrl --designer --unit`, or the page's choice) and
+// the unit shown (the maker's mm, cm³ and mm², or the file's own) differ by
+// a power of ten, and a typed value becomes the same digits with the
+// decimal exponent moved ("2.5" mm is "2.5e-3" in a file in metres, "2.5"
+// in a file in millimetres), which the module reads with the description
 // reader's own reading, so a value typed here is the float that the same
-// digits in vrl.dat give. The notes are judged against the scale's
+// digits in vrl.dat give. A file in inches is the one exception: a value
+// typed in mm is divided by 25.4 (its square, its cube) in double and
+// rounded to float where the module stores it, and its shortest decimal
+// is written. The notes are judged against the scale's
 // equal-tempered targets at DIAPAS, or against the targets of a temperament
 // chosen here and of a targets file embedded by vrl, which the module
 // resolves as vrl does: the page only shows the target each note carries.
@@ -76,14 +82,18 @@
 
   // --- What is shown -------------------------------------------------------
 
-  // name: the description's value; power: the decimal exponent of the
-  // description's unit in the maker's unit (a diameter in m is 10^3 mm).
+  // name: the description's value; dim: the power of length it is (a
+  // volume 3); maker: the maker's unit, and mm in its unit of length.
   const QUANTITIES = {
-    DIAPAS: { label: "DIAPAS", maker: "Hz", si: "Hz", power: 0, help: "frequency of the reference LA" },
-    VINT: { label: "Volume", maker: "cm³", si: "m³", power: 6, help: "inner volume of the vessel (VINT)" },
-    SEMB: { label: "Window", maker: "mm²", si: "m²", power: 6, help: "area of the window (SEMB)" },
-    DTROU: { label: "Hole", maker: "mm", si: "m", power: 3, help: "diameter of hole (DTROU)" },
+    DIAPAS: { label: "DIAPAS", dim: 0, maker: "Hz", makerMm: 1, help: "frequency of the reference LA" },
+    VINT: { label: "Volume", dim: 3, maker: "cm³", makerMm: 10, help: "inner volume of the vessel (VINT)" },
+    SEMB: { label: "Window", dim: 2, maker: "mm²", makerMm: 1, help: "area of the window (SEMB)" },
+    DTROU: { label: "Hole", dim: 1, maker: "mm", makerMm: 1, help: "diameter of hole (DTROU)" },
   };
+  // The length units a file can be written in: mm in one of each, and the
+  // decimal exponent of that (null for the inch).
+  const LENGTH_UNITS = { m: [1000, 3], cm: [10, 1], mm: [1, 0], in: [25.4, null] };
+  const SUPERSCRIPTS = ["", "", "²", "³"];
 
   let inputName = "vrl.dat";
   let original = null;   // the values as the description gave them
@@ -92,7 +102,8 @@
   let results = null;
   let history = [];      // committed states; history[at] is the current one
   let at = 0;
-  let units = "maker";
+  let units = "maker";    // the unit shown: "maker" or "file"
+  let fileUnit = "m";     // the unit the description is written in
   let sweepNote = 0;
   let lastUpdateMs = 0;      // the last evaluation and redraw
   let lastEvaluationMs = 0;  // the module's share of it
@@ -111,7 +122,35 @@
   const LETTERS = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"];
   let plan = { file: null, temperament: null, tonic: null, degree1_tonic: 0 };  // the module's targets
 
-  const power = (name) => (units === "maker" ? QUANTITIES[name].power : 0);
+  // The shown unit's name for a value, and how it stands to the file's:
+  // {power} when one shown unit is 10^power of the file's units, else
+  // {factor} (a file in inches shown in mm).
+  function shownUnit(name) {
+    const q = QUANTITIES[name];
+    if (q.dim === 0) return q.maker;
+    return units === "maker" ? q.maker : fileUnit + SUPERSCRIPTS[q.dim];
+  }
+  function scaleOf(name) {
+    const q = QUANTITIES[name];
+    if (units !== "maker" || q.dim === 0) return { power: 0 };
+    const [mm, exponent] = LENGTH_UNITS[fileUnit];
+    if (exponent !== null) return { power: q.dim * (exponent - Math.round(Math.log10(q.makerMm))) };
+    return { factor: Math.pow(mm / q.makerMm, q.dim) };
+  }
+  // The file's text of a value as shown, and a typed text as the file's
+  // (null when it is not a number).
+  function toShown(text, name) {
+    const k = scaleOf(name);
+    if (k.factor === undefined) return shiftDecimal(text, k.power);
+    const v = Number(text) * k.factor;
+    return isFinite(v) ? String(Number(v.toPrecision(7))) : text;
+  }
+  function toFile(text, name) {
+    const k = scaleOf(name);
+    if (k.factor === undefined) return toDescription(text, k.power);
+    if (toDescription(text, 0) === null) return null;
+    return String(Number(text) / k.factor);
+  }
   const valueOf = (s, name, index) => (name === "DTROU" ? s.DTROU[index] : s[name]);
   const clone = (s) => JSON.parse(JSON.stringify(s));
 
@@ -183,18 +222,21 @@
   function rangeFor(name, index) {
     const v = parseFloat(valueOf(original, name, index));
     if (name === "DIAPAS") return [Math.min(380, v), Math.max(500, v)];
-    const base = Math.abs(v) > 0 && isFinite(v) ? Math.abs(v) : 1e-3;
+    // a value of 0: one mm, cm³ or mm² in the file's unit
+    const q = QUANTITIES[name];
+    const one = Math.pow(q.makerMm / LENGTH_UNITS[fileUnit][0], q.dim);
+    const base = Math.abs(v) > 0 && isFinite(v) ? Math.abs(v) : one;
     return [base * (name === "DTROU" ? 0.2 : 0.25), base * (name === "DTROU" ? 2.5 : 3)];
   }
 
   function showField(f) {
     const si = valueOf(state, f.name, f.index);
     if (document.activeElement !== f.text || f.text.dataset.shown !== si) {
-      f.text.value = shiftDecimal(si, power(f.name));
+      f.text.value = toShown(si, f.name);
       f.text.classList.remove("invalid");
     }
     f.text.dataset.shown = si;
-    f.unit.textContent = units === "maker" ? QUANTITIES[f.name].maker : QUANTITIES[f.name].si;
+    f.unit.textContent = shownUnit(f.name);
     const [lo, hi] = rangeFor(f.name, f.index);
     const v = parseFloat(si);
     f.range.value = String(Math.round(((v - lo) / (hi - lo)) * 1000));
@@ -230,7 +272,7 @@
     fields.push(f);
 
     const typed = () => {
-      const si = toDescription(text.value, power(name));
+      const si = toFile(text.value, name);
       if (si === null) { text.classList.add("invalid"); return false; }
       try {
         applyValue(name, index, si);
@@ -291,6 +333,20 @@
   const targetOf = (n) => (n.target ? n.target.hz : n.target_hz);
   const centsOf = (n) => (n.target ? n.target.cents : n.cents);
   const left = (n) => Boolean(n.target) && n.target.weight === 0;
+
+  // What the warning column says, by the rule of vrl's and vrl-tune's
+  // pages: only what matters to a maker, a note without a mode or one
+  // whose chosen mode lies more than 50 cents from its target; the
+  // described warnings (the target below the first mode, above the last)
+  // stay in the results, the cell's tooltip and the row's data-warning.
+  const FAR_MODE_CENTS = 50;
+  function warningText(n) {
+    if (!n) return "";
+    if (n.warning === "no_mode") return "no mode in the sweep";
+    const c = centsOf(n);
+    if (c === null || c === undefined || Math.abs(c) <= FAR_MODE_CENTS) return "";
+    return "chosen mode " + Math.abs(c).toFixed(1) + (c > 0 ? " cents sharp" : " cents flat");
+  }
 
   // --- Targets -------------------------------------------------------------
 
@@ -355,6 +411,8 @@
       const tr = document.createElement("tr");
       const cells = [];
       for (let c = 0; c < 6; ++c) { const td = document.createElement("td"); cells.push(td); tr.append(td); }
+      // each cell's column name, shown over it on a narrow screen
+      const heads = Array.from(document.querySelectorAll("#notes thead th"), (th) => th.textContent);
       cells[1].className = "name";
       cells[5].className = "warn";
       const fingers = document.createElement("td");
@@ -376,6 +434,8 @@
       }
       holeButtons.push(buttons);
       const listen = document.createElement("td");
+      listen.className = "listen";
+      [...cells, fingers, listen].forEach((td, c) => { td.dataset.label = heads[c]; });
       const play = document.createElement("button");
       play.type = "button";
       play.className = "play";
@@ -429,7 +489,9 @@
       }
       c[4].className = cents === null ? "" : left(n) ? "left" : Math.abs(cents) <= 5 ? "good" : cents > 0 ? "sharp" : "flat";
       c[4].title = n && left(n) ? "weight 0: left out of the summary" : "";
-      c[5].textContent = n && n.warning ? n.warning.replace(/_/g, " ") : "";
+      c[5].textContent = warningText(n);
+      c[5].title = n && n.warning ? "the search says: " + n.warning.replace(/_/g, " ") : "";
+      r.tr.dataset.warning = n && n.warning ? n.warning : "";
       r.play.setAttribute("aria-label", "play " + (n ? n.name : "") + ": predicted, then target");
     });
   }
@@ -457,11 +519,11 @@
 
   // The summary is the library's (the JSON's), over the notes that count.
   function drawSummary() {
-    if (!results) { $("summary").textContent = "No results: " + moduleMessage(); return; }
+    if (!results) { $("summary").textContent = "No results: " + moduleMessage(); $("file-warnings").replaceChildren(); $("file-warnings-hint").textContent = ""; return; }
     const notes = results.notes;
     const s = results.summary;
     const worst = notes.find((n) => n.degree === s.max_degree);
-    const warned = notes.filter((n) => n.warning).length;
+    const warned = notes.filter((n) => warningText(n) !== "").length;
     const out = notes.length - s.notes;
     const worstCents = worst ? centsOf(worst) : null;
     $("summary").textContent =
@@ -470,6 +532,17 @@
       (worst ? "; worst " + worst.name + " (degree " + worst.degree + ") " +
         (worstCents === null ? "without a mode" : "at " + signed(worstCents, 1) + " cents") : "") +
       (warned ? "; " + warned + " with a warning" : "") + "; against " + targetsLabel() + ".";
+    // What the plausibility checks say of the description read in the
+    // file's unit ("are the sizes in mm?"): the figures may be wrong.
+    const list = $("file-warnings");
+    $("file-warnings-hint").textContent = results.warnings.length === 0 ? "" :
+      "Read in " + fileUnit + ", the description has values no vessel flute has, and the figures above may be wrong" +
+      " (is the file's unit, under Units, the one it is written in?):";
+    list.replaceChildren(...results.warnings.map((w) => {
+      const li = document.createElement("li");
+      li.textContent = w;
+      return li;
+    }));
   }
 
   function el(name, attrs, text) {
@@ -479,9 +552,14 @@
     return e;
   }
 
+  // A chart's width in its own units: that of its box up to 720 (drawn
+  // at its size, so that its labels keep their size on a narrow screen),
+  // 720 scaled up on a wider one.
+  const chartWidth = (id) => { const w = $(id).clientWidth; return w > 0 ? Math.max(280, Math.min(720, Math.floor(w - 2))) : 720; };
+
   function drawTuning() {
     const notes = results ? results.notes : [];
-    const W = 720, H = 240, L = 44, R = 10, T = 12, B = 34;
+    const W = chartWidth("tuning-chart"), H = 240, L = 44, R = 10, T = 12, B = 34;
     const span = Math.max(50, ...notes.filter((n) => centsOf(n) !== null).map((n) => Math.min(200, Math.ceil(Math.abs(centsOf(n)) / 25) * 25)));
     const y = (c) => T + ((span - Math.max(-span, Math.min(span, c))) / (2 * span)) * (H - T - B);
     const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "deviation of each note in cents" });
@@ -501,7 +579,9 @@
         svg.append(el("line", { x1: x, x2: x, y1: y(0), y2: y(c), stroke: color, "stroke-width": Math.max(2, Math.min(10, step * 0.5)) }));
         svg.append(el("circle", { cx: x, cy: y(c), r: 3, fill: color }));
       }
-      if (notes.length <= 30 || k % Math.ceil(notes.length / 30) === 0) {
+      // a name every so many notes, so that the names do not overlap
+      // (about 24 units for "SOL#")
+      if (k % Math.max(1, Math.ceil(24 / step), Math.ceil(notes.length / 30)) === 0) {
         svg.append(el("text", { x, y: H - B + 14, "text-anchor": "middle", "font-size": 10, fill: "#33404d" }, n.name));
       }
     });
@@ -521,7 +601,7 @@
     const notes = results ? results.notes : [];
     const n = notes[sweepNote];
     $("sweep-note").textContent = n ? n.name + " (degree " + n.degree + ")" : "–";
-    const W = 720, H = 200, L = 44, R = 10, T = 10, B = 30;
+    const W = chartWidth("sweep-chart"), H = 200, L = 44, R = 10, T = 10, B = 30;
     const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "reactance over the sweep" });
     const sweep = n ? JSON.parse(lastText(M._designer_sweep(sweepNote))) : { omega: [], react: [] };
     const pts = sweep.omega.map((w, i) => [w, sweep.react[i]]).filter((p) => p[0] !== null && p[1] !== null);
@@ -581,6 +661,19 @@
     if (target !== null) tone(audio, target, t + 0.85, 0.7);
   }
 
+  // --- Units ---------------------------------------------------------------
+
+  // Reads the file in unit (m, cm, mm, in) from the next evaluation on: the
+  // values stay as written, their shown numbers and the plausibility
+  // checks follow. Throws with the module's message on another name.
+  function setFileUnit(unit) {
+    if (withStrings([String(unit)], (u) => M._designer_set_unit(u)) !== 0) throw new Error(moduleMessage());
+    fileUnit = String(unit).trim();
+    $("file-unit").value = fileUnit;
+    $("units").options[1].textContent = fileUnit + ", " + fileUnit + "³, " + fileUnit + "² (as in the file)";
+  }
+  function showFields() { fields.forEach((f) => { f.text.dataset.shown = ""; showField(f); }); }
+
   // --- Files ---------------------------------------------------------------
 
   const baseName = (path) => path.replace(/^.*[\\/]/, "") || "vrl.dat";
@@ -620,6 +713,7 @@
     const status = M._designer_load(p, bytes.length, q, name.length);
     M._free(p); M._free(q);
     if (status !== 0) throw new Error(moduleMessage());
+    setFileUnit(embedded.dataset.unit || "m");
     const targets = $("vrl-targets");
     if (targets) {
       if (targets.dataset.name !== undefined) {
@@ -647,10 +741,24 @@
     evaluate();
     drawCurrent();
     drawButtons();
+    // the charts are drawn at their boxes' width: again when it changes
+    let width = window.innerWidth;
+    window.addEventListener("resize", () => {
+      if (window.innerWidth === width) return;
+      width = window.innerWidth;
+      drawTuning();
+      drawSweep();
+    });
     $("undo").addEventListener("click", undo);
     $("redo").addEventListener("click", redo);
     $("reset").addEventListener("click", reset);
-    $("units").addEventListener("change", (e) => { units = e.target.value; fields.forEach((f) => { f.text.dataset.shown = ""; showField(f); }); });
+    $("units").addEventListener("change", (e) => { units = e.target.value; showFields(); });
+    $("file-unit").addEventListener("change", (e) => {
+      try { setFileUnit(e.target.value); } catch (err) { setStatus(err.message, true); return; }
+      setStatus("", false);
+      evaluate();
+      showFields();
+    });
     $("download-description").addEventListener("click", () => {
       try { download(baseName(inputName), descriptionBytes(), "text/plain"); } catch (e) { setStatus(e.message, true); }
     });
@@ -697,6 +805,18 @@
       return resultsText;
     },
     sweep: (note) => JSON.parse(lastText(M._designer_sweep(note))),
+    // reads the file in "m", "cm", "mm" or "in", as the list does (the
+    // values unchanged, the plausibility checks in that unit); returns
+    // results(); throws on another name
+    setUnit(unit) {
+      setFileUnit(unit);
+      setStatus("", false);
+      evaluate();
+      showFields();
+      return resultsText;
+    },
+    // the file's unit and the unit shown ("maker" or "file")
+    units: () => ({ file: fileUnit, shown: units }),
     // milliseconds of the last update: {update, evaluation}
     timing: () => ({ update: lastUpdateMs, evaluation: lastEvaluationMs }),
   };

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "description/plausibility.h"
+#include "description/units.h"
 #include "render/results.h"
 #include "scale/gamme.h"
 #include "textio/free_form.h"
@@ -46,6 +47,7 @@ struct Session {
   vrl::Description current{};
   std::vector<vrl::NoteResult> notes;  // the last evaluation, with its sweeps
   vrl::TargetPlan plan;  // no file and no temperament: the scale's own targets
+  vrl::LengthUnit unit = vrl::LengthUnit::kM;  // the description's lengths, for the plausibility checks
   bool loaded = false;
 };
 
@@ -219,7 +221,8 @@ EMSCRIPTEN_KEEPALIVE const char* designer_value_text(const char* name, int index
 }
 
 // Sets DTROU[index], VINT, SEMB or DIAPAS (index ignored) from the text
-// of one value in the description's units: 0, or 1 with the message.
+// of one value in the description's own units (those it is written in,
+// whatever designer_set_unit says): 0, or 1 with the message.
 EMSCRIPTEN_KEEPALIVE int designer_set_real(const char* name, int index, const char* text) {
   vrl::Description& d = session().current;
   try {
@@ -242,6 +245,17 @@ EMSCRIPTEN_KEEPALIVE int designer_set_real(const char* name, int index, const ch
   } catch (const std::exception& e) {
     return fail(one_line(e.what()));
   }
+}
+
+// Reads the description's lengths in unit ("m", "cm", "mm" or "in") from
+// the next evaluation on, as `vrl --unit` does: the plausibility warnings
+// of the results are those of that unit. The values are not changed (the
+// model converts nothing). 0, or 1 with the message.
+EMSCRIPTEN_KEEPALIVE int designer_set_unit(const char* name) {
+  const std::optional<vrl::LengthUnit> unit = vrl::find_unit(name);
+  if (!unit) return fail(std::string("\"") + name + "\" is not a length unit (expected m, cm, mm or in)");
+  session().unit = *unit;
+  return 0;
 }
 
 // Sets the fingering code of a hole (0-based) in a degree's row (0-based)
@@ -269,7 +283,8 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     // stands, in the text it would be downloaded as.
     const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
     std::vector<std::string> warnings;
-    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes)) {
+    const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(s.unit) / 1000.0, vrl::unit_name(s.unit)};
+    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes, read_in)) {
       warnings.push_back(vrl::warning_line(s.input, w));
     }
     for (const std::string& w : vrl::pole_warnings(s.notes)) warnings.push_back(s.input + ": " + w);

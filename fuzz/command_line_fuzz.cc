@@ -137,7 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             return v;
           },
-          [](const vrl::VrlOptions&) {});
+          [](const vrl::VrlOptions& o) {
+            // The unit is a value or a problem, never a throw.
+            std::string problem;
+            static_cast<void>(vrl::length_unit(o, &problem));
+          });
     } else {
       parse_as<vrl::TuneOptions>(
           "vrl-tune", args, vrl::add_tune_options,

@@ -36,9 +36,10 @@ std::string base64(std::string_view bytes) {
 }
 
 void write_designer_page(std::ostream& out, std::string_view description, std::string_view input,
-                         const DesignerTargets& targets) {
+                         const DesignerTargets& targets, LengthUnit unit) {
+  // The unit's name is one of four short words: it needs no escaping.
   out << kDesignerHead << "<script type=\"application/octet-stream\" id=\"vrl-description\" data-input=\""
-      << base64(input) << "\">" << base64(description) << "</script>";
+      << base64(input) << "\" data-unit=\"" << unit_name(unit) << "\">" << base64(description) << "</script>";
   if (targets.file_text || targets.temperament) {
     // The temperament's name is one of the table's (letters and digits)
     // and the tonic a number: neither needs escaping.

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "description/units.h"
+
 namespace vrl {
 
 // False when this build has no designer page (emscripten was missing when
@@ -34,10 +36,13 @@ struct DesignerTargets {
 // results' "input") embedded as base64, so that no byte of either can end
 // an element or a script early; a targets file's bytes and name likewise.
 // The page's first results are those of `vrl --json` for that description
-// with every degree and those targets. Only a build that has the page
-// writes it (designer_built()).
+// with every degree and those targets. unit is the one the description's
+// lengths are written in (`vrl --unit`): the page reads the file in it,
+// shows its values in it or in the maker's mm, cm³ and mm², and writes a
+// typed value back in it; the page offers the choice of another. Only a
+// build that has the page writes it (designer_built()).
 void write_designer_page(std::ostream& out, std::string_view description, std::string_view input,
-                         const DesignerTargets& targets = {});
+                         const DesignerTargets& targets = {}, LengthUnit unit = LengthUnit::kM);
 
 }  // namespace vrl
 

@@ -10,10 +10,16 @@
 // table or the tuning chart) or focused; Play schedules the predicted pitch,
 // then the target, from a click, Enter and Space; the unit choice moves the
 // fields' numbers by their power of ten and leaves the results, and a value
-// typed in m³ or m² is vrl's; the sliders, from the arrow keys and dragged,
+// typed in m³ or m² is vrl's; a description in millimetres given to
+// vrl --designer --unit mm (or read in mm by the page's choice) shows its
+// own numbers in mm, has vrl --unit mm's results, and a 3.5 typed into a
+// hole's mm field is written 3.5; the warning column says what the static
+// page's says; the sliders, from the arrow keys and dragged,
 // move their fields and the results as vrl sees the values, and undo, redo
 // and reset bring the earlier results back to the bit; the page fetches
-// nothing; it is usable at 400 px; and the update after an input is timed.
+// nothing; it is usable at 400 px (every cell of the table in sight, the
+// charts' labels at their size, apart); and the update after an input is
+// timed.
 //
 //   node designer_test.mjs --vrl build/vrl --source . --work build/designer/test
 //
@@ -64,11 +70,27 @@ function findChromium() {
 
 // Runs vrl in dir on its vrl.dat, with more options if given: the JSON
 // text (the page, if asked for, is dir's page.html).
-function runVrl(dir, withPage, options = []) {
-  const out = ["--input", "vrl.dat", "--report", "vrl.out", "--degree", "0", "--quiet", "--json", "results.json", ...options];
+function runVrl(dir, withPage, options = [], input = "vrl.dat") {
+  const out = ["--input", input, "--report", "vrl.out", "--degree", "0", "--quiet", "--json", "results.json", ...options];
   if (withPage) out.push("--designer", "page.html");
   execFileSync(vrl, out, { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
   return fs.readFileSync(path.join(dir, "results.json"), "utf8");
+}
+
+// The pendant written in millimetres, as testing/tune_designs.h writes it
+// (RHO in kg/mm³, PATM in kg/(mm·s²), volume in mm³, lengths in mm, the
+// jet's speeds in mm/s: coherent units, the same cents), its tuned
+// diameters with the point moved by three places.
+function pendantInMillimetres(text) {
+  const swaps = [["1.2 1.4 101325. 0. 0. 0. 0.", "1.2e-9 1.4 101.325 0. 0. 0. 0."], ["\n4.32E-5\n", "\n43200.\n"],
+    ["0.0020394456 0.0029933027 0.004893699 0.009513659", "2.0394456 2.9933027 4.893699 9.513659"],
+    ["0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n"], ["0.003 0.003 0.003 0.003\n", "3. 3. 3. 3.\n"],
+    ["0.007 0.003 0. 3.5E-5", "7. 3. 0. 35."], ["0 1. 0. 0.007 0.005 0.5 0.001 20. 0. 0. 0.", "0 1. 0. 7. 5. 0.5 1. 20000. 0. 0. 0."]];
+  for (const [from, to] of swaps) {
+    if (!text.includes(from)) throw new Error(`pendant4 no longer holds "${from}"`);
+    text = text.replace(from, to);
+  }
+  return text;
 }
 
 // 60 degrees and 200 holes, each degree opening some more of them.
@@ -459,7 +481,7 @@ try {
     const siUnits = { DIAPAS: "Hz", VINT: "m³", SEMB: "m²", DTROU: "m" };
     const inMaker = await fields();
     const summary = await page.$eval("#summary", (e) => e.textContent);
-    await page.select("#units", "si");
+    await page.select("#units", "file");
     const inSi = await fields();
     const kind = (f) => f.id.split("-")[0];
     const moved = inSi.filter((f, i) => Number(f.value) !== Number(inMaker[i].value + "e-" + powers[kind(f)]) || f.unit !== siUnits[kind(f)]);
@@ -566,8 +588,108 @@ try {
     await page.close();
   }
 
-  // Screenshots: not blank; at 400 px the controls come before the chart
-  // and nothing runs off the side.
+  // The pendant written in millimetres. Through vrl --designer --unit mm:
+  // vrl --unit mm's results (no unit warning), each field the file's own
+  // number in mm, cm³ and mm² (and in mm, mm³, mm² as in the file); 3.5
+  // typed into hole 1's mm field is written 3.5, with vrl --unit mm's
+  // results on the file so edited, and the cents of the metre file given
+  // 0.0035 within 0.01; the warning column is the static page's. Without
+  // --unit the page lists the checks' warnings, and choosing mm in it is
+  // --unit mm.
+  {
+    const dir = path.join(work, "pendant4_mm");
+    fs.mkdirSync(dir);
+    const metresText = fs.readFileSync(path.join(source, "examples", "pendant4", "vrl.dat"), "latin1");
+    const mmText = pendantInMillimetres(metresText);
+    fs.writeFileSync(path.join(dir, "vrl.dat"), mmText, "latin1");
+    fs.writeFileSync(path.join(dir, "m.dat"), metresText, "latin1");
+    const expected = runVrl(dir, true, ["--unit", "mm"]);
+    check(JSON.parse(expected).warnings.length === 0, "vrl --unit mm: no plausibility warning on the mm pendant");
+    const { page, seen } = await open(path.join(dir, "page.html"), 1280);
+    check((await page.evaluate(() => window.vrlDesigner.results())) === expected,
+          "mm pendant with --unit mm: the first results are vrl --unit mm --json's");
+    const value = (id) => page.$eval("#" + id, (e) => e.value);
+    const unitOf = (id) => page.$eval("#" + id, (e) => e.closest(".value").querySelector(".unit").textContent);
+    const shown = async () => [await value("DTROU-0"), await value("DTROU-3"), await value("VINT-0"), await value("SEMB-0"),
+      await unitOf("DTROU-0"), await unitOf("VINT-0"), await unitOf("SEMB-0")].join(" ");
+    check((await page.$eval("#file-unit", (e) => e.value)) === "mm", "the page reads the file in mm, as vrl was told");
+    const maker = await shown();
+    check(maker === "2.0394456 9.513659 43.2 35 mm cm³ mm²", `in mm, cm³, mm²: the file's numbers (${maker})`);
+    await page.select("#units", "file");
+    const own = await shown();
+    check(own === "2.0394456 9.513659 43200 35 mm mm³ mm²", `in the file's mm, mm³, mm² (${own})`);
+    await page.select("#units", "maker");
+    await page.click("#DTROU-0", { clickCount: 3 });
+    await page.keyboard.press("Backspace");
+    await page.type("#DTROU-0", "3.5");
+    await page.keyboard.press("Tab");
+    // (the changed record is written again, each value as the shortest
+    // decimal of its float: 2.9933027 is 2.9933026)
+    const holes = (await page.evaluate(() => window.vrlDesigner.state())).DTROU;
+    const edited = mmText.replace("2.0394456 2.9933027 4.893699 9.513659", holes.join(" "));
+    const written = await page.evaluate(() => window.vrlDesigner.descriptionText());
+    check(holes[0] === "3.5" && written === edited && written.split("\n")[8].startsWith("3.5 "),
+          `3.5 typed in mm is written 3.5 in the mm file (${written.split("\n")[8]})`);
+    fs.writeFileSync(path.join(dir, "edited.dat"), edited, "latin1");
+    const editedResults = runVrl(dir, true, ["--unit", "mm"], "edited.dat");
+    const results = await page.evaluate(() => window.vrlDesigner.results());
+    check(results === editedResults.replace('"input": "edited.dat"', '"input": "vrl.dat"'),
+          "after typing 3.5 mm: vrl --unit mm --json's results on the file so edited");
+    fs.writeFileSync(path.join(dir, "m_edited.dat"), metresText.replace("0.0020394456 ", "0.0035 "), "latin1");
+    const inMetres = JSON.parse(runVrl(dir, false, [], "m_edited.dat")).notes;
+    const far = JSON.parse(results).notes.filter((n, k) => Math.abs(n.cents - inMetres[k].cents) > 0.01);
+    check(inMetres.length === 13 && far.length === 0,
+          `the cents of the metre file with 0.0035 m, within 0.01 (${far.map((n) => n.name).join(" ")})`);
+    // The warning column: what vrl --html's page says of each note.
+    execFileSync(vrl, ["--input", "edited.dat", "--unit", "mm", "--degree", "0", "--quiet", "--report", "e.out", "--html", "e.html"],
+                 { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
+    const html = fs.readFileSync(path.join(dir, "e.html"), "utf8");
+    const staticWarnings = Array.from(html.matchAll(/<td class="warning">([^<]*)<\/td>/g), (m) => m[1]);
+    const pageWarnings = await page.$$eval("#notes tbody td.warn", (tds) => tds.map((td) => td.textContent));
+    check(staticWarnings.length === 13 && pageWarnings.join("|") === staticWarnings.join("|"),
+          `the warning column is vrl --html's (${pageWarnings.filter((w) => w).join(", ")})`);
+    const counted = staticWarnings.filter((w) => w !== "").length;
+    const summary = await page.$eval("#summary", (e) => e.textContent);
+    check(counted > 0 && counted < 13 && summary.includes(`; ${counted} with a warning;`),
+          `the summary counts the notes the column speaks of, ${counted} (${summary})`);
+    check(seen.errors.length === 0, "mm pendant: no console error " + seen.errors.join(" | "));
+    await page.screenshot({ path: path.join(work, "designer-mm-1280.png"), fullPage: true });
+    await page.close();
+
+    // Without --unit: read in metres, warned of; mm chosen in the page.
+    const asMetres = runVrl(dir, true, [], "vrl.dat");
+    const second = await open(path.join(dir, "page.html"), 1280);
+    check(JSON.parse(asMetres).warnings.length === 7, "read in metres, the mm pendant has seven warnings");
+    const listed = await second.page.$$eval("#file-warnings li", (items) => items.map((li) => li.textContent));
+    check(listed.join("|") === JSON.parse(asMetres).warnings.join("|"), `the page lists them (${listed.length})`);
+    const inM = await second.page.evaluate(() => document.getElementById("DTROU-0").value);
+    check(inM === "2039.4456", `read in metres, hole 1 shows 2039.4456 mm (${inM})`);
+    await second.page.select("#file-unit", "mm");
+    check((await second.page.evaluate(() => window.vrlDesigner.results())) === expected,
+          "mm chosen in the page: vrl --unit mm's results");
+    check((await second.page.$$eval("#file-warnings li", (items) => items.length)) === 0, "and no warning listed");
+    const chosen = [await second.page.$eval("#DTROU-0", (e) => e.value), await second.page.$eval("#VINT-0", (e) => e.value)];
+    check(chosen.join(" ") === "2.0394456 43.2", `and the fields in mm and cm³ (${chosen.join(" ")})`);
+    check((await second.page.evaluate(() => window.vrlDesigner.setUnit("m"))) === asMetres, "setUnit(\"m\"): the metres' results again");
+    // Read in inches, the one unit that is not a power of ten of the mm:
+    // shown multiplied by 25.4 (to seven digits), and 25.4 typed in mm is
+    // 1 in the file.
+    await second.page.evaluate(() => window.vrlDesigner.setUnit("in"));
+    const inches = await second.page.$eval("#DTROU-0", (e) => e.value);
+    check(inches === "51.80192", `read in inches, hole 1's 2.0394456 in shows 51.80192 mm (${inches})`);
+    await second.page.click("#DTROU-0", { clickCount: 3 });
+    await second.page.keyboard.press("Backspace");
+    await second.page.type("#DTROU-0", "25.4");
+    await second.page.keyboard.press("Tab");
+    const inch = (await second.page.evaluate(() => window.vrlDesigner.state())).DTROU[0];
+    check(inch === "1", `25.4 typed in mm is 1 in a file in inches (${inch})`);
+    check(second.seen.errors.length === 0, "mm pendant chosen in the page: no console error " + second.seen.errors.join(" | "));
+    await second.page.close();
+  }
+
+  // Screenshots: not blank; at 400 px the controls come before the chart,
+  // nothing runs off the side, every cell of the notes' table is in sight
+  // and the charts' labels keep their size, apart from each other.
   for (const width of [1280, 400]) {
     const { page } = await open(path.join(work, "transverse12", "page.html"), width);
     const shot = path.join(work, `designer-${width}.png`);
@@ -595,6 +717,24 @@ try {
       check(layout.controls.bottom <= layout.chart.top,
             `at 400 px the controls are above the chart (${layout.controls.bottom} <= ${layout.chart.top})`);
       check(layout.scroll <= 400, `at 400 px nothing runs off the side (${layout.scroll} px)`);
+      const cells = await page.evaluate(() => Array.from(document.querySelectorAll("#notes tbody td"), (td) => {
+        const r = td.getBoundingClientRect();
+        return { text: td.textContent, left: r.left, right: r.right, width: r.width, warn: td.classList.contains("warn") };
+      }));
+      const hidden = cells.filter((c) => !(c.warn && c.text === "") && (c.width <= 0 || c.left < 0 || c.right > 400));
+      check(cells.length === 21 * 8 && hidden.length === 0,
+            `at 400 px every cell of the table is in sight (${hidden.slice(0, 3).map((c) => c.text + " " + c.left + ".." + c.right).join(", ")})`);
+      const labels = await page.evaluate(() => Array.from(document.querySelectorAll("#tuning-chart text, #sweep-chart text"), (t) => {
+        const r = t.getBoundingClientRect();
+        return { text: t.textContent, left: r.left, right: r.right, top: r.top, height: r.height, chart: t.closest(".chart").id };
+      }));
+      const small = labels.filter((l) => l.height < 10);
+      check(labels.length > 10 && small.length === 0,
+            `at 400 px the charts' labels are at least 10 px high (${small.slice(0, 3).map((l) => l.text + " " + l.height).join(", ")})`);
+      const names = labels.filter((l) => l.chart === "tuning-chart" && /^[A-Z]/.test(l.text) && l.text !== "cents");
+      const touching = names.filter((l, i) => i > 0 && l.top === names[i - 1].top && l.left < names[i - 1].right);
+      check(names.length >= 8 && touching.length === 0,
+            `at 400 px the tuning chart's note names do not overlap (${names.length} shown)`);
     }
     await page.close();
   }

@@ -1,5 +1,5 @@
-// vrl --designer: the page written with the description and the targets
-// it is given embedded so that no byte of them can end the page's elements
+// vrl --designer: the page written with the description, its unit and the
+// targets it is given embedded so that no byte of them can end the page's elements
 // early; its name checked with the other outputs; and, in a build without
 // the page (the sanitizer build), a one-line refusal with status 2 and no
 // file made. What the page does in a browser is
@@ -49,7 +49,7 @@ TEST(Designer, PageOrRefusal) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string page = slurp(dir / "page.html");
   EXPECT_NE(page.find(">" + base64(text) + "</script>"), std::string::npos);
-  EXPECT_NE(page.find("data-input=\"" + base64("vrl.dat") + "\""), std::string::npos);
+  EXPECT_NE(page.find("data-input=\"" + base64("vrl.dat") + "\" data-unit=\"m\""), std::string::npos);
   EXPECT_EQ(page.find("\xe9\xff"), std::string::npos);
   EXPECT_EQ(page.find("</SCRIPT>"), std::string::npos);
   EXPECT_NE(page.find("Content-Security-Policy"), std::string::npos);
@@ -95,6 +95,27 @@ TEST(Designer, TargetsEmbedded) {
       EXPECT_NE(run.out.find(c.embedded), std::string::npos) << c.embedded;
     }
     EXPECT_EQ(run.out.find("</script><!--"), std::string::npos);
+  }
+}
+
+// The unit of --unit reaches the page by its name, the one the page reads
+// the file in (m without --unit).
+TEST(Designer, UnitEmbedded) {
+  if (!designer_built()) GTEST_SKIP() << "this build has no designer page";
+  ScratchDir dir("vrl_designer_unit");
+  spit(dir / "vrl.dat", slurp(kPendant));
+  const struct {
+    std::vector<std::string> args;
+    std::string unit;
+  } cases[] = {{{}, "m"}, {{"--unit", "mm"}, "mm"}, {{"--unit", " cm "}, "cm"}, {{"--unit", "in"}, "in"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--degree", "0", "--quiet", "--designer", "-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = vrl_in(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("id=\"vrl-description\" data-input=\"" + base64("vrl.dat") + "\" data-unit=\"" + c.unit + "\">"),
+              std::string::npos)
+        << c.unit;
   }
 }
 

@@ -4,8 +4,10 @@
 // is written as the run goes and keeps what it holds when a fault ends it.
 // With options (vrl --help lists them) the files are named, the degree can
 // be given, the console trace can be turned off and the results written as
-// JSON, CSV or an HTML page; a bad command line is one line on standard
-// error and exit status 2, with no file created or truncated. With options
+// JSON, CSV or an HTML page, and the unit the description's lengths are
+// written in (--unit) told to the plausibility checks and the designer
+// page; a bad command line is one line on standard error and exit status
+// 2, with no file created or truncated. With options
 // the report is an output like the results files: made in memory and put
 // in place with them once the run has ended well, all or none. A run that
 // ends with status 0 has written its whole report, its whole console output
@@ -230,7 +232,7 @@ int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(
 
 bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
 
-int option_run(const vrl::VrlOptions& o) {
+int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   // The description is read once, whole, so that a FIFO or a pipe given as
   // the input serves the run, the checks and the designer page alike. The
   // targets file and the temperament are taken before the run, so that a
@@ -292,7 +294,8 @@ int option_run(const vrl::VrlOptions& o) {
     vrl::EvaluationOptions every;
     every.aim_hz = settings.aim_hz;
     std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
-    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, dat_text, all)) {
+    const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
+    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, dat_text, all, read_in)) {
       warnings.push_back(vrl::warning_line(o.input, w));
       std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
     }
@@ -354,7 +357,7 @@ int option_run(const vrl::VrlOptions& o) {
     }
     if (plan.temperament) targets.temperament = std::string(plan.temperament->name);
     targets.tonic = plan.tonic;
-    vrl::write_designer_page(page, dat_text, o.input, targets);
+    vrl::write_designer_page(page, dat_text, o.input, targets, unit);
     outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
   }
   try {
@@ -387,7 +390,10 @@ int command_line_run(int argc, char** argv) {
     return 2;
   }
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) return usage_error(*problem);
-  return option_run(o);
+  std::string problem;
+  const std::optional<vrl::LengthUnit> unit = vrl::length_unit(o, &problem);
+  if (!unit) return usage_error(problem);
+  return option_run(o, *unit);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // form refused with one line and status 2 before any file is touched, named
 // files in messages, the degree given as an option (note N as the
 // all-degrees run gives it) against the degree typed at the prompt, and the
-// report written, like the results files, only by a run that ended well.
+// report written, like the results files, only by a run that ended well;
+// a description in millimetres read in its unit (--unit).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "testing/test_files.h"
+#include "testing/tune_designs.h"
 
 namespace fs = std::filesystem;
 
@@ -106,7 +110,8 @@ TEST(Options, HelpAndVersion) {
   ProgramRun help = vrl_in(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: vrl [OPTIONS]"), std::string::npos) << help.out;
-  for (const char* option : {"--input", "--report", "--degree", "--json", "--csv", "--html", "--sweep", "--quiet", "--version"}) {
+  for (const char* option :
+       {"--input", "--report", "--degree", "--json", "--csv", "--html", "--sweep", "--quiet", "--unit", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
@@ -152,6 +157,9 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
       {{"--report", "./vrl.dat"}, "vrl: --report ./vrl.dat: it is the input file"},
       {{"--csv", "vrl.out"}, "vrl: --csv vrl.out: --report writes the same file"},
       {{"--json", "r.json", "--csv", "r.json"}, "vrl: --csv r.json: --json writes the same file"},
+      {{"--unit", "ft"}, "vrl: --unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
+      {{"--unit", ""}, "vrl: --unit: \"\" is not a length unit (expected m, cm, mm or in)"},
+      {{"--unit"}, "vrl: --unit: 1 required UNIT missing"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -171,6 +179,56 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
 // Every output at once (the report, JSON, CSV, page and, when this build
 // has it, the designer page) is put in place; a file the run reads is
 // never one of them.
+// The pendant written in millimetres: read as metres, each of its seven
+// kinds of size is warned of and --strict refuses it; with --unit mm there
+// is no warning, --strict writes every file, and each note's cents are
+// those of its copy in metres within a hundredth of a cent (coherent
+// units: the model converts nothing). The unit changes no figure.
+TEST(Options, DescriptionInMillimetresReadInItsUnit) {
+  ScratchDir dir("vrl_options_unit");
+  spit(dir / "mm.dat", pendant4_in_millimetres());
+  spit(dir / "m.dat", untuned_example("pendant4"));
+  const std::vector<std::string> base = {"--degree", "0", "--quiet", "--report", "r.out"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const ProgramRun metres = vrl_in(dir, with({"--input", "mm.dat", "--json", "as_m.json"}));
+  EXPECT_EQ(metres.status, 0) << metres.err;
+  EXPECT_EQ(line_count(metres.err), 7) << metres.err;
+  EXPECT_NE(metres.err.find("vrl: warning: mm.dat, line 9: DTROU(1) = 2.3 m is not a vessel flute's (they have 0.0005 "
+                            "to 0.03 m); are the sizes in mm?\n"),
+            std::string::npos)
+      << metres.err;
+  fs::remove(dir / "r.out");
+  const ProgramRun strict = vrl_in(dir, with({"--input", "mm.dat", "--json", "r.json", "--strict"}));
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_TRUE(strict.err.ends_with("vrl: mm.dat: 7 implausible values (--strict: nothing written)\n")) << strict.err;
+  EXPECT_FALSE(fs::exists(dir / "r.json"));
+  EXPECT_FALSE(fs::exists(dir / "r.out"));
+
+  const ProgramRun mm = vrl_in(dir, with({"--input", "mm.dat", "--unit", "mm", "--strict", "--json", "mm.json", "--csv",
+                                          "mm.csv", "--html", "mm.html"}));
+  ASSERT_EQ(mm.status, 0) << mm.err;
+  EXPECT_EQ(mm.err, "");
+  for (const char* name : {"r.out", "mm.json", "mm.csv", "mm.html"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  const ProgramRun m = vrl_in(dir, with({"--input", "m.dat", "--strict", "--json", "m.json"}));
+  ASSERT_EQ(m.status, 0) << m.err;
+  const nlohmann::json a = nlohmann::json::parse(slurp(dir / "mm.json"));
+  const nlohmann::json b = nlohmann::json::parse(slurp(dir / "m.json"));
+  const nlohmann::json as_m = nlohmann::json::parse(slurp(dir / "as_m.json"));
+  EXPECT_EQ(a["warnings"].size(), 0u);
+  EXPECT_EQ(as_m["warnings"].size(), 7u);
+  ASSERT_EQ(a["notes"].size(), 13u);
+  ASSERT_EQ(b["notes"].size(), 13u);
+  for (std::size_t k = 0; k < 13; ++k) {
+    EXPECT_EQ(a["notes"][k]["name"], b["notes"][k]["name"]) << "degree " << k + 1;
+    EXPECT_NEAR(a["notes"][k]["cents"].get<double>(), b["notes"][k]["cents"].get<double>(), 0.01) << "degree " << k + 1;
+    EXPECT_EQ(a["notes"][k]["cents"], as_m["notes"][k]["cents"]) << "degree " << k + 1;
+  }
+}
+
 TEST(Options, EveryOutputAtOnceAndNoneOverAFileRead) {
   ScratchDir dir("vrl_options_every");
   fs::copy_file(kPendant, dir / "p.dat");

@@ -1,6 +1,8 @@
 // The options of vrl and their file names.
 #include "programs/vrl/vrl_options.h"
 
+#include "textio/errors.h"
+
 namespace vrl {
 
 void add_vrl_options(CLI::App& app, VrlOptions& o) {
@@ -19,7 +21,17 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
   app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   app.add_flag("--quiet", o.quiet, "no console trace");
   add_target_options(app, o.target, "");
+  app.add_option("--unit", o.unit,
+                 "length unit the description is written in, for the plausibility checks and the designer page: m, "
+                 "cm, mm or in (default m)")
+      ->type_name("UNIT");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
+}
+
+std::optional<LengthUnit> length_unit(const VrlOptions& o, std::string* problem) {
+  if (const std::optional<LengthUnit> unit = find_unit(o.unit)) return unit;
+  *problem = "--unit: " + quote_token(o.unit) + " is not a length unit (expected m, cm, mm or in)";
+  return std::nullopt;
 }
 
 CommandLineFiles named_files(const VrlOptions& o) {

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "description/units.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 
@@ -24,10 +25,15 @@ struct VrlOptions {
   bool sweep = false;
   bool quiet = false;
   TargetOptions target;  // --targets, --temperament, --tonic, --strict
+  std::string unit = "m";  // the length unit the description is written in
 };
 
 // Adds every option of vrl, --version among them, to app, each filling o.
 void add_vrl_options(CLI::App& app, VrlOptions& o);
+
+// The unit of --unit, or the command line's problem with it ("--unit:
+// "ft" is not a length unit ...").
+std::optional<LengthUnit> length_unit(const VrlOptions& o, std::string* problem);
 
 // The file names as check_names takes them.
 CommandLineFiles named_files(const VrlOptions& o);
