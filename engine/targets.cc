@@ -264,12 +264,28 @@ std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Descript
   // Semitones of degree i above LA4, as the scale places it.
   auto steps = [&](int degree) { return static_cast<long long>(degree) - 1 - d.IDECAL; };
   auto pitch_class = [&](int degree) { return static_cast<int>(((steps(degree) + 9) % 12 + 12) % 12); };
+  // The pitch class of a note named in semitones above A4.
+  auto note_class = [](double semitones) { return ((static_cast<int>(semitones) + 9) % 12 + 12) % 12; };
+  // The tonic: as given; else the note the file names for degree 1; else
+  // degree 1's own.
+  int tonic = pitch_class(1);
+  if (plan.tonic) {
+    tonic = *plan.tonic;
+  } else if (plan.file) {
+    for (const TargetRow& row : plan.file->rows) {
+      if (row.degree == 1 && row.kind == TargetRow::Kind::kNote) tonic = note_class(row.value);
+    }
+  }
+  // The offset of the temperament for a pitch class, in cents (0 without one).
+  auto tempered = [&](int pc) {
+    return plan.temperament == nullptr ? 0.0
+                                       : plan.temperament->offsets[static_cast<std::size_t>((pc - tonic + 12) % 12)];
+  };
   for (int i = 1; i <= degrees; ++i) {
     DegreeTarget& t = targets[static_cast<std::size_t>(i - 1)];
     t.hz = static_cast<float>(static_cast<double>(OGAM[static_cast<std::size_t>(i - 1)]) / static_cast<double>(kTwoPi));
     if (plan.temperament != nullptr) {
-      const int tonic = plan.tonic ? *plan.tonic : pitch_class(1);
-      const double offset = plan.temperament->offsets[static_cast<std::size_t>((pitch_class(i) - tonic + 12) % 12)];
+      const double offset = tempered(pitch_class(i));
       t.hz = static_cast<float>(static_cast<double>(t.hz) * std::exp2(offset / 1200.0));
       t.source = TargetSource::kTemperament;
     }
@@ -288,9 +304,15 @@ std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Descript
     switch (row.kind) {
       case TargetRow::Kind::kKept:
         break;
-      case TargetRow::Kind::kNote:
-        hz = static_cast<double>(d.DIAPAS) * std::exp2(row.value / 12.0);
+      case TargetRow::Kind::kNote: {
+        // The note at its pitch in the temperament, equal-tempered without
+        // one: the equal-tempered pitch rounded to float, then the offset,
+        // as a degree's own target is formed.
+        const float equal_note = static_cast<float>(static_cast<double>(d.DIAPAS) * std::exp2(row.value / 12.0));
+        hz = plan.temperament == nullptr ? static_cast<double>(equal_note)
+                                         : static_cast<double>(equal_note) * std::exp2(tempered(note_class(row.value)) / 1200.0);
         break;
+      }
       case TargetRow::Kind::kHertz:
         hz = row.value;
         break;

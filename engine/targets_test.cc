@@ -252,5 +252,43 @@ TEST(Targets, TemperamentOnATonic) {
   EXPECT_NEAR(1200.0 * std::log2(t[7].hz / notes[7].target_hz()), 1.955, 1e-3) << "SOL, a pure fifth";
 }
 
+// A just diatonic scale stated by its notes' names: each named row takes
+// its note's just pitch on the tonic (the ratios of the just major scale),
+// the tonic given or, when not, the note of degree 1's row; rows in hertz
+// or cents stay as written.
+TEST(Targets, NamedNotesTakeTheirPitchInTheTemperament) {
+  Description d = pendant();
+  d.NTESS = 8;
+  const TargetFile d_major = load_targets(
+      "degree,target\n1,RE5\n2,MI5\n3,FA#5\n4,SOL5\n5,LA5\n6,SI5\n7,DO#6\n8,RE6\n", "d-major.csv");
+  const double ratios[] = {1.0, 9.0 / 8.0, 5.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 5.0 / 3.0, 15.0 / 8.0, 2.0};
+  const double re5 = static_cast<double>(d.DIAPAS) * std::exp2(5.0 / 12.0);
+  for (const std::optional<int>& tonic : {std::optional<int>(2), std::optional<int>()}) {
+    SCOPED_TRACE(tonic ? "--tonic RE" : "the tonic from degree 1's row");
+    TargetPlan plan;
+    plan.file = d_major;
+    plan.temperament = &find_temperament("just");
+    plan.tonic = tonic;
+    const std::vector<DegreeTarget> t = resolve_targets(plan, d);
+    ASSERT_EQ(t.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(t[k].source, TargetSource::kFile);
+      EXPECT_NEAR(1200.0 * std::log2(static_cast<double>(t[k].hz) / (re5 * ratios[k])), 0.0, 1e-3) << "row " << k + 1;
+    }
+  }
+  // Without a temperament the names are equal-tempered; frequencies and
+  // cents are as written whatever the temperament.
+  TargetPlan equal;
+  equal.file = d_major;
+  EXPECT_NEAR(1200.0 * std::log2(static_cast<double>(resolve_targets(equal, d)[2].hz) / (re5 * std::exp2(4.0 / 12.0))),
+              0.0, 1e-3);
+  TargetPlan mixed;
+  mixed.file = load_targets("degree,target\n1,RE5\n2,660Hz\n3,0c\n", "mixed.csv");
+  mixed.temperament = &find_temperament("just");
+  const std::vector<DegreeTarget> t = resolve_targets(mixed, d);
+  EXPECT_EQ(t[1].hz, 660.0f);
+  EXPECT_NEAR(t[2].hz, evaluate(d)[2].target_hz(), 1e-3);
+}
+
 }  // namespace
 }  // namespace vrl

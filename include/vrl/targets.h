@@ -88,7 +88,7 @@ const Temperament& find_temperament(std::string_view name);
 struct TargetPlan {
   std::optional<TargetFile> file;
   const Temperament* temperament = nullptr;
-  std::optional<int> tonic;  // pitch class; none: that of degree 1
+  std::optional<int> tonic;  // pitch class; none: the note the file names for degree 1, else degree 1's
 };
 
 // The target of one degree, as the notes are judged against it.
@@ -100,7 +100,10 @@ struct DegreeTarget {
 
 // One target per degree 1 to d.NTESS: the file's row for a degree it
 // names, else the temperament's, else the equal-tempered target of the
-// scale (the same float as NoteResult::target_hz). A file degree outside
+// scale (the same float as NoteResult::target_hz). With a temperament, a
+// row naming a note takes that note's pitch in the temperament (rows in
+// hertz or cents stay as written), and the tonic, when not given, is the
+// note the file names for degree 1, else degree 1's note of the scale. A file degree outside
 // the scale, or a target that is not a positive finite frequency, throws
 // Error (kind kUsage) naming the file and line.
 std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Description& d);
