@@ -198,6 +198,10 @@ def test_refusals_of_the_module():
         vrl.tune(d, drills=[])
     with pytest.raises(vrl.Error, match="min_diameter: expected a number, got bool"):
         vrl.tune(d, min_diameter=True)
+    # What the user typed is quoted as typed, an option's name in it too.
+    with pytest.raises(vrl.Error) as e:
+        vrl.tune(d, vary="--unit")
+    assert str(e.value) == 'vary: unknown value "--unit" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)'
 
 
 def test_drill_sizes_as_a_list_are_those_of_a_file(tmp_path):
