@@ -56,7 +56,8 @@ class Reader {
     const int first = dat_.line_number() + 1;
     read_span(ValueRecord::kFingering, targets);
     degree_ = 0;
-    if (options_.rows != nullptr) options_.rows->push_back({first, dat_.line_number()});
+    rows_.push_back({first, dat_.line_number()});
+    if (options_.rows != nullptr) options_.rows->push_back(rows_.back());
     if (echo_ != nullptr) echo_fingering_row(row);
   }
 
@@ -77,29 +78,66 @@ class Reader {
     try {
       read_values(dat_, targets, read);
     } catch (const Error& e) {
-      // A fault on the line the record begins on is plain as it stands; one
-      // further down comes of a record short of values, and names it.
-      if (!options_.name_records || e.line() <= first) throw;
+      // A fault on the line a value record begins on is plain as it
+      // stands; one further down comes of a record short of values, and
+      // names it. A fingering row is named wherever its fault lies: a row
+      // short of a code reads on into the next row's line, and the row
+      // after it then begins on the line that follows the record.
+      if (!options_.name_records) throw;
+      if (record == ValueRecord::kFingering && e.line() <= first) {
+        throw Error(e.kind(), e.stream(), e.line(), in_row(e, targets.size(), read));
+      }
+      if (e.line() <= first) throw;
       throw Error(e.kind(), e.stream(), e.line(), in_record(e, record, first, targets.size(), read));
     }
     if (span.first == 0) span.first = first;
     span.last = dat_.line_number();
   }
 
-  // The fault's detail, its "(expected ...)" replaced by the record it
-  // stood in and what that record expected.
-  std::string in_record(const Error& e, ValueRecord record, int first, std::size_t expected, std::size_t read) const {
+  // The fault's detail without its stream, line and "(expected ...)".
+  static std::string bare_detail(const Error& e) {
     std::string detail = e.what();
     const std::string prefix = e.stream() + ", line " + std::to_string(e.line()) + ": ";
     if (detail.compare(0, prefix.size(), prefix) == 0) detail.erase(0, prefix.size());
     const std::size_t open = detail.rfind(" (expected ");
     if (open != std::string::npos && detail.back() == ')') detail.erase(open);
+    return detail;
+  }
+
+  // The fault's detail, its "(expected ...)" replaced by the record it
+  // stood in and what that record expected.
+  std::string in_record(const Error& e, ValueRecord record, int first, std::size_t expected, std::size_t read) const {
     const bool row = record == ValueRecord::kFingering;
     const char* unit = row ? " codes" : (expected == 1 ? " value" : " values");
-    return detail + " in " + (row ? "the fingering row of degree " + std::to_string(degree_) : record_name(record)) +
-           " (begun on line " + std::to_string(first) + "; " + std::to_string(expected) + unit + " expected, " +
-           std::to_string(read) + " read)";
+    return bare_detail(e) + " in " + (row ? row_name() : record_name(record)) + " (begun on line " +
+           std::to_string(first) + "; " + std::to_string(expected) + unit + " expected, " + std::to_string(read) +
+           " read)";
   }
+
+  // The same for a fault on the line the fingering row begins on. With no
+  // code of it read, the line is likely not a row at all: the first row
+  // above that took more lines than the shortest row is named, as the one
+  // that may be a code short.
+  std::string in_row(const Error& e, std::size_t expected, std::size_t read) const {
+    std::string detail = bare_detail(e) + " in " + row_name() + " (" + std::to_string(expected) + " codes expected, " +
+                         (read == 0 ? std::string("none") : std::to_string(read)) + " read";
+    if (read == 0 && !rows_.empty()) {
+      const auto lines = [](const LineSpan& s) { return s.last - s.first; };
+      const LineSpan* shortest = &rows_.front();
+      for (const LineSpan& s : rows_) shortest = lines(s) < lines(*shortest) ? &s : shortest;
+      for (std::size_t k = 0; k < rows_.size(); ++k) {
+        if (lines(rows_[k]) > lines(*shortest)) {
+          detail += "; the row of degree " + std::to_string(k + 1) + ", begun on line " +
+                    std::to_string(rows_[k].first) + ", read on into line " + std::to_string(rows_[k].last) +
+                    ": is it a code short?";
+          break;
+        }
+      }
+    }
+    return detail + ")";
+  }
+
+  std::string row_name() const { return "the fingering record DOIGTE, row of degree " + std::to_string(degree_); }
 
   static std::string record_name(ValueRecord record) {
     switch (record) {
@@ -137,6 +175,7 @@ class Reader {
   Description& d_;
   const ReadOptions& options_;
   int degree_ = 0;  // the fingering row being read
+  std::vector<LineSpan> rows_;  // the lines of each fingering row read
 };
 
 // A count read from the file: the value when positive, otherwise zero.

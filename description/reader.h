@@ -26,9 +26,12 @@ constexpr std::string_view kDottedLine =
 //
 // With name_records, a reading fault inside a value record, on a line below
 // the one the record begins on, names the record and what it expected, on
-// the same line: "bad integer "DCOL" in the
-// fingering row of degree 13 (begun on line 33; 12 codes expected, 11
-// read)". The plain program keeps the bare message. rows, when not null,
+// the same line: "bad integer "DCOL" in the fingering record DOIGTE, row of
+// degree 13 (begun on line 33; 12 codes expected, 11 read)". A fault in a
+// fingering row is named so on the row's own line too, and when none of
+// its codes was read, the first row above that took more lines than the
+// shortest is named as one that may be a code short. The plain program
+// keeps the bare message. rows, when not null,
 // receives the lines of each fingering row read, degree by degree.
 struct ReadOptions {
   bool name_records = false;

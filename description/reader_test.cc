@@ -205,9 +205,24 @@ std::string pendant_with(int line, const std::string& replacement, bool cut_afte
   return text;
 }
 
+// The pendant with its fingering rows (lines 21 to 33) written without the
+// note names after the codes, and one line replaced.
+std::string bare_rows_with(int line, const std::string& replacement) {
+  std::istringstream in(pendant_with(line, replacement));
+  std::string text, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    if (n >= 21 && n <= 33 && n != line) l = l.substr(0, l.find("   "));
+    text += l + "\n";
+  }
+  return text;
+}
+
 // A record short of values runs into the next line; the fault found there
-// names the record it stood in, where that began and what it expected.
-// The plain program's reading (no name_records) keeps the bare message.
+// names the record it stood in, where that began and what it expected. A
+// fingering row is named wherever the fault lies: a row one code short
+// before the note's name, or one that took the next row's line, so that
+// the last row begins on the line after the record. The plain program's
+// reading (no name_records) keeps the bare message.
 TEST(LoadDescription, FaultsBelowARecordNameIt) {
   struct Case {
     const char* what;
@@ -216,10 +231,24 @@ TEST(LoadDescription, FaultsBelowARecordNameIt) {
     const char* bare;
   };
   const Case cases[] = {
-      {"a fingering row one code short", pendant_with(33, "0 0 0"),
-       "vrl.dat, line 34: bad integer \"DCOL\" in the fingering row of degree 13 (begun on line 33; 4 codes "
-       "expected, 3 read)",
+      {"the last fingering row one code short", pendant_with(33, "0 0 0"),
+       "vrl.dat, line 34: bad integer \"DCOL\" in the fingering record DOIGTE, row of degree 13 (begun on line 33; 4 "
+       "codes expected, 3 read)",
        "vrl.dat, line 34: bad integer \"DCOL\" (expected an integer)"},
+      {"a fingering row one code short before its name", pendant_with(25, "1 1 0   MI5"),
+       "vrl.dat, line 25: bad integer \"MI5\" in the fingering record DOIGTE, row of degree 5 (4 codes expected, 3 "
+       "read)",
+       "vrl.dat, line 25: bad integer \"MI5\" (expected an integer)"},
+      {"a fingering row one code short reading on into the next row's line", bare_rows_with(26, "0 1 0"),
+       "vrl.dat, line 34: bad integer \"DCOL\" in the fingering record DOIGTE, row of degree 13 (4 codes expected, "
+       "none read; the row of degree 6, begun on line 26, read on into line 27: is it a code short?)",
+       "vrl.dat, line 34: bad integer \"DCOL\" (expected an integer)"},
+      {"the file ending inside the fingering record", pendant_with(30, "0 1 1 0   LA5", true),
+       "vrl.dat, line 31: end of file in the fingering record DOIGTE, row of degree 11 (4 codes expected, none read)",
+       "vrl.dat, line 31: end of file (expected an integer)"},
+      {"a bad code on its row's line", pendant_with(23, "1 x 1 1   RE5"),
+       "vrl.dat, line 23: bad integer \"x\" in the fingering record DOIGTE, row of degree 3 (4 codes expected, 1 read)",
+       "vrl.dat, line 23: bad integer \"x\" (expected an integer)"},
       {"a diameter missing", pendant_with(9, "0.002 0.003 0.0049"),
        "vrl.dat, line 10: bad real \"LBRUTE:\" in the record DTROU (begun on line 9; 4 values expected, 3 read)",
        "vrl.dat, line 10: bad real \"LBRUTE:\" (expected a number)"},

@@ -28,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,70 @@ py::array_t<float> real_array(const std::vector<float>& values) {
 
 vrl::Error invalid(const std::string& detail) { return vrl::Error(vrl::Fault::kInvalid, "description", 0, detail); }
 vrl::Error usage(const std::string& detail) { return vrl::Error(vrl::Fault::kUsage, detail); }
+
+// --- Messages in Python's words.
+
+// The library words its requests as the programs' options; a Python user
+// gave them as these keyword arguments.
+struct PythonWord {
+  std::string_view option, argument;
+};
+constexpr PythonWord kPythonWords[] = {
+    {"--min-diameter", "min_diameter"}, {"--max-diameter", "max_diameter"}, {"--temperament", "temperament"},
+    {"--objective", "objective"},       {"--restarts", "restarts"},         {"--targets", "targets"},
+    {"--degree", "degree"},             {"--drills", "drills"},             {"--bound", "bounds"},
+    {"--holes", "holes"},               {"--range", "range"},               {"--tonic", "tonic"},
+    {"--force", "force=True"},          {"--unit", "unit"},                 {"--vary", "vary"},
+};
+
+// text with each option named as its keyword argument. An option counts
+// where it stands as a word: after the start, a blank or '(', and before
+// the end, a blank or one of ":,)=". Quoted tokens (quote_token's, which
+// hold no '"' of their own) are the user's text and are left as they are.
+std::string in_python_words(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const bool word_start = i == 0 || text[i - 1] == ' ' || text[i - 1] == '(';
+    const PythonWord* found = nullptr;
+    if (word_start && text.compare(i, 2, "--") == 0) {
+      for (const PythonWord& w : kPythonWords) {
+        const std::size_t after = i + w.option.size();
+        if (text.compare(i, w.option.size(), w.option) == 0 &&
+            (after == text.size() || std::string_view(" :,)=").find(text[after]) != std::string_view::npos)) {
+          found = &w;
+          break;
+        }
+      }
+    }
+    if (found != nullptr) {
+      out.append(found->argument);
+      i += found->option.size();
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+// The message a Python user sees of e: its stream and line as they are,
+// the rest in Python's words.
+std::string python_message(const vrl::Error& e) {
+  const std::string_view what = e.what();
+  std::string prefix;
+  if (!e.stream().empty()) {
+    prefix = e.stream() + (e.line() > 0 ? ", line " + std::to_string(e.line()) : std::string()) + ": ";
+  }
+  if (what.substr(0, prefix.size()) != prefix) prefix.clear();
+  return prefix + in_python_words(what.substr(prefix.size()));
+}
 
 // --- Values by record name.
 
@@ -399,8 +464,18 @@ vrl::TargetPlan target_plan(py::handle targets, py::handle temperament, py::hand
     }
     plan.file = targets_from_file(targets).file;
   }
-  if (temperament_name) plan.temperament = &vrl::find_temperament(*temperament_name);
-  if (tonic_name) plan.tonic = vrl::parse_pitch_class(*tonic_name);
+  // Their faults name the argument, as vrl's name the option.
+  const auto named = [](const char* argument, auto read) {
+    try {
+      return read();
+    } catch (const vrl::Error& e) {
+      throw vrl::Error(e.kind(), argument, 0, e.what());
+    }
+  };
+  if (temperament_name) {
+    plan.temperament = named("temperament", [&] { return &vrl::find_temperament(*temperament_name); });
+  }
+  if (tonic_name) plan.tonic = named("tonic", [&] { return vrl::parse_pitch_class(*tonic_name); });
   return plan;
 }
 
@@ -687,7 +762,7 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   } else if (objective == "max") {
     settings.objective = vrl::Objective::kMax;
   } else {
-    throw vrl::OptionError("--objective: " + vrl::quote_token(objective) + " is not rms or max");
+    throw vrl::OptionError("objective: " + vrl::quote_token(objective) + " is not rms or max");
   }
   t.objective = settings.objective;
   const double min_mm =
@@ -706,7 +781,7 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   for (const vrl::PlausibilityWarning& w : found) t.warnings.push_back(vrl::warning_line(p.source->name, w));
   if (!t.warnings.empty() && !a.force) {
     throw vrl::TuneError(p.source->name + ": " + std::to_string(t.warnings.size()) + " implausible value" +
-                         (t.warnings.size() == 1 ? "" : "s") + ", not fitted (--force fits it anyway)");
+                         (t.warnings.size() == 1 ? "" : "s") + ", not fitted (force=True fits it anyway)");
   }
   settings.values = vrl::varied_values(request, p.d);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, t.unit);
@@ -765,7 +840,7 @@ PYBIND11_MODULE(vrl, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const vrl::Error& e) {
-      py::object error = py::reinterpret_borrow<py::object>(error_type)(py::str(e.what()));
+      py::object error = py::reinterpret_borrow<py::object>(error_type)(py::str(python_message(e)));
       error.attr("stream") = e.stream();
       error.attr("line") = e.line();
       error.attr("kind") = std::string(vrl::fault_name(e.kind()));
@@ -1124,7 +1199,8 @@ PYBIND11_MODULE(vrl, m) {
       "takes it), the sizes of a file (a path, mm one per line), or a sequence of sizes in mm.\n"
       "targets, temperament, tonic: as evaluate takes them. A description the plausibility checks warn\n"
       "of is refused unless force=True (the warnings are then in report['warnings']). Returns a\n"
-      "vrl.Tuning. Raises vrl.Error with vrl-tune's messages (they name its options).");
+      "vrl.Tuning. Raises vrl.Error with vrl-tune's messages, naming the arguments above where vrl-tune\n"
+      "names its options (force=True for --force).");
 #else
   m.def(
       "tune",

@@ -102,9 +102,45 @@ std::string maker_text(const VariedValue& v, double maker) {
   return shortest_decimal(static_cast<float>(maker)) + (unit.empty() ? "" : " " + unit);
 }
 
+// A sample's cents c of a note (without: it found no mode) within
+// kToleranceCents of the note's nominal cents, its bound included; never
+// for a note without a mode at the description's values.
+bool near_design(float c, bool without, float nominal) {
+  return !without && std::isfinite(nominal) &&
+         std::fabs(static_cast<double>(c) - static_cast<double>(nominal)) <= kToleranceCents;
+}
+
+// The values by the largest spread each alone gives a note of weight
+// above 0 (NoteSpread::alone), the largest first; a stable sort keeps
+// ties, and the values no such note has a finite slope for (NaN, last),
+// in the order of values.
+std::vector<ValueRank> rank_values(const std::vector<NoteSpread>& notes, std::size_t values) {
+  std::vector<ValueRank> ranking(values);
+  for (std::size_t j = 0; j < values; ++j) {
+    ValueRank& r = ranking[j];
+    r.value = j;
+    r.cents = std::numeric_limits<float>::quiet_NaN();
+    for (const NoteSpread& s : notes) {
+      if (s.weight == 0.0f) continue;
+      const float a = s.alone[j];
+      if (!std::isfinite(a)) {
+        ++r.without_slope;
+      } else if (!(a <= r.cents)) {  // the first note of the largest (NaN: none yet)
+        r.cents = a;
+        r.degree = s.degree;
+      }
+    }
+  }
+  std::stable_sort(ranking.begin(), ranking.end(), [](const ValueRank& a, const ValueRank& b) {
+    return std::isfinite(a.cents) && (!std::isfinite(b.cents) || a.cents > b.cents);
+  });
+  return ranking;
+}
+
 // What the study keeps of each sample until the figures are made: per
 // note its cents (a float) and whether it found a mode, and whether every
-// note lay within +-kToleranceCents.
+// note lay within +-kToleranceCents of its target and of the design's
+// cents (two bits of one byte).
 std::size_t bytes_per_sample(std::size_t notes) { return notes * (sizeof(float) + 1) + 1; }
 
 std::string gib_text(double bytes) {
@@ -319,14 +355,19 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
       NoteSpread& s = result.notes[k];
       double sum = 0.0;
       s.slope.resize(n);
+      s.alone.resize(n);
       for (std::size_t j = 0; j < n; ++j) {
         const double sigma = static_cast<double>(settings.values[j].sigma);
         const double term = slope[k * n + j] * sigma;
         sum += sigma == 0.0 ? 0.0 : term * term;
         s.slope[j] = static_cast<float>(slope[k * n + j]);
+        s.alone[j] = sigma == 0.0                        ? 0.0f
+                     : std::isfinite(slope[k * n + j]) ? static_cast<float>(std::fabs(term))
+                                                       : std::numeric_limits<float>::quiet_NaN();
       }
       s.linear_sd = static_cast<float>(std::sqrt(sum));
     }
+    result.ranking = rank_values(result.notes, n);
   }
 
   // Every sample's cents in its own slot, each note's in a column of its
@@ -376,20 +417,26 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
             }
             const auto at = static_cast<std::size_t>(i);
             objective->evaluate(values, row);
-            bool all = true;
+            bool all = true, all_design = true;
             for (std::size_t k = 0; k < notes; ++k) {
               const float c = static_cast<float>(row[k]);
+              const bool without = !std::isfinite(objective->last_cents()[k]);
               cents[k * column + at] = c;
-              no_mode[k * column + at] = !std::isfinite(objective->last_cents()[k]);
-              all = all && (result.notes[k].weight == 0.0f || std::fabs(static_cast<double>(c)) <= kToleranceCents);
+              no_mode[k * column + at] = without;
+              const NoteSpread& s = result.notes[k];
+              all = all && (s.weight == 0.0f || std::fabs(static_cast<double>(c)) <= kToleranceCents);
+              all_design = all_design && (s.weight == 0.0f || near_design(c, without, s.nominal));
             }
-            all_within[at] = all ? 1 : 0;
+            all_within[at] = static_cast<unsigned char>((all ? 1 : 0) | (all_design ? 2 : 0));
           }
           done.fetch_add(last - first);
         };
       },
       poll);
-  for (const unsigned char all : all_within) result.within_all += all;
+  for (const unsigned char all : all_within) {
+    result.within_all += all & 1;
+    result.within_all_design += (all >> 1) & 1;
+  }
   if (settings.progress) progress();  // the draws done, the figures not yet
 
   // The reduction, each note's sums in sample order; the notes share the
@@ -411,6 +458,7 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
               squares += (x - first) * (x - first);
               s.without_mode += no_mode[k * column + i];
               if (std::fabs(x) <= kToleranceCents) ++s.within;
+              if (near_design(c[i], no_mode[k * column + i] != 0, s.nominal)) ++s.within_design;
             }
             const double count = static_cast<double>(samples);
             s.mean = static_cast<float>(first + sum / count);

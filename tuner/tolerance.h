@@ -4,10 +4,14 @@
 // whose values are drawn around the description's, and gives per note the
 // mean, the spread and the percentiles of the cents, the count of drawn
 // instruments where the note found no mode, and the share of instruments
-// whose every note (of weight above 0) stays within +-10 cents. Beside the
-// Monte Carlo spread stands its linearised estimate, sqrt(sum (s_j
-// sigma_j)^2), from the slope s_j of the note's cents per unit of each value
-// (a central difference at the description's values).
+// whose every note (of weight above 0) stays within +-10 cents of its
+// target, and within +-10 cents of what the description itself sounds
+// (the spread of the making alone, whatever the design's own error).
+// Beside the Monte Carlo spread stands its linearised estimate, sqrt(sum
+// (s_j sigma_j)^2), from the slope s_j of the note's cents per unit of each
+// value (a central difference at the description's values); |s_j sigma_j|
+// is the spread value j alone gives the note, and the values are ranked by
+// the largest of it over the notes: the most critical first.
 //
 // The same seed gives the same figures to the bit whatever the number of
 // threads: every drawn number comes from a counter-based generator keyed by
@@ -123,10 +127,27 @@ struct NoteSpread {
   float p5 = 0.0f, p25 = 0.0f, median = 0.0f, p75 = 0.0f, p95 = 0.0f;
   long without_mode = 0;  // samples where the note found no mode
   long within = 0;        // samples where |cents| <= kToleranceCents
+  // Samples where the note found a mode and lies within kToleranceCents of
+  // nominal (its bound included); none when nominal is NaN.
+  long within_design = 0;
   // The linearised standard deviation (from the slopes before their
   // rounding); NaN when a slope is not finite.
   float linear_sd = 0.0f;
   std::vector<float> slope;  // cents per unit (the description's) of each value; NaN without a mode
+  // |slope * sigma| of each value, in cents (from the slope before its
+  // rounding): the standard deviation that value's error alone gives the
+  // note, linearised; NaN where the slope is.
+  std::vector<float> alone;
+};
+
+// One value's place among the values studied: the largest spread its
+// error alone gives a note of weight above 0 (NoteSpread::alone), and
+// which note.
+struct ValueRank {
+  std::size_t value = 0;  // index into ToleranceResult::values
+  float cents = 0.0f;     // NaN when no such note has a finite slope for it
+  int degree = 0;         // the note of that spread; 0 with cents NaN
+  int without_slope = 0;  // notes of weight above 0 whose slope for it is not finite (left out)
 };
 
 struct ToleranceResult {
@@ -135,7 +156,13 @@ struct ToleranceResult {
   long samples = 0;
   std::uint64_t seed = 0;
   long within_all = 0;  // instruments whose every note of weight > 0 lies within +-kToleranceCents
-  int threads = 0;      // used (not part of the figures)
+  // Instruments whose every note of weight > 0 lies within +-kToleranceCents
+  // of its nominal cents (NoteSpread::within_design).
+  long within_all_design = 0;
+  // Every value once, the largest cents first (ties, and NaN last, in the
+  // order of values).
+  std::vector<ValueRank> ranking;
+  int threads = 0;  // used (not part of the figures)
 };
 
 // The study. Throws TuneError when d has no degree, when there is no value

@@ -143,6 +143,106 @@ TEST(Tolerance, ShareWithinTenCents) {
   EXPECT_LT(within, 60);
 }
 
+// The spread around the design's own pitch: a design 30 cents off made
+// with tight holes has no instrument within +-10 cents of its targets and
+// every one within +-10 cents of itself; with real errors each note's and
+// each instrument's count is that of the samples drawn again and judged
+// against the design's cents outside the study, a note of weight 0 left
+// out of the instruments' count.
+TEST(Tolerance, ShareAroundTheDesignsOwnPitch) {
+  Description off = example("pendant4");
+  off.VINT = static_cast<float>(static_cast<double>(off.VINT) * 1.08);
+  const ToleranceResult tight = tolerance_study(off, settings_for(off, "DTROU=0.001", 50, 2));
+  EXPECT_EQ(tight.within_all, 0);
+  EXPECT_EQ(tight.within_all_design, 50);
+  for (const NoteSpread& s : tight.notes) EXPECT_EQ(s.within_design, 50) << s.degree;
+
+  const Description d = example("transverse12");
+  ToleranceSettings s = settings_for(d, "DTROU=0.1,VINT=1.5%", 80, 3);
+  s.targets.resize(static_cast<std::size_t>(d.NTESS));
+  s.targets[1].weight = 0.0f;
+  for (std::size_t k = 0; k < s.targets.size(); ++k) s.targets[k].hz = evaluate(d, 0, {})[k].target_hz();
+  const ToleranceResult r = tolerance_study(d, s);
+  std::vector<long> near(r.notes.size(), 0);
+  long all_near = 0;
+  for (long i = 0; i < 80; ++i) {
+    Description drawn = d;
+    for (std::size_t j = 0; j < s.values.size(); ++j) {
+      const ToleranceValue& v = s.values[j];
+      set_value(drawn, v.value,
+                static_cast<float>(static_cast<double>(v.nominal) +
+                                   static_cast<double>(v.sigma) *
+                                       tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
+    }
+    std::vector<NoteResult> notes = evaluate(drawn, 0, {});
+    apply_targets(notes, s.targets);
+    bool all = true;
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      const double c = static_cast<double>(notes[k].target_cents);
+      const bool in = std::isfinite(c) && std::fabs(c - static_cast<double>(r.notes[k].nominal)) <= kToleranceCents;
+      near[k] += in;
+      all = all && (k == 1 || in);
+    }
+    all_near += all;
+  }
+  for (std::size_t k = 0; k < r.notes.size(); ++k) EXPECT_EQ(r.notes[k].within_design, near[k]) << "degree " << k + 1;
+  EXPECT_EQ(r.within_all_design, all_near);
+  EXPECT_GT(all_near, 0);
+  EXPECT_LT(all_near, 80);
+}
+
+// The spread each value alone gives a note is |slope x sigma|, its squares
+// summing to the linearised spread; the values are ranked by the largest
+// over the notes of weight above 0 (a note of weight 0 does not make a
+// value critical), the largest first, a value of no spread last.
+TEST(Tolerance, ValuesRankedByTheSpreadEachAloneCauses) {
+  const Description d = example("transverse12");
+  ToleranceSettings s = settings_for(d, "DTROU=0.02,DTROU(3)=0.3,VINT=0.5%,SEMB=0%", 20);
+  const ToleranceResult r = tolerance_study(d, s);
+  ASSERT_EQ(r.ranking.size(), s.values.size());
+  for (const NoteSpread& n : r.notes) {
+    double squares = 0.0;
+    for (std::size_t j = 0; j < s.values.size(); ++j) {
+      const double expected = std::fabs(static_cast<double>(n.slope[j]) * static_cast<double>(s.values[j].sigma));
+      EXPECT_NEAR(n.alone[j], expected, 1e-5 * expected + 1e-9) << n.degree << " " << j;
+      squares += static_cast<double>(n.alone[j]) * static_cast<double>(n.alone[j]);
+    }
+    EXPECT_NEAR(std::sqrt(squares), n.linear_sd, 1e-4 * n.linear_sd) << n.degree;
+  }
+  const auto largest = [](const ToleranceResult& of, std::size_t j) {
+    std::pair<float, int> best{-1.0f, 0};
+    for (const NoteSpread& n : of.notes) {
+      if (n.weight != 0.0f && n.alone[j] > best.first) best = {n.alone[j], n.degree};
+    }
+    return best;
+  };
+  for (std::size_t i = 0; i < r.ranking.size(); ++i) {
+    const ValueRank& rank = r.ranking[i];
+    EXPECT_EQ((std::pair<float, int>{rank.cents, rank.degree}), largest(r, rank.value)) << i;
+    EXPECT_EQ(rank.without_slope, 0);
+    if (i > 0) {
+      EXPECT_GE(r.ranking[i - 1].cents, rank.cents);
+    }
+  }
+  EXPECT_EQ(value_name(r.values[r.ranking.front().value].value), "DTROU(3)");
+  EXPECT_EQ(value_name(r.values[r.ranking.back().value].value), "SEMB");
+  EXPECT_EQ(r.ranking.back().cents, 0.0f);
+
+  // The note DTROU(3) moves most weighs 0: its rank comes of another note.
+  const int worst = r.ranking.front().degree;
+  s.targets.resize(static_cast<std::size_t>(d.NTESS));
+  const std::vector<NoteResult> notes = evaluate(d, 0, {});
+  for (std::size_t k = 0; k < notes.size(); ++k) s.targets[k].hz = notes[k].target_hz();
+  s.targets[static_cast<std::size_t>(worst - 1)].weight = 0.0f;
+  const ToleranceResult weighed = tolerance_study(d, s);
+  const std::size_t hole3 = 2;
+  const auto at = std::find_if(weighed.ranking.begin(), weighed.ranking.end(),
+                               [&](const ValueRank& v) { return v.value == hole3; });
+  ASSERT_NE(at, weighed.ranking.end());
+  EXPECT_NE(at->degree, worst);
+  EXPECT_EQ((std::pair<float, int>{at->cents, at->degree}), largest(weighed, hole3));
+}
+
 // The figures of each note are those of its cents drawn and evaluated
 // again outside the study: the mean and the spread summed in double in
 // sample order, the percentiles interpolated in a full sort, each rounded

@@ -119,8 +119,12 @@ TEST(TargetsProgram, ImplausibleDescriptions) {
       {"a fingering code 2", pendant_with(23, "1 0 2 1"),
        "warning: vrl.dat, line 23: fingering code 2 for hole 3 of degree 3 (a code is 0 open or 1 closed)", false},
       {"a fingering row short", pendant_with(33, "0 0 0"),
-       "vrl.dat, line 34: bad integer \"DCOL\" in the fingering row of degree 13 (begun on line 33; 4 codes "
-       "expected, 3 read)",
+       "vrl.dat, line 34: bad integer \"DCOL\" in the fingering record DOIGTE, row of degree 13 (begun on line 33; 4 "
+       "codes expected, 3 read)",
+       true},
+      {"a fingering row short before its name", pendant_with(25, "1 1 0   MI5"),
+       "vrl.dat, line 25: bad integer \"MI5\" in the fingering record DOIGTE, row of degree 5 (4 codes expected, 3 "
+       "read)",
        true},
   };
   for (const Case& c : cases) {
@@ -153,7 +157,7 @@ TEST(TargetsProgram, ImplausibleDescriptions) {
     spit(plain.path() / "vrl.dat", c.text);
     const ProgramRun p = vrl_in(plain, {}, "0\n");
     EXPECT_EQ(p.err.find("warning"), std::string::npos);
-    EXPECT_EQ(p.err.find("in the fingering row"), std::string::npos);
+    EXPECT_EQ(p.err.find("DOIGTE"), std::string::npos);
   }
 }
 

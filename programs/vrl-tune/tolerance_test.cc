@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,22 @@ TEST(ToleranceProgram, StudiesTheFittedDescription) {
     const std::string page = slurp(dir.path() / "page.html");
     EXPECT_NE(page.find("id=\"spread-chart\""), std::string::npos);
     EXPECT_NE(page.find("data-samples=\"200\""), std::string::npos);
+    EXPECT_NE(page.find("data-within-design=\"" +
+                        std::to_string(study["summary"]["within_10_cents_of_design"].get<long>()) + "\""),
+              std::string::npos);
+    // The ranking's rows in the JSON's order, each with its spread to the bit.
+    std::size_t at = page.find("id=\"ranking-table\"");
+    ASSERT_NE(at, std::string::npos);
+    for (const nlohmann::json& name : study["ranking"]) {
+      const nlohmann::json* value = nullptr;
+      for (const nlohmann::json& v : study["values"]) value = v["name"] == name ? &v : value;
+      ASSERT_NE(value, nullptr);
+      const std::string row = "<tr data-value=\"" + name.get<std::string>() + "\" data-alone=\"" +
+                              (*value)["alone_cents"].dump() + "\"";
+      const std::size_t found = page.find(row, at);
+      ASSERT_NE(found, std::string::npos) << row;
+      at = found;
+    }
     // A calibration's page says what it was fitted to, so that its figures
     // against the scale are not taken for the residuals.
     if (std::string(fit.name) == "calibration") {
@@ -189,6 +207,80 @@ TEST(ToleranceProgram, StudiesTheFittedDescription) {
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
   }
+}
+
+// The values ranked by the spread each alone causes, the same in the table,
+// the JSON and the page; the shares within +-10 cents of the targets and of
+// the design's own pitch side by side.
+TEST(ToleranceProgram, RanksTheValuesAndGivesTheSpreadAroundTheDesign) {
+  ScratchDir dir("vrl_tolerance_ranked");
+  fs::copy_file(kExample, dir.path() / "vrl.dat");
+  const std::vector<std::string> study = {"--tolerance", "DTROU=0.05,DTROU(3)=0.2,VINT=1%", "--samples", "300"};
+  std::vector<std::string> as_json = study;
+  as_json.insert(as_json.end(), {"--json", "-"});
+  const ProgramRun json = tune_in(dir, as_json);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json doc = nlohmann::json::parse(json.out);
+  const nlohmann::json& values = doc["values"];
+  ASSERT_EQ(doc["ranking"].size(), values.size());
+  double previous = 1e30;
+  for (std::size_t i = 0; i < doc["ranking"].size(); ++i) {
+    std::size_t j = 0;
+    while (j < values.size() && values[j]["name"] != doc["ranking"][i]) ++j;
+    ASSERT_LT(j, values.size()) << doc["ranking"][i];
+    const nlohmann::json& v = values[j];
+    EXPECT_EQ(v["rank"], i + 1);
+    // The largest spread over the notes, on the note that has it.
+    double largest = -1.0;
+    int degree = 0;
+    for (const nlohmann::json& n : doc["notes"]) {
+      const double a = n["alone_cents"][j].get<double>();
+      if (a > largest) {
+        largest = a;
+        degree = n["degree"].get<int>();
+      }
+    }
+    EXPECT_EQ(v["alone_cents"].get<double>(), largest) << v["name"];
+    EXPECT_EQ(v["alone_degree"], degree) << v["name"];
+    EXPECT_EQ(v["notes_without_slope"], 0);
+    EXPECT_LE(largest, previous);
+    previous = largest;
+  }
+  EXPECT_EQ(doc["ranking"][0], "DTROU(3)");
+  const nlohmann::json& summary = doc["summary"];
+  EXPECT_EQ(static_cast<float>(summary["share_within_10_cents_of_design"].get<double>()),
+            static_cast<float>(100.0 * summary["within_10_cents_of_design"].get<double>() / 300.0 / 100.0));
+
+  // The table: the values in that order, then the two shares.
+  const ProgramRun table = tune_in(dir, study);
+  ASSERT_EQ(table.status, 0) << table.err;
+  std::vector<std::string> lines;
+  std::istringstream text(table.out);
+  for (std::string l; std::getline(text, l);) lines.push_back(l);
+  ASSERT_GT(lines.size(), 3u + values.size());
+  EXPECT_EQ(lines[2], "value        unit        nominal        sigma   alone  on note");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(lines[3 + i].substr(0, lines[3 + i].find(' ')), doc["ranking"][i].get<std::string>());
+  }
+  const auto line_of = [&](const std::string& start) {
+    for (const std::string& l : lines) {
+      if (l.rfind(start, 0) == 0) return l;
+    }
+    return std::string("(no line ") + start + ")";
+  };
+  const auto count = [&](const char* member) { return std::to_string(summary[member].get<long>()); };
+  const auto share = [&](const char* member) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 100.0 * summary[member].get<double>() / 300.0);
+    return std::string(text);
+  };
+  EXPECT_EQ(line_of("every note within +-10 cents of its"),
+            "every note within +-10 cents of its equal-tempered pitch: " + count("within_10_cents") +
+                " of 300 instruments (" + share("within_10_cents") + " %)");
+  EXPECT_EQ(line_of("every note within +-10 cents of the design"),
+            "every note within +-10 cents of the design's own pitch:   " + count("within_10_cents_of_design") +
+                " of 300 instruments (" + share("within_10_cents_of_design") + " %)");
+  EXPECT_GT(summary["within_10_cents_of_design"].get<long>(), summary["within_10_cents"].get<long>());
 }
 
 TEST(ToleranceProgram, RefusedCommandLines) {

@@ -143,8 +143,10 @@ def test_refusals_are_vrls(text, args, tmp_path, monkeypatch):
     if text is not None:
         assert err == "vrl: " + str(e.value) + "\n"
     else:
-        option = "--tonic" if "--tonic" in args else "--temperament"
-        assert err == f"vrl: {option}: {e.value} (vrl --help lists the options)\n"
+        # The argument named as vrl names the option.
+        argument = "tonic" if "--tonic" in args else "temperament"
+        assert (e.value.stream, e.value.line) == (argument, 0)
+        assert err == f"vrl: --{e.value} (vrl --help lists the options)\n"
     if text is not None:
         with pytest.raises(vrl.Error) as from_text:
             vrl.evaluate(d, targets=vrl.Targets.from_text(text, "targets.csv"))

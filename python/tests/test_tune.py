@@ -1,6 +1,7 @@
 # The tuner from Python against vrl-tune: the same tuned file, the same
 # figures, the same refusals; and the tuned description read back by vrl.
 import json
+import re
 
 import numpy as np
 import pytest
@@ -114,38 +115,71 @@ def test_tune_page_is_vrl_tunes(tmp_path):
     assert vrl.tune(vrl.Description.from_file(str(path))).html().encode() == (tmp_path / "p.html").read_bytes()
 
 
+# Each refusal with the message Python gives: vrl-tune's, naming the keyword
+# arguments where vrl-tune names its options.
 BAD = [
-    ({"vary": "DTROU,LBRUTES"}, ["--vary", "DTROU,LBRUTES"]),
-    ({"vary": ()}, ["--vary", ""]),
-    ({"holes": [0]}, ["--holes", "0"]),
-    ({"holes": "3-1"}, ["--holes", "3-1"]),
-    ({"holes": [9]}, ["--holes", "9"]),
-    ({"range": 1.0}, ["--range", "1.0"]),
-    ({"range": "x"}, ["--range", "x"]),
-    ({"objective": "worst"}, ["--objective", "worst"]),
-    ({"unit": "ft"}, ["--unit", "ft"]),
-    ({"min_diameter": 0}, ["--min-diameter", "0"]),
-    ({"min_diameter": 5, "max_diameter": 4.5}, ["--min-diameter", "5", "--max-diameter", "4.5"]),
-    ({"bounds": {"VINT": (30, 45)}}, ["--bound", "VINT=30:45"]),
-    ({"bounds": {"DTROU(1)": (5, 4)}}, ["--bound", "DTROU(1)=5:4"]),
-    ({"bounds": ["DTROU(1)=1:4", ("DTROU(1)", 2, 3)]}, ["--bound", "DTROU(1)=1:4", "--bound", "DTROU(1)=2:3"]),
-    ({"drills": 0}, ["--drills", "0"]),
-    ({"drills": "0.5", "bounds": {"DTROU(2)": (3.1, 3.4)}}, ["--drills", "0.5", "--bound", "DTROU(2)=3.1:3.4"]),
+    ({"vary": "DTROU,LBRUTES"}, ["--vary", "DTROU,LBRUTES"],
+     'vary: unknown value "LBRUTES" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)'),
+    ({"vary": ()}, ["--vary", ""],
+     'vary: empty name in "" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)'),
+    ({"holes": [0]}, ["--holes", "0"], 'holes: hole numbers start at 1 (got "0")'),
+    ({"holes": "3-1"}, ["--holes", "3-1"], 'holes: range "3-1" runs backwards'),
+    ({"holes": [9]}, ["--holes", "9"], "holes names hole 9, but the description has holes 1 to 4"),
+    ({"range": 1.0}, ["--range", "1.0"], 'range: "1.0" is not a factor above 1 (each value stays within [v/F, v*F])'),
+    ({"range": "x"}, ["--range", "x"], 'range: "x" is not a factor above 1 (each value stays within [v/F, v*F])'),
+    ({"objective": "worst"}, ["--objective", "worst"], 'objective: "worst" is not rms or max'),
+    ({"unit": "ft"}, ["--unit", "ft"], 'unit: "ft" is not a length unit (expected m, cm, mm or in)'),
+    ({"min_diameter": 0}, ["--min-diameter", "0"], 'min_diameter: "0" is not a positive number'),
+    ({"min_diameter": 5, "max_diameter": 4.5}, ["--min-diameter", "5", "--max-diameter", "4.5"],
+     "min_diameter must be below max_diameter"),
+    ({"bounds": {"VINT": (30, 45)}}, ["--bound", "VINT=30:45"], "bounds names VINT, which is not varied"),
+    ({"bounds": {"DTROU(1)": (5, 4)}}, ["--bound", "DTROU(1)=5:4"],
+     'bounds: "DTROU(1)=5:4" has its lower limit not below its upper (expected NAME=LOW:HIGH, e.g. DTROU(3)=4:6.5 in '
+     "mm or VINT=30:45 in cm3)"),
+    ({"bounds": ["DTROU(1)=1:4", ("DTROU(1)", 2, 3)]}, ["--bound", "DTROU(1)=1:4", "--bound", "DTROU(1)=2:3"],
+     "bounds: DTROU(1) is bounded twice"),
+    ({"drills": 0}, ["--drills", "0"], 'drills: "0" is not a positive number'),
+    ({"drills": "0.5", "bounds": {"DTROU(2)": (3.1, 3.4)}}, ["--drills", "0.5", "--bound", "DTROU(2)=3.1:3.4"],
+     "no drill size lies within the bounds of DTROU(2) (0.0031 to 0.0034)"),
+    ({"temperament": "nope"}, ["--temperament", "nope"],
+     'temperament: unknown temperament "nope" (known: equal, just, pythagorean, meantone, werckmeister3, '
+     "kirnberger3, vallotti)"),
+    ({"temperament": "just", "tonic": "X"}, ["--temperament", "just", "--tonic", "X"],
+     'tonic: bad note "X" (expected a note name as DO, F#, SIb)'),
 ]
 
+# vrl-tune's option for each keyword argument a message names.
+OPTIONS = {"vary": "--vary", "holes": "--holes", "range": "--range", "objective": "--objective", "unit": "--unit",
+           "min_diameter": "--min-diameter", "max_diameter": "--max-diameter", "bounds": "--bound",
+           "drills": "--drills", "temperament": "--temperament", "tonic": "--tonic", "force=True": "--force"}
 
-@pytest.mark.parametrize("kwargs,args", BAD, ids=[str(a) for _, a in BAD])
-def test_refusals_are_vrl_tunes(kwargs, args, tmp_path):
+
+def in_option_words(message):
+    """The message as vrl-tune words it: the argument a message begins with, and
+    those no English word spells (min_diameter, force=True), as its options."""
+    first = re.match(r"(\w+)(?=[ :])", message)
+    if first and first.group(1) in OPTIONS:
+        message = OPTIONS[first.group(1)] + message[first.end():]
+    for argument, option in OPTIONS.items():
+        if "_" in argument or "=" in argument:
+            message = message.replace(argument, option)
+    return message
+
+
+@pytest.mark.parametrize("kwargs,args,message", BAD, ids=[str(a) for _, a, _ in BAD])
+def test_refusals_are_vrl_tunes_in_python_words(kwargs, args, message, tmp_path):
     path = SOURCE / "examples/pendant4/vrl.dat"
     status, _, err = run(VRL_TUNE, "--input", path, "--output", tmp_path / "t.dat", *args)
     assert status in (1, 2) and not (tmp_path / "t.dat").exists(), err
     with pytest.raises(vrl.Error) as e:
         vrl.tune(vrl.Description.from_file(str(path)), **kwargs)
+    assert str(e.value) == message
+    assert " --" not in str(e.value) and not str(e.value).startswith("--")
     if status == 2:
-        assert err == "vrl-tune: " + str(e.value) + " (vrl-tune --help lists the options)\n"
+        assert err == "vrl-tune: " + in_option_words(message) + " (vrl-tune --help lists the options)\n"
         assert e.value.kind == "bad request"
     else:  # a request the fit cannot meet
-        assert err == "vrl-tune: " + str(e.value) + "\n"
+        assert err == "vrl-tune: " + message + "\n"
 
 
 def test_refusals_of_the_module():
@@ -168,6 +202,10 @@ def test_refusals_of_the_module():
         vrl.tune(d, drills=[])
     with pytest.raises(vrl.Error, match="min_diameter: expected a number, got bool"):
         vrl.tune(d, min_diameter=True)
+    # What the user typed is quoted as typed, an option's name in it too.
+    with pytest.raises(vrl.Error) as e:
+        vrl.tune(d, vary="--unit")
+    assert str(e.value) == 'vary: unknown value "--unit" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)'
 
 
 def test_drill_sizes_as_a_list_are_those_of_a_file(tmp_path):
@@ -190,8 +228,8 @@ def test_implausible_description_is_refused_unless_forced(tmp_path):
     warnings = vrl.plausibility(d, unit="mm")
     with pytest.raises(vrl.Error) as e:
         vrl.tune(d, unit="mm")
-    assert err == "".join(f"vrl-tune: warning: {w}\n" for w in warnings) + f"vrl-tune: {e.value}\n"
-    assert str(e.value) == f"{path}: {len(warnings)} implausible values, not fitted (--force fits it anyway)"
+    assert err == "".join(f"vrl-tune: warning: {w}\n" for w in warnings) + f"vrl-tune: {in_option_words(str(e.value))}\n"
+    assert str(e.value) == f"{path}: {len(warnings)} implausible values, not fitted (force=True fits it anyway)"
     assert e.value.kind == "cannot tune"
 
     status, stdout, err = run(VRL_TUNE, "--input", path, "--output", tmp_path / "t.dat", "--unit", "mm", "--force",

@@ -50,12 +50,27 @@ struct PageSpread {
   long without_mode;
 };
 
+// One value of a tolerance study and the largest spread its error alone
+// gives a note (the linearised |slope x sigma|, cents).
+struct PageRanked {
+  std::string name;  // "DTROU(3)"
+  std::string unit;  // "mm"; empty for a value stated as the description writes it
+  float sigma;       // in that unit
+  float cents;       // NaN: no note has a finite slope for it
+  int degree;        // the note of that spread (0: none)
+  std::string note;  // its name
+  int without_slope; // notes left out, their slope not finite
+};
+
 // A tolerance study as the page shows it.
 struct PageStudy {
   std::string errors;   // the errors drawn, as given: "DTROU=0.05,VINT=1%"
   long samples = 0;     // the instruments drawn
   long within_all = 0;  // those whose every note lies within +-10 cents
   std::vector<PageSpread> notes;  // per degree; empty: no spread chart
+  long within_all_design = 0;     // those whose every note lies within +-10 cents of the design's own pitch
+  std::string against = "its target";  // what within_all is within 10 cents of
+  std::vector<PageRanked> ranking = {};  // the values, the most critical first; empty: no table of them
 };
 
 struct HtmlPage {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -444,6 +445,11 @@ TEST(HtmlReport, SpreadChartOfAToleranceStudy) {
   }
   with.spread.notes[1].p95 = 1200.0f;  // past the chart's top: 5 % of the instruments with no mode
   with.spread.notes[1].without_mode = 20;
+  with.spread.within_all_design = 250;
+  with.spread.against = "its equal-tempered pitch";
+  with.spread.ranking = {{"VINT", "cm3", 0.432f, 8.5f, 2, "DO#", 0},
+                         {"DTROU(3)", "mm", 0.05f, 4.25f, 7, "FA#", 1},
+                         {"SEMB", "mm2", 0.0f, std::numeric_limits<float>::quiet_NaN(), 0, "", 13}};
   const std::string page = page_of(with);
   const XmlPage xml(page);
   ASSERT_TRUE(xml.well_formed()) << xml.errors();
@@ -452,7 +458,26 @@ TEST(HtmlReport, SpreadChartOfAToleranceStudy) {
   EXPECT_EQ(attr(section, "data-samples"), "300");
   EXPECT_EQ(attr(section, "data-within"), "37");
   EXPECT_EQ(text(xml.one("h:p/h:code", section)), "DTROU=0.05,VINT=1%");
-  EXPECT_EQ(text(xml.one("h:p/h:strong", section)), "37 of 300 instruments (12.3 %)");
+  EXPECT_EQ(text(xml.one("h:p[@id='within-target']", section)),
+            "Every note within \u00B110 cents of its equal-tempered pitch: 37 of 300 instruments (12.3 %)");
+  EXPECT_EQ(attr(section, "data-within-design"), "250");
+  EXPECT_EQ(text(xml.one("h:p[@id='within-design']", section)),
+            "Every note within \u00B110 cents of the design's own pitch: 250 of 300 instruments (83.3 %) (the making "
+            "alone, whatever the design's own error)");
+  // The values in the order given, the most critical first, each row's
+  // figures in words and its spread to the bit.
+  const std::vector<xmlNodePtr> ranked = xml.all(".//h:table[@id='ranking-table']/h:tbody/h:tr", section);
+  ASSERT_EQ(ranked.size(), 3u);
+  const char* rows[] = {"1 VINT 0.432 cm\u00B3 8.50 2 DO#", "2 DTROU(3) 0.05 mm 4.25 7 FA# (1 note without a slope, left out)",
+                        "3 SEMB 0 mm\u00B2 \u2013 (13 notes without a slope, left out)"};
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    std::string cells;
+    for (xmlNodePtr td : xml.all("h:td", ranked[i])) cells += (cells.empty() ? "" : " ") + text(td);
+    EXPECT_EQ(cells, rows[i]);
+    EXPECT_EQ(attr(ranked[i], "data-value"), with.spread.ranking[i].name);
+  }
+  EXPECT_EQ(attr(ranked[0], "data-alone"), "8.5");
+  EXPECT_EQ(attr(ranked[2], "data-alone"), "null");
   const std::vector<xmlNodePtr> marks = xml.all("//s:svg[@id='spread-chart']//s:g[@data-degree]");
   ASSERT_EQ(marks.size(), notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {

@@ -1,9 +1,12 @@
-// The spread chart of the HTML page: for each degree, the cents over the
-// instruments of a tolerance study as a box and whiskers (whiskers at the
-// 5th and 95th percentiles, the box from the 25th to the 75th, a line at
-// the median, a mark at the mean), over the bands at +-5 and +-10 cents.
-// A figure beyond the chart's range is drawn at its edge, an arrow there
-// pointing on.
+// The tolerance study's section of the HTML page: the shares of
+// instruments with every note within +-10 cents of its target and of the
+// design's own pitch; the spread chart: for each degree, the cents over
+// the instruments as a box and whiskers (whiskers at the 5th and 95th
+// percentiles, the box from the 25th to the 75th, a line at the median, a
+// mark at the mean), over the bands at +-5 and +-10 cents, a figure beyond
+// the chart's range drawn at its edge, an arrow there pointing on; and the
+// values, the most critical first, with the spread each one's error alone
+// gives the note it moves most.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -87,24 +90,61 @@ std::string spread_chart(const HtmlPage& page) {
   return c.finish();
 }
 
+double share_of(long count, long samples) {
+  return samples > 0 ? 100.0 * static_cast<double>(count) / static_cast<double>(samples) : 0.0;
+}
+
+// The values by the spread each alone causes, the largest first.
+std::string ranking_table(const PageStudy& study) {
+  if (study.ranking.empty()) return "";
+  std::string s =
+      "<h3>Which error matters most</h3>\n<p class=\"meta\">Each value's error alone, the others made exactly: the "
+      "spread it gives the note it moves most (its slope times its standard deviation, in cents), the most critical "
+      "first.</p>\n<div class=\"scroll\">\n<table id=\"ranking-table\">\n<thead><tr><th>#</th><th "
+      "class=\"name\">value</th><th>spread drawn</th><th>alone, cents</th><th class=\"name\">on note</th></tr></thead>"
+      "\n<tbody>\n";
+  for (std::size_t i = 0; i < study.ranking.size(); ++i) {
+    const PageRanked& r = study.ranking[i];
+    const std::string unit = r.unit == "cm3" ? "cm\u00B3" : r.unit == "mm2" ? "mm\u00B2" : r.unit;
+    const std::string sigma = shortest_decimal(r.sigma) + (unit.empty() ? "" : " " + unit);
+    std::string on = r.degree > 0 ? std::to_string(r.degree) + " " + r.note : "";
+    if (r.without_slope > 0) {
+      on += std::string(on.empty() ? "" : " ") + "(" + std::to_string(r.without_slope) +
+            (r.without_slope == 1 ? " note" : " notes") + " without a slope, left out)";
+    }
+    s += "<tr" + attribute("data-value", r.name) + attribute("data-alone", exact_float(r.cents)) +
+         attribute("data-degree", std::to_string(r.degree)) + "><td>" + std::to_string(i + 1) +
+         "</td><td class=\"name\">" + xml_escape(r.name) + "</td><td>" + xml_escape(sigma) + "</td><td>" +
+         (std::isfinite(r.cents) ? fixed_decimals(static_cast<double>(r.cents), 2) : std::string("\u2013")) +
+         "</td><td class=\"name\">" + xml_escape(on) + "</td></tr>\n";
+  }
+  return s + "</tbody>\n</table>\n</div>\n";
+}
+
 }  // namespace
 
 std::string spread_section(const HtmlPage& page) {
   const PageStudy& study = page.spread;
   if (study.notes.empty()) return "";
   const std::string samples = std::to_string(study.samples);
-  const double share = study.samples > 0 ? 100.0 * static_cast<double>(study.within_all) /
-                                               static_cast<double>(study.samples)
-                                         : 0.0;
+  const double share = share_of(study.within_all, study.samples);
+  const double share_design = share_of(study.within_all_design, study.samples);
   std::string s = "<section id=\"spread\"" + attribute("data-samples", samples) +
                   attribute("data-within", std::to_string(study.within_all)) +
+                  attribute("data-within-design", std::to_string(study.within_all_design)) +
                   ">\n<h2>Tolerance study</h2>\n<p class=\"meta\">How far each note strays over " + samples +
                   " instruments made with random errors, each a standard deviation: <code>" +
                   xml_escape(study.errors) +
                   "</code> (diameters and lengths in mm, volumes in cm\u00B3, areas in mm\u00B2, or % of the "
-                  "value).</p>\n<p>Every note within \u00B110 cents: <strong>" +
-                  std::to_string(study.within_all) + " of " + samples + " instruments (" + fixed_decimals(share, 1) +
-                  " %)</strong></p>\n<figure>\n<div class=\"scroll\">\n";
+                  "value).</p>\n<p id=\"within-target\">Every note within \u00B110 cents of " +
+                  xml_escape(study.against) + ": <strong>" + std::to_string(study.within_all) + " of " + samples +
+                  " instruments (" + fixed_decimals(share, 1) +
+                  " %)</strong></p>\n<p id=\"within-design\">Every note within \u00B110 cents of the design's own "
+                  "pitch: <strong>" +
+                  std::to_string(study.within_all_design) + " of " + samples + " instruments (" +
+                  fixed_decimals(share_design, 1) +
+                  " %)</strong> <span class=\"meta\">(the making alone, whatever the design's own "
+                  "error)</span></p>\n<figure>\n<div class=\"scroll\">\n";
   s += spread_chart(page);
   s += "</div>\n<ul class=\"legend\">";
   s += "<li><span class=\"key box\"></span>25th to 75th percentile, median line</li>";
@@ -114,7 +154,9 @@ std::string spread_section(const HtmlPage& page) {
   s += "<li><span class=\"key far\"></span>within \u00B110 cents</li>";
   s += "<li>\u25B2\u25BC beyond the chart</li>";
   s += "</ul>\n<p class=\"meta\">A note that finds no mode counts as " +
-       shortest_decimal(static_cast<float>(kNoModeCents)) + " cents.</p>\n</figure>\n</section>\n";
+       shortest_decimal(static_cast<float>(kNoModeCents)) + " cents.</p>\n</figure>\n";
+  s += ranking_table(study);
+  s += "</section>\n";
   return s;
 }
 
