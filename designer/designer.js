@@ -446,7 +446,8 @@
     if (!n.target || n.target.source === "scale" || hz === null || n.target_hz === null) return;
     const fromScale = 1200 * Math.log2(hz / n.target_hz);
     const steps = fromScale / 100;  // rounded half away from zero, as the library's std::round
-    const offset = fromScale - 100 * Math.sign(steps) * Math.round(Math.abs(steps));
+    const named = fromScale - 100 * Math.sign(steps) * Math.round(Math.abs(steps));
+    const offset = Math.abs(named) < 0.05 ? 0 : named;  // "0.0", never "−0.0"
     const from = n.target.source === "file" ? "the targets file" : temperamentName(plan.temperament) + " on " + tonicName();
     td.title = "from " + from + "; " + signed(offset, 1) + " cents from the equal-tempered " + n.name;
     const marks = (n.target.source === "file" ? "file " : "") + (Math.abs(offset) >= 0.05 ? signed(offset, 1) + " ¢" : "");

@@ -242,6 +242,9 @@ std::string targets_text(const TargetPlan& plan, const Description& d) {
       named[static_cast<std::size_t>(row.degree - 1)] = true;
     }
   }
+  // A file of weights alone (every row keeping its degree's target) names
+  // no target: the notes are judged against the scale or the temperament.
+  if (std::none_of(named.begin(), named.end(), [](bool b) { return b; })) return scale;
   const bool every = std::all_of(named.begin(), named.end(), [](bool b) { return b; });
   return "the targets of " + plan.file->name + (every ? "" : ", the other degrees " + scale);
 }

@@ -87,7 +87,8 @@ std::string target_note_name(const NoteResult& n);
 // targets of FILE" when the file names a target for every degree of d (else
 // with ", the other degrees X" after it), X "the just temperament on RE"
 // (the tonic given, or the note of degree 1), "the equal temperament" or
-// "the equal-tempered scale"; empty without a file or a temperament.
+// "the equal-tempered scale" (X alone when the file only sets weights);
+// empty without a file or a temperament.
 std::string targets_text(const TargetPlan& plan, const Description& d);
 
 }  // namespace vrl

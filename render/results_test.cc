@@ -342,6 +342,7 @@ TEST(Results, TargetsText) {
   const Description d = load(fs::path(VRL_SOURCE_DIR) / "examples" / "diatonic6" / "vrl.dat");  // degree 1 DO, 6 degrees
   const std::string every = "degree,target\n1,DO5\n2,RE5\n3,MI5\n4,FA5\n5,SOL5\n6,880Hz\n";
   const std::string some = "degree,target,weight\n1,DO5,1\n2,+3c,1\n6,,0\n";  // degree 6 keeps its target
+  const std::string weights = "degree,target,weight\n3,,0\n5,,2\n";  // no target named
   const struct {
     const char* file;  // nullptr: none
     const char* temperament;
@@ -357,10 +358,13 @@ TEST(Results, TargetsText) {
       {"every", "meantone", 2, "the targets of t.csv"},
       {"some", nullptr, std::nullopt, "the targets of t.csv, the other degrees the equal-tempered scale"},
       {"some", "just", 11, "the targets of t.csv, the other degrees the just temperament on SI"},
+      {"weights", "just", 2, "the just temperament on RE"},
+      {"weights", nullptr, std::nullopt, "the equal-tempered scale"},
   };
   for (const auto& c : cases) {
     TargetPlan plan;
-    if (c.file) plan.file = load_targets(std::string(c.file) == "every" ? every : some, "t.csv");
+    const std::string file = c.file ? c.file : "";
+    if (c.file) plan.file = load_targets(file == "every" ? every : file == "some" ? some : weights, "t.csv");
     if (c.temperament) plan.temperament = &find_temperament(c.temperament);
     plan.tonic = c.tonic;
     EXPECT_EQ(targets_text(plan, d), c.said) << (c.file ? c.file : "-") << " " << (c.temperament ? c.temperament : "-");
