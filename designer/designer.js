@@ -497,7 +497,8 @@
   }
 
   // The target of a note shown with its offset from the equal-tempered
-  // note of the scale, when it has one, and where it comes from.
+  // note it names (the nearest to it, as the library names the degree),
+  // when it has one, and where it comes from.
   function drawTarget(td, n) {
     td.textContent = "";
     td.title = "";
@@ -505,7 +506,10 @@
     const hz = targetOf(n);
     td.append(fmt(hz, 2));
     if (!n.target || n.target.source === "scale" || hz === null || n.target_hz === null) return;
-    const offset = 1200 * Math.log2(hz / n.target_hz);
+    const fromScale = 1200 * Math.log2(hz / n.target_hz);
+    const steps = fromScale / 100;  // rounded half away from zero, as the library's std::round
+    const named = fromScale - 100 * Math.sign(steps) * Math.round(Math.abs(steps));
+    const offset = Math.abs(named) < 0.05 ? 0 : named;  // "0.0", never "−0.0"
     const from = n.target.source === "file" ? "the targets file" : temperamentName(plan.temperament) + " on " + tonicName();
     td.title = "from " + from + "; " + signed(offset, 1) + " cents from the equal-tempered " + n.name;
     const marks = (n.target.source === "file" ? "file " : "") + (Math.abs(offset) >= 0.05 ? signed(offset, 1) + " ¢" : "");

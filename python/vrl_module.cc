@@ -529,9 +529,11 @@ std::vector<vrl::NoteResult> evaluate_one(const PyDescription& p, int degree, bo
 
 std::string html_page(const vrl::Description& d, const std::vector<vrl::NoteResult>& notes,
                       const std::vector<vrl::NoteResult>& before, const std::string& generator,
-                      std::vector<vrl::PageValue> values = {}) {
+                      std::vector<vrl::PageValue> values = {}, const std::string& targets = {}) {
   std::ostringstream out;
-  vrl::write_html_report(out, {d.title, d.DIAPAS, d.NTROU, notes, before, generator, std::move(values)});
+  vrl::HtmlPage page{d.title, d.DIAPAS, d.NTROU, notes, before, generator, std::move(values)};
+  page.targets = targets;
+  vrl::write_html_report(out, page);
   return out.str();
 }
 
@@ -721,6 +723,7 @@ struct Tuning {
   std::string drills;
   std::vector<std::string> warnings;
   py::object description;  // the tuned vrl.Description
+  std::string targets;     // what the notes are judged against, in words (the page's)
 
   vrl::TuneReport report(const std::string& output) const {
     vrl::TuneReport r{VRL_VERSION, input, output, range, &result};
@@ -774,6 +777,7 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   settings.drills = drills_of(a.drills, t.unit, t.drills);
   const vrl::TargetPlan plan = target_plan(a.targets, a.temperament, a.tonic);
   if (has_targets(plan)) settings.targets = vrl::resolve_targets(plan, p.d);
+  t.targets = vrl::targets_text(plan, p.d);
 
   // A description that no vessel flute has is not fitted unless forced.
   const std::vector<vrl::PlausibilityWarning> found =
@@ -1169,7 +1173,7 @@ PYBIND11_MODULE(vrl, m) {
             const PyDescription& tuned = t.description.cast<const PyDescription&>();
             return html_page(tuned.d, vrl::judged_against_targets(t.result.after),
                              vrl::judged_against_targets(t.result.before), "vrl-tune " VRL_VERSION,
-                             vrl::page_values(t.report("vrl.tuned.dat")));
+                             vrl::page_values(t.report("vrl.tuned.dat")), t.targets);
           },
           "The page vrl-tune --html writes: the tuned description, with the notes before beside.");
 

@@ -33,6 +33,11 @@ const NoteResult* chart_note(const FingerReport& report, std::size_t k) {
 
 }  // namespace
 
+std::string degree_name(const FingerReport& report, std::size_t k) {
+  if (k < report.current.size()) return target_note_name(report.current[k]);
+  return k < report.search->degrees.size() ? report.search->degrees[k].name : "";
+}
+
 std::string searched_text(const FingerReport& report) {
   const FingeringSearch& s = *report.search;
   if (s.every_fingering) return "every fingering was tried, " + std::to_string(s.tried_per_degree) + " a degree";
@@ -66,9 +71,7 @@ void write_console(std::ostream& out, const FingerReport& report) {
   out << "\n";
   for (std::size_t k = 0; k < s.degrees.size(); ++k) {
     const DegreeFingerings& g = s.degrees[k];
-    // The note aimed at: with targets, that of the target, not the scale's.
-    const std::string name = k < report.current.size() ? target_note_name(report.current[k]) : g.name;
-    out << format("%7d  %-5s %10.3f  %-*s", g.degree, name.c_str(), static_cast<double>(g.target_hz), fw,
+    out << format("%7d  %-5s %10.3f  %-*s", g.degree, degree_name(report, k).c_str(), static_cast<double>(g.target_hz), fw,
                   row_text(g.current.row).c_str())
         << cents_field(g.current.cents, 9) << format(" %6ld", g.current.rank) << (g.current_tried ? " " : "*");
     for (std::size_t p = 0; p < std::min(listed, g.best.size()); ++p) {
@@ -147,12 +150,13 @@ Json report_json(const FingerReport& report) {
       chosen["sounding_hz"] = json_real(n->sounding_hz());
     }
     chosen["open_changes"] = g.open_changes;
-    notes.push_back({{"degree", g.degree},
-                     {"name", g.name},
-                     {"target_hz", json_real(g.target_hz)},
-                     {"current", std::move(current)},
-                     {"best", std::move(best)},
-                     {"chosen", std::move(chosen)}});
+    Json note = {{"degree", g.degree}, {"name", degree_name(report, k)}};
+    if (report.with_targets) note["scale_name"] = g.name;
+    note["target_hz"] = json_real(g.target_hz);
+    note["current"] = std::move(current);
+    note["best"] = std::move(best);
+    note["chosen"] = std::move(chosen);
+    notes.push_back(std::move(note));
   }
   doc["notes"] = std::move(notes);
   doc["summary"] = {{"current", summary_json(summarize(report.current), report.with_targets)},

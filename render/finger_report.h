@@ -34,12 +34,18 @@ struct FingerReport {
   int max_open_changes = -1;          // negative: none
   bool with_targets = false;
   std::vector<std::string> warnings = {};  // plausibility warnings of a search forced through them
+  std::string targets = {};  // with targets, what they are in words (targets_text); empty: "the targets given"
 };
 
 // What was tried, in one sentence: "every fingering was tried, 4096 a
 // degree" or "only the fingerings within 2 changes of each degree's row
 // were tried (277 a degree), not every fingering".
 std::string searched_text(const FingerReport& report);
+
+// The note degree k (0-based) aims at, as the table, the JSON and the page
+// name it: target_note_name (render/results.h) of the row as given against
+// its target; the scale's name when the report holds no such note.
+std::string degree_name(const FingerReport& report, std::size_t k);
 
 // The console shows at most this many best fingerings a degree (the JSON
 // and the page hold every one asked for), and says so when more were.
@@ -50,7 +56,8 @@ void write_console(std::ostream& out, const FingerReport& report);
 // {"program", "version", "input", "written", "title", "diapas", "holes",
 // "search": {"every_fingering", "fingerings_per_degree", "changes",
 // "keep_closed", "max_open_changes", "best", "said"}, "notes": [{"degree",
-// "name", "target_hz", "current": {"fingering", "cents", "sounding_hz",
+// "name" (degree_name), with targets "scale_name" (the scale's name),
+// "target_hz", "current": {"fingering", "cents", "sounding_hz",
 // "rank", "tried"}, "best": [{"rank", "fingering", "cents",
 // "sounding_hz"}], "chosen": {..., "open_changes"}}], "summary":
 // {"current", "chart"}, "warnings"}. The chosen fingering's figures are

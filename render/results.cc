@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "textio/shortest.h"
 #include "textio/trim.h"
@@ -28,7 +29,9 @@ Json real_list(const std::vector<float>& values) {
 Json note_json(const NoteResult& n, bool with_sweep, bool with_targets) {
   Json note = Json::object();
   note["degree"] = n.degree;
-  note["name"] = n.name;
+  // The note aimed at; with targets, the scale's own name beside it.
+  note["name"] = target_note_name(n);
+  if (with_targets) note["scale_name"] = n.name;
   note["oref"] = json_real(n.OREF);
   note["otube"] = json_real(n.OTUBE);
   note["target_hz"] = json_real(n.target_hz());
@@ -211,7 +214,7 @@ void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool wit
   out << (with_targets ? ",target_used_hz,target_source,target_cents,weight\n" : "\n");
   for (const NoteResult& n : notes) {
     const char* warning = warning_name(n.warning);
-    out << n.degree << ',' << csv_text(n.name) << ',' << csv_real(n.target_hz()) << ','
+    out << n.degree << ',' << csv_text(target_note_name(n)) << ',' << csv_real(n.target_hz()) << ','
         << csv_real(n.sounding_hz()) << ',' << csv_real(n.CENTS) << ',' << csv_real(n.SJUS) << ','
         << (warning != nullptr ? warning : "");
     if (with_targets) {
@@ -233,6 +236,33 @@ std::string target_note_name(const NoteResult& n) {
   if (!(std::fabs(steps) < 1e6)) return n.name;
   const long k = ((static_cast<long>(at - std::begin(kChromatic)) + static_cast<long>(steps)) % 12 + 12) % 12;
   return kChromatic[k];
+}
+
+std::string targets_text(const TargetPlan& plan, const Description& d) {
+  if (!plan.file && plan.temperament == nullptr) return "";
+  std::string scale = "the equal-tempered scale";
+  if (plan.temperament != nullptr) {
+    static constexpr const char* kPitchClass[] = {"DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"};
+    // The tonic given, else the pitch class of degree 1 (IDECAL steps
+    // below LA), as resolve_targets takes it.
+    const long long degree1 = ((9LL - static_cast<long long>(d.IDECAL)) % 12 + 12) % 12;
+    const int tonic = plan.tonic ? ((*plan.tonic % 12) + 12) % 12 : static_cast<int>(degree1);
+    const std::string name(plan.temperament->name);
+    scale = name == "equal" ? "the equal temperament"
+                            : "the " + name + " temperament on " + kPitchClass[static_cast<std::size_t>(tonic)];
+  }
+  if (!plan.file) return scale;
+  std::vector<bool> named(static_cast<std::size_t>(d.NTESS > 0 ? d.NTESS : 0), false);
+  for (const TargetRow& row : plan.file->rows) {
+    if (row.kind != TargetRow::Kind::kKept && row.degree >= 1 && static_cast<std::size_t>(row.degree) <= named.size()) {
+      named[static_cast<std::size_t>(row.degree - 1)] = true;
+    }
+  }
+  // A file of weights alone (every row keeping its degree's target) names
+  // no target: the notes are judged against the scale or the temperament.
+  if (std::none_of(named.begin(), named.end(), [](bool b) { return b; })) return scale;
+  const bool every = std::all_of(named.begin(), named.end(), [](bool b) { return b; });
+  return "the targets of " + plan.file->name + (every ? "" : ", the other degrees " + scale);
 }
 
 }  // namespace vrl

@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/evaluation.h"
+#include "vrl/description.h"
 #include "vrl/summary.h"
+#include "vrl/targets.h"
 
 namespace vrl {
 
@@ -36,7 +38,9 @@ struct ResultsHeader {
 };
 
 // {"program", "version", "input", "title", "diapas", "notes": [...],
-// "summary": {...}, "warnings": [...]}; each note holds degree, name, oref, otube, target_hz,
+// "summary": {...}, "warnings": [...]}; each note holds degree, name (the
+// note it aims at: target_note_name), with targets scale_name (the scale's
+// name of the degree, that of target_hz and oref), oref, otube, target_hz,
 // sounding_hz, cents, sjus, dlemb, lemb, zeros, warning, open, lcorrige,
 // sweep when with_sweep is set, and with targets "target": {"hz", "source"
 // ("scale", "file", "temperament"), "cents" (OTUBE against it), "weight"}
@@ -65,8 +69,10 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
                 bool with_sweep);
 
 // degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
-// note; a non-finite value and no warning are empty fields. With targets,
-// four columns more: target_used_hz,target_source,target_cents,weight.
+// note, name the note aimed at (target_note_name); a non-finite value and
+// no warning are empty fields. With targets, four columns more:
+// target_used_hz,target_source,target_cents,weight (target_hz stays the
+// scale's; the JSON's scale_name is its name).
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets = false);
 
 // The note a degree aims at, as a table names it: the scale's name for a
@@ -76,6 +82,14 @@ void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool wit
 // diatonic row aimed at RE). The name as it stands when it is none of the
 // twelve or the target is not a finite frequency.
 std::string target_note_name(const NoteResult& n);
+
+// What the notes are judged against under plan, in words for a page: "the
+// targets of FILE" when the file names a target for every degree of d (else
+// with ", the other degrees X" after it), X "the just temperament on RE"
+// (the tonic given, or the note of degree 1), "the equal temperament" or
+// "the equal-tempered scale" (X alone when the file only sets weights);
+// empty without a file or a temperament.
+std::string targets_text(const TargetPlan& plan, const Description& d);
 
 }  // namespace vrl
 

@@ -242,7 +242,8 @@ Json report_json(const TuneReport& report) {
     const NoteResult& b = r.before[k];
     Json note = Json::object();
     note["degree"] = b.degree;
-    note["name"] = b.name;
+    note["name"] = target_note_name(b);  // the note aimed at
+    if (with_targets) note["scale_name"] = b.name;
     note["target_hz"] = real(b.target_used_hz);
     if (with_targets) {
       note["target_source"] = target_source_name(b.target_source);

@@ -53,7 +53,8 @@ void write_console(std::ostream& out, const TuneReport& report);
 // "range", "unit", "objective", "varied", "notes", "summary", "values",
 // "drills", "solve"}. "after" figures are those of the written values (the
 // drilled ones when drilled); "continuous" ones those of the continuous fit,
-// present when drilled. Reals are the
+// present when drilled. A note's "name" is the note it aims at
+// (target_note_name); with targets its "scale_name" is the scale's. Reals are the
 // shortest decimals of their floats; a note with no mode has null cents.
 // The summary's figures before and after are summarize's (vrl/summary.h),
 // a note without a mode counted at no_mode_cents.

@@ -136,6 +136,7 @@ int run(const vrl::FingerOptions& o) {
   report.changes = settings.changes;
   report.max_open_changes = settings.max_open_changes;
   report.with_targets = with_targets;
+  report.targets = vrl::targets_text(plan, original);
   report.warnings = warnings;
   std::string json_doc;
   if (o.json) json_doc = vrl::json_text(vrl::report_json(report));

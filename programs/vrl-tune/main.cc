@@ -168,7 +168,7 @@ vrl::ToleranceReport study_report(const StudyPlan& plan, const vrl::ToleranceRes
                                   const std::vector<vrl::NoteResult>& notes, vrl::LengthUnit unit, bool with_targets,
                                   const std::vector<std::string>& warnings) {
   vrl::ToleranceReport report{VRL_VERSION, name, &result, {}, unit, with_targets, warnings, plan.spreads};
-  for (const vrl::NoteResult& n : notes) report.names.push_back(n.name);
+  for (const vrl::NoteResult& n : notes) report.names.push_back(vrl::target_note_name(n));
   return report;
 }
 
@@ -232,6 +232,7 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
     vrl::HtmlPage page_data{d.title, d.DIAPAS, d.NTROU, vrl::judged_against_targets(notes), {},
                             "vrl-tune " VRL_VERSION};
     page_data.spread = vrl::page_spread(report);
+    page_data.targets = vrl::targets_text(targets_plan, d);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
@@ -432,6 +433,7 @@ int run(const vrl::TuneOptions& o) {
                             vrl::judged_against_targets(result.before), "vrl-tune " VRL_VERSION};
     page_data.values = vrl::page_values(report);
     if (spread_report) page_data.spread = vrl::page_spread(*spread_report);
+    page_data.targets = vrl::targets_text(plan, original);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }

@@ -2,7 +2,9 @@
 // diatonic example fitted exactly to its targets file and measured again by
 // vrl --targets; a temperament's cents in the JSON and CSV; a table of
 // implausible descriptions, each with its one warning, refused by --strict
-// and by vrl-tune without --force, none of them changing the plain run.
+// and by vrl-tune without --force, none of them changing the plain run;
+// every table, file and page naming each degree by the note it aims at;
+// the pages marking the notes of weight 0 and naming their targets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/test_files.h"
+#include "testing/test_xml.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +161,163 @@ TEST(TargetsProgram, ImplausibleDescriptions) {
     const ProgramRun p = vrl_in(plain, {}, "0\n");
     EXPECT_EQ(p.err.find("warning"), std::string::npos);
     EXPECT_EQ(p.err.find("DOIGTE"), std::string::npos);
+  }
+}
+
+// The texts of the nodes an XPath selects, in document order.
+std::vector<std::string> texts_of(const XmlPage& page, const std::string& xpath) {
+  std::vector<std::string> texts;
+  for (xmlNodePtr node : page.all(xpath)) texts.push_back(XmlPage::text(node));
+  return texts;
+}
+
+// The second field of each row of a CSV after its header.
+std::vector<std::string> csv_names(const std::string& csv) {
+  std::istringstream in(csv);
+  std::vector<std::string> names;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    const std::size_t a = line.find(',');
+    names.push_back(line.substr(a + 1, line.find(',', a + 1) - a - 1));
+  }
+  return names;
+}
+
+// With targets, the diatonic pendant's degrees are named by the notes its
+// rows aim at (DO RE MI FA SOL LA), not by the chromatic scale's (DO DO#
+// RE...), in the console, the JSON, the CSV and the page of every program;
+// the JSON keeps the scale's name as scale_name. Without targets the
+// names are the scale's, and no scale_name is written.
+TEST(TargetsProgram, EveryOutputNamesTheNoteAimedAt) {
+  ScratchDir dir("vrl_targets_names");
+  fs::copy_file(kExamples / "diatonic6" / "vrl.dat", dir.path() / "vrl.dat");
+  fs::copy_file(kExamples / "diatonic6" / "targets.csv", dir.path() / "targets.csv");
+  const std::vector<std::string> aimed = {"DO", "RE", "MI", "FA", "SOL", "LA"};
+  const std::vector<std::string> scale = {"DO", "DO#", "RE", "RE#", "MI", "FA"};
+  const auto json_names = [](const std::string& text, const char* key) {
+    std::vector<std::string> names;
+    const nlohmann::json doc = nlohmann::json::parse(text);
+    for (const nlohmann::json& n : doc["notes"]) {
+      names.push_back(n.contains(key) ? n[key].get<std::string>() : "(none)");
+    }
+    return names;
+  };
+  // The page's table (text and data-name), chart axis, chart tooltips and
+  // sweep headings.
+  const auto expect_page_names = [&](const std::string& text, const std::vector<std::string>& names) {
+    const XmlPage page(text);
+    ASSERT_TRUE(page.well_formed()) << page.errors();
+    EXPECT_EQ(texts_of(page, "//h:table[@id='note-table']/h:tbody/h:tr/h:td[@class='name']"), names);
+    EXPECT_EQ(texts_of(page, "//h:table[@id='note-table']/h:tbody/h:tr/@data-name"), names);
+    EXPECT_EQ(texts_of(page, "//s:svg[@id='tuning-chart']//s:text[starts-with(@class, 'note-name')]"), names);
+    std::vector<std::string> tips, headings;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      tips.push_back(std::to_string(k + 1) + " " + names[k] + ": ");
+      headings.push_back(std::to_string(k + 1) + " " + names[k] + " ");
+    }
+    std::vector<std::string> got_tips, got_headings;
+    for (const std::string& t : texts_of(page, "//s:svg[@id='tuning-chart']//s:g[starts-with(@class, 'note-mark')]/s:circle[@class='dot']/s:title | "
+                                              "//s:svg[@id='tuning-chart']//s:g[starts-with(@class, 'note-mark')]/s:polygon[@class='dot']/s:title")) {
+      got_tips.push_back(t.substr(0, t.find(": ") + 2));
+    }
+    for (const std::string& h : texts_of(page, "//h:figure[@class='sweep']/h:h3")) {
+      got_headings.push_back(h.substr(0, h.find(' ', h.find(' ') + 1) + 1));
+    }
+    EXPECT_EQ(got_tips, tips);
+    EXPECT_EQ(got_headings, headings);
+  };
+
+  const ProgramRun run = vrl_in(dir, {"--degree", "0", "--quiet", "--targets", "targets.csv", "--json", "r.json",
+                                      "--csv", "r.csv", "--html", "r.html"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(json_names(slurp(dir.path() / "r.json"), "name"), aimed);
+  EXPECT_EQ(json_names(slurp(dir.path() / "r.json"), "scale_name"), scale);
+  EXPECT_EQ(csv_names(slurp(dir.path() / "r.csv")), aimed);
+  expect_page_names(slurp(dir.path() / "r.html"), aimed);
+
+  const std::vector<std::string> tune_args = {"--vary", "DTROU", "--targets", "targets.csv", "--range", "3",
+                                              "--output", "t.dat", "--force"};
+  std::vector<std::string> with_files = tune_args;
+  for (const char* a : {"--json", "t.json", "--html", "t.html", "--quiet"}) with_files.push_back(a);
+  const ProgramRun tune = tune_in(dir, with_files);
+  ASSERT_EQ(tune.status, 0) << tune.err;
+  EXPECT_EQ(json_names(slurp(dir.path() / "t.json"), "name"), aimed);
+  EXPECT_EQ(json_names(slurp(dir.path() / "t.json"), "scale_name"), scale);
+  expect_page_names(slurp(dir.path() / "t.html"), aimed);
+  const ProgramRun tune_table = tune_in(dir, tune_args);
+  ASSERT_EQ(tune_table.status, 0) << tune_table.err;
+  EXPECT_NE(tune_table.out.find("\n      2  RE       587.330"), std::string::npos) << tune_table.out;
+  EXPECT_NE(tune_table.out.find("\n      6  LA       880.000"), std::string::npos) << tune_table.out;
+
+  const ProgramRun finger = run_program(VRL_FINGER_BINARY, {"--targets", "targets.csv", "--best", "1", "--json", "f.json",
+                                                            "--html", "f.html", "--quiet"}, dir.path(), "");
+  ASSERT_EQ(finger.status, 0) << finger.err;
+  EXPECT_EQ(json_names(slurp(dir.path() / "f.json"), "name"), aimed);
+  EXPECT_EQ(json_names(slurp(dir.path() / "f.json"), "scale_name"), scale);
+  const XmlPage finger_page(slurp(dir.path() / "f.html"));
+  ASSERT_TRUE(finger_page.well_formed()) << finger_page.errors();
+  EXPECT_EQ(texts_of(finger_page, "//h:table[@id='fingering-table']/h:tbody/h:tr/h:td[@class='name']"), aimed);
+  EXPECT_EQ(XmlPage::text(finger_page.one("//h:footer")),
+            "Generated by vrl-finger " VRL_VERSION ". Frequencies in hertz, deviations in cents from the targets of "
+            "targets.csv (positive: sharp).");
+  const ProgramRun finger_table = run_program(VRL_FINGER_BINARY, {"--targets", "targets.csv", "--best", "1"}, dir.path(), "");
+  ASSERT_EQ(finger_table.status, 0) << finger_table.err;
+  EXPECT_NE(finger_table.out.find("\n      2  RE       587.330"), std::string::npos) << finger_table.out;
+
+  // Without targets: the scale's names, as ever.
+  const ProgramRun plain = vrl_in(dir, {"--degree", "0", "--quiet", "--json", "p.json", "--csv", "p.csv", "--html", "p.html"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(json_names(slurp(dir.path() / "p.json"), "name"), scale);
+  EXPECT_EQ(json_names(slurp(dir.path() / "p.json"), "scale_name"), std::vector<std::string>(6, "(none)"));
+  EXPECT_EQ(csv_names(slurp(dir.path() / "p.csv")), scale);
+  expect_page_names(slurp(dir.path() / "p.html"), scale);
+}
+
+// The pages of vrl and vrl-tune mark each note of weight 0 (its table row,
+// its "not counted" tag, its chart mark and name, the header's list) and
+// say what the notes are judged against, in the header and the footer.
+TEST(TargetsProgram, PagesMarkNotesLeftOutAndNameTheirTargets) {
+  ScratchDir dir("vrl_targets_left_out");
+  fs::copy_file(kExamples / "diatonic6" / "vrl.dat", dir.path() / "vrl.dat");
+  spit(dir.path() / "w.csv", "degree,target,weight\n1,DO5,1\n2,RE5,1\n3,MI5,0\n4,FA5,1\n5,SOL5,0\n");
+  const std::vector<std::string> targets = {"--targets", "w.csv", "--temperament", "just", "--tonic", "DO"};
+  const std::string against = "the targets of w.csv, the other degrees the just temperament on DO";
+  struct Case {
+    const char* program;
+    std::string binary;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"vrl", VRL_BINARY, {"--degree", "0", "--quiet", "--html", "p.html"}},
+      {"vrl-tune", VRL_TUNE_BINARY, {"--vary", "DTROU", "--range", "3", "--output", "t.dat", "--force", "--quiet", "--html", "p.html"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), targets.begin(), targets.end());
+    const ProgramRun run = run_program(c.binary, args, dir.path(), "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const XmlPage page(slurp(dir.path() / "p.html"));
+    ASSERT_TRUE(page.well_formed()) << page.errors();
+    const std::string rows = "//h:table[@id='note-table']/h:tbody/h:tr";
+    EXPECT_EQ(texts_of(page, rows + "/@data-weight"), (std::vector<std::string>{"1", "1", "0", "1", "0", "1"}));
+    EXPECT_EQ(texts_of(page, rows + "[@class='left-out']/@data-degree"), (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(texts_of(page, rows + "/h:td[starts-with(@class, 'cents')]/h:small[@class='left-out-tag']/../../@data-degree"),
+              (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(texts_of(page, "//s:svg[@id='tuning-chart']//s:g[contains(@class, 'left-out')]/@data-degree"),
+              (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(texts_of(page, "//s:svg[@id='tuning-chart']//s:text[@class='note-name left-out']"),
+              (std::vector<std::string>{"MI", "SOL"}));
+    EXPECT_EQ(texts_of(page, "//h:figure[@class='sweep']/h:h3/h:small[@class='left-out-tag']/../../@data-degree"),
+              (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(XmlPage::text(page.one("//h:p[@id='left-out-note']")),
+              "Not counted in the summary (weight 0 in the targets): MI (degree 3), SOL (degree 5).");
+    EXPECT_EQ(XmlPage::attribute(page.one("//h:dl[@id='summary']"), "data-notes"), "4");
+    EXPECT_EQ(XmlPage::text(page.one("//h:p[@id='targets']")), "Each note is judged against " + against + ".");
+    EXPECT_EQ(XmlPage::text(page.one("//h:footer")), "Generated by " + std::string(c.program) + " " VRL_VERSION
+                                                     ". Frequencies in hertz, deviations in cents from " + against +
+                                                     " (positive: sharp).");
   }
 }
 

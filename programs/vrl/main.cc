@@ -289,6 +289,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   // The description as the library reads it, for what the run does not
   // keep: its plausibility and the targets of its scale.
   std::vector<std::string> warnings;
+  std::string targets_said;  // what the page says the notes are judged against
   try {
     const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
     vrl::EvaluationOptions every;
@@ -311,6 +312,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
       warnings.push_back(o.input + ": " + w);
       std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
     }
+    targets_said = vrl::targets_text(plan, d);
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);
@@ -341,9 +343,10 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     std::ostringstream text;
     // With targets the page marks each note against the target used: its
     // figures are shown as the target and the cents against it.
-    vrl::write_html_report(text, {end.title, end.DIAPAS, end.NTROU,
-                                  with_targets ? vrl::judged_against_targets(results) : std::move(results), {},
-                                  "vrl " VRL_VERSION});
+    vrl::HtmlPage page{end.title, end.DIAPAS, end.NTROU,
+                       with_targets ? vrl::judged_against_targets(results) : std::move(results), {}, "vrl " VRL_VERSION};
+    page.targets = targets_said;
+    vrl::write_html_report(text, page);
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
   if (o.designer) {

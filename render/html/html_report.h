@@ -6,7 +6,9 @@
 // are those of the notes after; with varied values, a table of them before,
 // after and drilled comes first. The summary's figures are summarize's
 // (vrl/summary.h): a note without a mode counts at 1200 cents, and the
-// page says so when there is one.
+// page says so when there is one. A note of weight 0 (a targets file's) is
+// marked "not counted" in the chart, the table and its sweep, and the
+// header lists those notes.
 //
 // The page is polyglot markup: every element is closed and every attribute
 // quoted, so it reads both as HTML5 and as well-formed XML. Each number a
@@ -85,11 +87,17 @@ struct HtmlPage {
   // A line under the title saying what the figures are of (a calibration:
   // what the model was fitted to, and how well); empty: none.
   std::string context = {};
+  // What the notes are judged against, in words (targets_text of
+  // render/results.h); empty: the description's equal-tempered scale, or
+  // "the targets given" when the notes carry targets of their own. The
+  // header and the footer say it.
+  std::string targets = {};
 };
 
 // The notes as the page shows them against the targets used (NoteResult's
-// target fields): OREF the target (its hertz times kTwoPi), CENTS the cents
-// against it, SJUS |OTUBE - OREF| / OREF of that target; every other
+// target fields): name the note aimed at (target_note_name of
+// render/results.h), OREF the target (its hertz times kTwoPi), CENTS the
+// cents against it, SJUS |OTUBE - OREF| / OREF of that target; every other
 // figure as it was. Only the page's copy is changed.
 std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes);
 

@@ -83,6 +83,21 @@ inline std::string shown_hz(float hz, const NoteResult& note) {
   return std::isfinite(hz) ? hz_text(hz) : missing_cents_text(note);
 }
 
+// A note of weight 0: shown, marked "not counted", left out of the summary.
+inline bool left_out(const NoteResult& note) { return note.weight == 0.0f; }
+
+// The notes carry targets of their own (a file's or a temperament's, or a
+// weight other than 1): the page says what each note is judged against.
+inline bool with_targets(const std::vector<NoteResult>& notes) {
+  for (const NoteResult& n : notes) {
+    if (n.target_source != TargetSource::kScale || n.weight != 1.0f) return true;
+  }
+  return false;
+}
+
+// What follows a note's cents or its name when it is not counted.
+inline constexpr const char* kLeftOutTag = "<small class=\"left-out-tag\">not counted</small>";
+
 inline const NoteResult* find_degree(const std::vector<NoteResult>& notes, int degree) {
   for (const NoteResult& n : notes) {
     if (n.degree == degree) return &n;

@@ -203,7 +203,8 @@ std::string sweeps_section(const HtmlPage& page) {
          attribute("data-samples", std::to_string(note.sweep.size())) + ">\n";
     s += "<h3><span class=\"deg\">" + std::to_string(note.degree) + "</span> " + xml_escape(note.name) +
          " <span class=\"cents " + cents_class(note.CENTS) + "\">" + shown_cents(note) +
-         (std::isfinite(note.CENTS) ? " cents" : "") + "</span></h3>\n";
+         (std::isfinite(note.CENTS) ? " cents" : "") + "</span>" + (left_out(note) ? std::string(" ") + kLeftOutTag : "") +
+         "</h3>\n";
     s += sweep_chart(note);
     s += "</figure>\n";
   }

@@ -37,7 +37,7 @@ std::string fingering_code(const NoteResult& note) {
 
 std::string cents_cell(const NoteResult& note, bool before) {
   return "<td class=\"cents " + std::string(before ? "before " : "") + cents_class(note.CENTS) + "\">" +
-         shown_cents(note) + "</td>";
+         shown_cents(note) + (!before && left_out(note) ? std::string(" ") + kLeftOutTag : "") + "</td>";
 }
 
 }  // namespace
@@ -98,6 +98,7 @@ std::string values_section(const HtmlPage& page) {
 
 std::string table_section(const HtmlPage& page) {
   const bool with_before = !page.before.empty();
+  const bool targets = with_targets(page.notes);
   std::string s = "<section id=\"notes\">\n<h2>Notes</h2>\n<div class=\"scroll\">\n<table id=\"note-table\">\n";
   s += "<thead><tr><th>#</th><th class=\"name\">note</th><th>target Hz</th>";
   if (with_before) s += "<th class=\"sounding\">sounding Hz<br/>before</th><th>cents<br/>before</th>";
@@ -114,6 +115,8 @@ std::string table_section(const HtmlPage& page) {
          float_attribute("data-sjus", note.SJUS) + float_attribute("data-oref", note.OREF) +
          float_attribute("data-otube", note.OTUBE) + attribute("data-warning", warning ? warning : "null") +
          attribute("data-fingering", fingering_code(note));
+    // With targets, the weight in the fit and the summary (0: not counted).
+    if (targets) s += float_attribute("data-weight", note.weight) + (left_out(note) ? " class=\"left-out\"" : "");
     if (with_before) {
       if (was) {
         s += float_attribute("data-before-sounding-hz", was->sounding_hz()) +

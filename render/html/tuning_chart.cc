@@ -19,6 +19,8 @@ constexpr double kNearCents = kInTuneCents;  // the inner band: the notes the su
 constexpr double kFarCents = 10.0;  // the outer band
 constexpr double kMaxChartCents = 100.0;  // beyond: the mark sits at the edge as an arrow
 
+const char* name_class(const NoteResult& note) { return left_out(note) ? "note-name left-out" : "note-name"; }
+
 std::string tuning_chart(const HtmlPage& page) {
   const std::vector<NoteResult>& notes = page.notes;
   const bool with_before = !page.before.empty();
@@ -88,8 +90,9 @@ std::string tuning_chart(const HtmlPage& page) {
   for (std::size_t i = 0; i < n; ++i) {
     const NoteResult& note = notes[i];
     const double cx = L + (static_cast<double>(i) + 0.5) * band;
-    const std::string tip_head = std::to_string(note.degree) + " " + note.name + ": ";
-    SvgAttributes group(std::string("note-mark ") + cents_class(note.CENTS));
+    const std::string tip_head =
+        std::to_string(note.degree) + " " + note.name + (left_out(note) ? " (weight 0: not counted)" : "") + ": ";
+    SvgAttributes group(std::string("note-mark ") + (left_out(note) ? "left-out " : "") + cents_class(note.CENTS));
     group.set("data-degree", std::to_string(note.degree)).set("data-cents", exact_float(note.CENTS));
     const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
     if (was) group.set("data-before-cents", exact_float(was->CENTS));
@@ -160,9 +163,9 @@ std::string tuning_chart(const HtmlPage& page) {
     const double cx = L + (static_cast<double>(i) + 0.5) * band;
     c.line(cx, T + plot_h, cx, T + plot_h + 4.0);
     if (turned) {
-      c.text(cx + 4.0, T + plot_h + 16.0, notes[i].name, Anchor::kEnd, SvgAttributes("note-name"), -45.0);
+      c.text(cx + 4.0, T + plot_h + 16.0, notes[i].name, Anchor::kEnd, SvgAttributes(name_class(notes[i])), -45.0);
     } else {
-      c.text(cx, T + plot_h + 18.0, notes[i].name, Anchor::kMiddle, SvgAttributes("note-name"));
+      c.text(cx, T + plot_h + 18.0, notes[i].name, Anchor::kMiddle, SvgAttributes(name_class(notes[i])));
       c.text(cx, T + plot_h + 32.0, std::to_string(notes[i].degree), Anchor::kMiddle, SvgAttributes("note-degree"));
     }
   }
@@ -202,6 +205,9 @@ std::string tuning_section(const HtmlPage& page) {
   s += "<li><span class=\"key near\"></span>within \u00B15 cents</li>";
   s += "<li><span class=\"key far\"></span>within \u00B110 cents</li>";
   s += "<li><span class=\"key nomode\"></span>no mode in the sweep</li>";
+  if (std::any_of(page.notes.begin(), page.notes.end(), left_out)) {
+    s += "<li><span class=\"key left-out\"></span>not counted (weight 0)</li>";
+  }
   s += "</ul>\n</figure>\n</section>\n";
   return s;
 }
