@@ -510,5 +510,60 @@ TEST(Options, QuietAndResultsOnStandardOutput) {
   EXPECT_EQ(bad.err, "vrl: console, line 1: bad integer \"7.\" (expected an integer)\n");
 }
 
+// The pendant with 0001 given to DO5: the plain run reports the pole of
+// the reactance (579.6 Hz, the only sign change its sweep sees) and keeps
+// doing so byte for byte; every output with options gives the note as it
+// sounds (no mode near DO5: the fingering sounds 767 Hz), keeps the plain
+// figures as "described" and says which; vrl-finger never ranks the pole.
+TEST(Options, APoleIsReportedByThePlainRunOnlyAndFlaggedEverywhereElse) {
+  ScratchDir dir("vrl_pole_taken");
+  std::string text = slurp(kPendant);
+  const std::string row = "1 1 1 1   DO5";
+  ASSERT_NE(text.find(row), std::string::npos);
+  text.replace(text.find(row), row.size(), "0 0 0 1   DO5");
+  spit(dir.path() / "vrl.dat", text);
+
+  const ProgramRun plain = vrl_in(dir, {}, "0\n");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string plain_report = slurp(dir.path() / "vrl.out");
+  EXPECT_NE(plain.out.find(" OREF,OTUBE,SJUS,CENTS =     3287.68115     3641.50903        0.10762      176.95923"),
+            std::string::npos)
+      << plain.out;
+
+  const ProgramRun run = vrl_in(dir, {"--degree", "1", "--quiet", "--report", "o.out", "--json", "r.json", "--csv",
+                                      "r.csv", "--html", "r.html"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "vrl: warning: vrl.dat: degree 1 (DO): the plain run's 579.6 Hz is the pole of the reactance, not a "
+            "mode; the note has no mode in its sweep\n");
+  const nlohmann::json doc = nlohmann::json::parse(slurp(dir.path() / "r.json"));
+  const nlohmann::json& note = doc["notes"][0];
+  EXPECT_TRUE(note["otube"].is_null());
+  EXPECT_EQ(note["warning"], "no_mode");
+  EXPECT_EQ(note["warnings"], nlohmann::json::array({"no_mode", "described_choice_is_pole"}));
+  EXPECT_EQ(note["described"]["pole"], true);
+  EXPECT_EQ(note["described"]["otube"].get<float>(), 3641.50903f);
+  ASSERT_EQ(doc["warnings"].size(), 1u);
+  const std::string csv = slurp(dir.path() / "r.csv");
+  EXPECT_NE(csv.find("\n1,DO,523.2511,,,,no_mode\n"), std::string::npos) << csv;
+  EXPECT_EQ(slurp(dir.path() / "r.html").find("579.5"), std::string::npos);
+  // The report of a run with options is the plain one's.
+  const ProgramRun all = vrl_in(dir, {"--degree", "0", "--quiet", "--report", "all.out"});
+  ASSERT_EQ(all.status, 0);
+  EXPECT_EQ(slurp(dir.path() / "all.out"), plain_report);
+
+  const ProgramRun finger = run_program(VRL_FINGER_BINARY, {"--best", "16", "--json", "-", "--quiet"}, dir.path(), "");
+  ASSERT_EQ(finger.status, 0) << finger.err;
+  const nlohmann::json found = nlohmann::json::parse(finger.out);
+  bool listed = false;
+  for (const nlohmann::json& f : found["notes"][0]["best"]) {
+    if (f["fingering"] == "0001") {
+      listed = true;
+      EXPECT_TRUE(f["cents"].is_null()) << f.dump();  // no mode: ranked after every fingering with one
+    }
+  }
+  EXPECT_TRUE(listed);
+}
+
 }  // namespace
 }  // namespace vrl
