@@ -1,6 +1,6 @@
 # Type stub of the Python module vrl (built from vrl_module.cc).
 import os
-from typing import Iterable, Mapping, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -29,7 +29,8 @@ class Error(ValueError):
 
 class Note:
     degree: int
-    name: str
+    name: str  # the note aimed at, as vrl --json names it
+    scale_name: str
     oref: np.float32
     otube: np.float32
     target_hz: np.float32
@@ -40,6 +41,8 @@ class Note:
     lemb: np.float32
     zeros: Float32Array
     warning: Optional[str]
+    warnings: List[str]
+    described: Dict[str, Any]  # the plain run's choice: otube, sounding_hz, cents, sjus, zeros, warning, pole
     open: npt.NDArray[np.bool_]
     lcorrige: Float32Array
     sweep: Optional[Float32Array]

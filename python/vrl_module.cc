@@ -856,7 +856,10 @@ PYBIND11_MODULE(vrl, m) {
                               "One note's outcome, with the fields of vrl --json; every real as the float32 "
                               "the model stored\n(NaN where the JSON has null).")
       .def_readonly("degree", &vrl::NoteResult::degree, "the degree, from 1")
-      .def_readonly("name", &vrl::NoteResult::name, "the note's name ('LA#')")
+      .def_property_readonly("name", [](const vrl::NoteResult& n) { return vrl::target_note_name(n); },
+                             "the name of the note aimed at ('LA#'), as vrl --json names it: with targets, the "
+                             "equal-tempered note nearest the target")
+      .def_readonly("scale_name", &vrl::NoteResult::name, "the scale's name of the degree (its chromatic note)")
       .def_property_readonly("oref", [](const vrl::NoteResult& n) { return real(n.OREF); },
                              "target angular frequency OREF (rad/s)")
       .def_property_readonly("otube", [](const vrl::NoteResult& n) { return real(n.OTUBE); },
@@ -884,6 +887,33 @@ PYBIND11_MODULE(vrl, m) {
                              "the sounding frequency against target_used_hz in cents: cents without targets; NaN: no mode")
       .def_property_readonly("weight", [](const vrl::NoteResult& n) { return real(n.weight); },
                              "the note's weight in the fit and the summaries (0: left out; 1 without targets)")
+      .def_property_readonly(
+          "warnings",
+          [](const vrl::NoteResult& n) {
+            py::list list;
+            if (const char* w = vrl::warning_name(n.warning)) list.append(w);
+            if (n.described.pole) list.append("described_choice_is_pole");
+            return list;
+          },
+          "every warning of the note, as the JSON's 'warnings': its mode's, and "
+          "'described_choice_is_pole' when the plain run's figures for it are the pole of the reactance")
+      .def_property_readonly(
+          "described",
+          [](const vrl::NoteResult& n) {
+            py::dict d;
+            d["otube"] = real(n.described.OTUBE);
+            d["sounding_hz"] =
+                real(static_cast<float>(static_cast<double>(n.described.OTUBE) / static_cast<double>(vrl::kTwoPi)));
+            d["cents"] = real(n.described.CENTS);
+            d["sjus"] = real(n.described.SJUS);
+            d["zeros"] = real_array(n.described.zeros);
+            const char* w = vrl::warning_name(n.described.warning);
+            d["warning"] = w != nullptr ? py::object(py::str(w)) : py::object(py::none());
+            d["pole"] = n.described.pole;
+            return d;
+          },
+          "the plain run's choice for the note, as the JSON's 'described' (otube, sounding_hz, cents, sjus, "
+          "zeros, warning, pole): it may be the pole of the reactance, where the note's own figures never are")
       .def_property_readonly(
           "warning", [](const vrl::NoteResult& n) -> py::object {
             const char* w = vrl::warning_name(n.warning);

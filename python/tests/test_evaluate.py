@@ -14,6 +14,11 @@ def assert_notes_equal_json(notes, doc_notes):
     for note, j in zip(notes, doc_notes):
         what = f"degree {j['degree']}"
         assert (note.degree, note.name, note.warning) == (j["degree"], j["name"], j["warning"]), what
+        assert note.warnings == j["warnings"], what
+        described = note.described
+        assert described["pole"] == j["described"]["pole"] and described["warning"] == j["described"]["warning"], what
+        for field in ("otube", "sounding_hz", "cents", "sjus"):
+            assert_real(j["described"][field], described[field], f"{what} described {field}")
         for field in NOTE_REALS:
             assert_real(j[field], getattr(note, field), f"{what} {field}")
         assert_reals(j["zeros"], note.zeros, f"{what} zeros")
@@ -96,3 +101,17 @@ def test_description_beyond_a_capacity_after_a_change_is_refused_by_evaluate():
     assert len(notes) == 13
     d.NTESS = 0
     assert vrl.evaluate(d) == []
+
+
+def test_a_pole_is_never_a_note(tmp_path):
+    # The pendant's DO5 given 0001: the plain run reports the pole of the
+    # reactance (579.6 Hz); the module gives no mode, flags the note and
+    # keeps the plain figures apart, as vrl --json does.
+    text = (SOURCE / "examples/pendant4/vrl.dat").read_text().replace("1 1 1 1   DO5", "0 0 0 1   DO5", 1)
+    path = tmp_path / "pole.dat"
+    path.write_text(text)
+    note = vrl.evaluate(vrl.Description.from_file(str(path)), degree=1)[0]
+    assert np.isnan(note.otube) and note.warning == "no_mode"
+    assert note.warnings == ["no_mode", "described_choice_is_pole"]
+    assert note.described["pole"] and abs(note.described["sounding_hz"] - 579.56464) < 1e-3
+    assert_notes_equal_json([note], vrl_json(path, "--degree", "1")["notes"])
