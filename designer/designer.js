@@ -547,6 +547,15 @@
       li.textContent = w;
       return li;
     }));
+    // The notes whose figure in the plain run's report is the pole of the
+    // reactance: the table gives what they sound, the report does not.
+    $("pole-warnings").replaceChildren(...results.notes.filter((n) => n.described && n.described.pole).map((n) => {
+      const li = document.createElement("li");
+      li.textContent = "degree " + n.degree + " (" + n.name + "): the plain run's " + fmt(n.described.sounding_hz, 1) +
+        " Hz is the pole of the reactance, not a mode; " +
+        (n.sounding_hz === null ? "the note has no mode in its sweep" : "the note sounds at " + fmt(n.sounding_hz, 1) + " Hz");
+      return li;
+    }));
   }
 
   function el(name, attrs, text) {

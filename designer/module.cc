@@ -287,7 +287,6 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes, read_in)) {
       warnings.push_back(vrl::warning_line(s.input, w));
     }
-    for (const std::string& w : vrl::pole_warnings(s.notes)) warnings.push_back(s.input + ": " + w);
     return give(vrl::json_text(vrl::results_json(
         {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes,
         false)));

@@ -169,6 +169,25 @@ try {
     await page.close();
   }
 
+  // A fingering whose plain-run figure is the pole of the reactance: the
+  // page's results are vrl's (no mode for the note), and the page says
+  // that the report's figure is the pole.
+  {
+    const dir = path.join(work, "pendant4_pole");
+    fs.mkdirSync(dir);
+    const text = fs.readFileSync(path.join(source, "examples", "pendant4", "vrl.dat"), "latin1");
+    check(text.includes("1 1 1 1   DO5"), "pendant4 still gives DO5 1111");
+    fs.writeFileSync(path.join(dir, "vrl.dat"), text.replace("1 1 1 1   DO5", "0 0 0 1   DO5"), "latin1");
+    const expected = runVrl(dir, true);
+    const { page, seen } = await open(path.join(dir, "page.html"), 1280);
+    check((await page.evaluate(() => window.vrlDesigner.results())) === expected, "pole: the first results are vrl --json's");
+    const said = await page.evaluate(() => [...document.querySelectorAll("#pole-warnings li")].map((li) => li.textContent));
+    check(said.length === 1 && said[0] === "degree 1 (DO): the plain run's 579.6 Hz is the pole of the reactance, not a mode; " +
+          "the note has no mode in its sweep", "pole: the page says the report's figure is the pole: " + JSON.stringify(said));
+    check(seen.errors.length === 0, "pole: no console error " + seen.errors.join(" | "));
+    await page.close();
+  }
+
   // Targets given to vrl --designer: the page starts with them, the
   // temperament chosen in it afterwards fills the degrees the file leaves.
   {

@@ -307,10 +307,10 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     }
     if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
     // Where the report gives a pole for a note, the other outputs give the
-    // note as it sounds; the maker is told which.
+    // note as it sounds; the maker is told which. (In the JSON each such
+    // note says so itself; its warnings list is the plausibility checks'.)
     for (const std::string& w : vrl::pole_warnings(results)) {
-      warnings.push_back(o.input + ": " + w);
-      std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
+      std::cerr << "vrl: warning: " << vrl::one_line(o.input + ": " + w) << '\n';
     }
     targets_said = vrl::targets_text(plan, d);
   } catch (const vrl::Error& error) {

@@ -543,7 +543,7 @@ TEST(Options, APoleIsReportedByThePlainRunOnlyAndFlaggedEverywhereElse) {
   EXPECT_EQ(note["warnings"], nlohmann::json::array({"no_mode", "described_choice_is_pole"}));
   EXPECT_EQ(note["described"]["pole"], true);
   EXPECT_EQ(note["described"]["otube"].get<float>(), 3641.50903f);
-  ASSERT_EQ(doc["warnings"].size(), 1u);
+  EXPECT_EQ(doc["warnings"].size(), 0u);  // the plausibility checks' list
   const std::string csv = slurp(dir.path() / "r.csv");
   EXPECT_NE(csv.find("\n1,DO,523.2511,,,,no_mode\n"), std::string::npos) << csv;
   EXPECT_EQ(slurp(dir.path() / "r.html").find("579.5"), std::string::npos);
