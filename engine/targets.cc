@@ -143,7 +143,8 @@ TargetFile load_targets(std::string_view text, const std::string& name) {
   const bool named = header.size() >= 2 && header[0] == "degree" &&
                      (header[1] == "target" || header[1] == "hz" || header[1] == "cents");
   if (!named || header.size() > 3 || (header.size() == 3 && header[2] != "weight")) {
-    refuse(name, table.rows[0].line, "the first line must be the header degree,target,weight");
+    refuse(name, table.rows[0].line, "the first line must be the header degree,target,weight (or degree,hz or degree,cents; "
+                                     "the weight column may be left out)");
   }
   const BareNumber bare = header[1] == "hz" ? BareNumber::kHertz : header[1] == "cents" ? BareNumber::kCents : BareNumber::kRefused;
   const std::size_t columns = header.size();
