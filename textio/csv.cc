@@ -113,7 +113,10 @@ CsvTable read_csv(std::string_view text, std::string name) {
     if (!split(bare, table.separator, fields)) {
       throw Error(Fault::kUsage, table.name, line, "a quote (\") is opened and not closed on this line");
     }
-    table.rows.push_back({line, fields});
+    // A spreadsheet's empty row (",,"): blank.
+    bool empty = true;
+    for (const std::string& f : fields) empty = empty && f.empty();
+    if (!empty) table.rows.push_back({line, fields});
   }
   return table;
 }

@@ -9,8 +9,8 @@
 // What is taken, so that a file saved by any spreadsheet reads as the plain
 // one:
 // - a UTF-8 byte-order mark at the start (skipped); lines ending in LF or
-//   CRLF; blank lines and lines whose first non-blank character is '#'
-//   skipped;
+//   CRLF; blank lines, rows of empty fields only (",,") and lines whose
+//   first non-blank character is '#' skipped;
 // - the separator of the first row read: ';' when it holds one, else a tab
 //   when tabs part it into two or more fields none of which begins or ends
 //   with a comma, else ','. A tab beside a comma is padding, as a space is;

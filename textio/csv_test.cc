@@ -37,6 +37,7 @@ TEST(Csv, SpreadsheetFormsReadAsThePlainFile) {
       {"# tuner\ndegree\thz\n1\t440.5\n\n3\t523.2", '\t', plain.c_str()},
       {"# tuner\ndegree;hz\n1;440.5\n\n3;523.2\n", ';', plain.c_str()},
       {"# tuner\n degree , hz \n1,\t440.5\n  \n3 ,523.2\n", ',', plain.c_str()},
+      {"# tuner\ndegree;hz\n1;440.5\n;\n3;523.2\n;;\n", ';', plain.c_str()},
       {"# tuner\n\"degree\",\"hz\"\n1,\"440.5\"\n\n3,523.2\n", ',', plain.c_str()},
       // Tabs beside commas pad; a tab file keeps its empty fields.
       {"degree,\thz\n", ',', "1:degree|hz/"},

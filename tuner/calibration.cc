@@ -251,7 +251,7 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
       }
       note.hz = static_cast<float>(*number);
     }
-    if (fields.size() == 3) {
+    if (fields.size() == 3 && !fields[2].empty()) {  // an empty weight is 1, as a spreadsheet leaves it
       number = csv_number(fields[2]);
       if (!number || *number < 0.0) throw fault("the weight " + quote_token(fields[2]) + " is not a number of 0 or more");
       weight = *number;

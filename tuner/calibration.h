@@ -48,7 +48,8 @@ struct MeasuredNotes {
 // "degree,hz" or "degree,hz,weight" rows after an optional header, which
 // names the columns: degree, then hz or cents, then weight if there is
 // one. A note is in hertz ("746.4" or "746.4Hz") or in cents against its
-// degree's target ("-12.5c", or a bare number under a "cents" header).
+// degree's target ("-12.5c", or a bare number under a "cents" header); an
+// empty weight is 1.
 // A header naming other columns, a degree below 1 or given twice, a
 // frequency that is not a positive finite number, cents that are not a
 // finite number, a negative weight, or a file without a row throws Error

@@ -153,6 +153,7 @@ TEST(Calibration, MeasuredNotesFile) {
       {"degree,cents\n1,440.5Hz\n3,-12.5\n", 0.0f, -12.5f},
       {"degree,hz\n1,440.5\n3,-12.5c\n", 0.0f, -12.5f},
       {"degree;cents;weight\n1;440,5 Hz;1\n3;-12,5;1\n", 0.0f, -12.5f},
+      {"degree,hz,weight\n1,440.5,\n,,\n3,-12.5c,1\n", 0.0f, -12.5f},
   };
   for (const Form& f : forms) {
     SCOPED_TRACE(f.text);
