@@ -64,7 +64,20 @@ bool split(std::string_view line, char separator, std::vector<std::string>& fiel
   }
 }
 
-char separator_of(std::string_view row) {
+// The separator of a file from its first row, the text inside quotes
+// left out.
+char separator_of(std::string_view quoted_row) {
+  std::string bare;
+  bool inside = false;
+  for (char c : quoted_row) {
+    if (c == '"') {
+      inside = !inside;
+      bare += ' ';
+    } else {
+      bare += inside ? 'x' : c;
+    }
+  }
+  const std::string_view row = bare;
   if (row.find(';') != std::string_view::npos) return ';';
   if (row.find('\t') == std::string_view::npos) return ',';
   int parts = 0;

@@ -11,9 +11,9 @@
 // - a UTF-8 byte-order mark at the start (skipped); lines ending in LF or
 //   CRLF; blank lines, rows of empty fields only (",,") and lines whose
 //   first non-blank character is '#' skipped;
-// - the separator of the first row read: ';' when it holds one, else a tab
-//   when tabs part it into two or more fields none of which begins or ends
-//   with a comma, else ','. A tab beside a comma is padding, as a space is;
+// - the separator of the first row read (outside its quotes): ';' when it
+//   holds one, else a tab when tabs part it into two or more fields none
+//   of which begins or ends with a comma, else ','. A tab beside a comma is padding, as a space is;
 // - fields trimmed of spaces (and of tabs, when the separator is not the
 //   tab); a field in double quotes keeps the separators inside it, "" in it
 //   stands for one quote;

@@ -46,6 +46,7 @@ TEST(Csv, SpreadsheetFormsReadAsThePlainFile) {
       // Quotes keep separators and quotes inside them.
       {"1,\"a, \"\"b\"\"\",c\n", ',', "1:1|a, \"b\"|c/"},
       {"1,\"746,4\" Hz\n", ',', "1:1|746,4Hz/"},
+      {"\"a;b\",\"c\td\"\n", ',', "1:a;b|c\td/"},
       {"", ',', ""},
       {"\xEF\xBB\xBF", ',', ""},
   };
