@@ -330,11 +330,16 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
 
   // A note more than an octave from the model's is a typing mistake far
   // more often than a model that far off, and a fit to it goes astray.
+  // Taken under far_notes_allowed, such a note is flagged as a likely typo.
   const std::vector<NoteResult> before = evaluate(d, 0, {});
-  for (const Measurement& r : result.measured) {
+  std::vector<bool> far(result.measured.size(), false);
+  for (std::size_t k = 0; k < result.measured.size(); ++k) {
+    const Measurement& r = result.measured[k];
     const NoteResult& b = before[static_cast<std::size_t>(r.degree - 1)];
     const float cents = cents_against(b.OTUBE, r.hz);
-    if (settings.far_notes_allowed || !(r.weight > 0.0f) || !std::isfinite(cents) || std::fabs(cents) <= 1200.0f) continue;
+    if (!(r.weight > 0.0f) || !std::isfinite(cents) || std::fabs(cents) <= 1200.0f) continue;
+    far[k] = true;
+    if (settings.far_notes_allowed) continue;
     throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) +
                     " lies " + fixed(std::fabs(static_cast<double>(cents)), 1) +
                     " cents from the model's " + fixed(static_cast<double>(b.sounding_hz()), 3) +
@@ -460,7 +465,7 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
 
   // A likely typo: a weighted note whose residual stands far out from the
   // others' (the rule in the header), the farthest one named.
-  result.outlier.assign(result.measured.size(), false);
+  result.outlier = far;
   std::vector<double> residuals;
   for (std::size_t k = 0; k < result.measured.size(); ++k) {
     if (result.measured[k].weight > 0.0f && std::isfinite(result.after_cents[k])) {

@@ -112,7 +112,8 @@ struct CalibrationResult {
   float rms_before = 0.0f, rms_after = 0.0f;
   int fitted_notes = 0;  // the measured notes of non-zero weight
   // Per measured note: its residual after the fit stands out as a likely
-  // typo (taken only under doubtful_fit_allowed).
+  // typo (taken only under doubtful_fit_allowed), or it lay more than an
+  // octave from the model's at the start (taken under far_notes_allowed).
   std::vector<bool> outlier;
   // Per value: not determined by the notes (its standard error above half
   // its value, or found at a bound; taken only under doubtful_fit_allowed).

@@ -172,9 +172,11 @@ TEST(CalibrationProgram, NotesInCentsAgainstTheTargets) {
 }
 
 // The fits a maker must not take as they stand: a digit-swap typo in the
-// prototype's notes (668.52216 typed 686.52216) and five values fitted to
-// eight notes read by a tuner to the tenth of a hertz. Refused with the
-// whole reason; under --force written, and every output flags them.
+// prototype's notes (668.52216 typed 686.52216), a note more than an
+// octave off, five values fitted to eight notes read by a tuner to the
+// tenth of a hertz, two values held at the end of a narrow --range.
+// Refused with the whole reason; under --force written, and the table and
+// the JSON flag them.
 TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
   ScratchDir dir("vrl_calibration_doubtful");
   fs::copy_file(kPrototype / "vrl.dat", dir.path() / "vrl.dat");
@@ -184,6 +186,8 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
   ASSERT_NE(at, std::string::npos);
   measured.replace(at, typed.size(), "\n8,686.52216\n");
   spit(dir.path() / "swap.csv", measured);
+  measured.replace(at, typed.size(), "\n8,1416.3\n");  // more than an octave off
+  spit(dir.path() / "far.csv", measured);
   spit(dir.path() / "eight.csv",
        "degree,hz\n1,435.5\n2,465.3\n3,494.4\n4,519.4\n5,561.2\n6,584.3\n7,626.0\n8,667.8\n");
   spit(dir.path() / "five.csv", "degree,hz\n1,434\n2,466.3\n3,491.8\n4,521.5\n5,560.2\n");
@@ -208,6 +212,16 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
        "FORCED: degree 8 stands out after the fit as a likely typo (these figures may be wrong)",
        {8},
        {}},
+      {"far.csv",
+       "VINT,DLEMB0",
+       {},
+       "far.csv, line 9: degree 8 measured at 1416.3 Hz lies 1337.8 cents from the model's 653.958 Hz, more than an "
+       "octave: is it mistyped? (--force calibrates to it anyway)",
+       {"     8     1416.300      653.958 -1337.829      693.214 -1236.905  likely typo"},
+       "FORCED: degree 8 stands out after the fit as a likely typo; DLEMB0 not determined by the measured notes "
+       "(these figures may be wrong)",
+       {8},
+       {"DLEMB0"}},
       {"eight.csv",
        "VINT,SEMB,DLEMB0,GAIN,BJET",
        {},
