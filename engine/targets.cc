@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
 #include "scale/gamme.h"
+#include "textio/csv.h"
 #include "textio/errors.h"
-#include "textio/trim.h"
 
 namespace vrl {
 
@@ -68,20 +68,6 @@ std::optional<int> whole_integer(std::string_view text) {
   return value;
 }
 
-// A decimal number and nothing else: digits, a point, an exponent, signs.
-// (strtod, not std::from_chars: the designer's C++ library has no
-// floating-point from_chars.)
-std::optional<double> whole_number(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
-  const std::string copy(text);
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 bool ends_with_nocase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -90,41 +76,37 @@ bool ends_with_nocase(std::string_view text, std::string_view suffix) {
   return true;
 }
 
-std::vector<std::string> split_fields(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = line.find(',', start);
-    const std::string_view field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                      : comma - start);
-    std::string f = trim_blanks(field);
-    while (!f.empty() && (f.back() == '\t' || f.back() == '\r')) f.pop_back();
-    while (!f.empty() && f.front() == '\t') f.erase(f.begin());
-    fields.push_back(f);
-    if (comma == std::string_view::npos) return fields;
-    start = comma + 1;
-  }
-}
+// The unit a bare number of the target column is in, by the header's name
+// of that column: "target" takes none (a number needs its Hz or c).
+enum class BareNumber { kRefused, kHertz, kCents };
 
-TargetRow parse_row(const std::vector<std::string>& fields, const std::string& name, int line) {
+TargetRow parse_row(const std::vector<std::string>& fields, const std::string& name, int line, BareNumber bare) {
   TargetRow row;
   row.line = line;
   const std::optional<int> degree = whole_integer(fields[0]);
   if (!degree || *degree < 1) refuse(name, line, "bad degree " + quote_token(fields[0]) + " (expected 1 or more)");
   row.degree = *degree;
   const std::string& target = fields[1];
+  std::optional<double> number;
+  if (bare != BareNumber::kRefused) number = csv_number(target);
   if (target.empty()) {
     row.kind = TargetRow::Kind::kKept;
+  } else if (number) {
+    if (bare == BareNumber::kHertz && !(*number > 0.0)) {
+      refuse(name, line, "bad frequency " + quote_token(target) + " (expected a positive number of Hz)");
+    }
+    row.kind = bare == BareNumber::kHertz ? TargetRow::Kind::kHertz : TargetRow::Kind::kCents;
+    row.value = *number;
   } else if (std::optional<int> note = parse_note(target)) {
     row.kind = TargetRow::Kind::kNote;
     row.value = *note;
   } else if (ends_with_nocase(target, "hz")) {
-    const std::optional<double> hz = whole_number(std::string_view(target).substr(0, target.size() - 2));
+    const std::optional<double> hz = csv_number(target, "hz");
     if (!hz || !(*hz > 0.0)) refuse(name, line, "bad frequency " + quote_token(target) + " (expected a positive number of Hz)");
     row.kind = TargetRow::Kind::kHertz;
     row.value = *hz;
   } else if (ends_with_nocase(target, "c")) {
-    const std::optional<double> cents = whole_number(std::string_view(target).substr(0, target.size() - 1));
+    const std::optional<double> cents = csv_number(target, "c");
     if (!cents) refuse(name, line, "bad offset " + quote_token(target) + " (expected a number of cents, as -13.7c)");
     row.kind = TargetRow::Kind::kCents;
     row.value = *cents;
@@ -134,7 +116,7 @@ TargetRow parse_row(const std::vector<std::string>& fields, const std::string& n
                " (expected a note with its octave as DO5 or C5, a frequency as 523.25Hz, or cents as -13.7c)");
   }
   if (fields.size() > 2 && !fields[2].empty()) {
-    const std::optional<double> w = whole_number(fields[2]);
+    const std::optional<double> w = csv_number(fields[2]);
     if (!w || *w < 0.0 || *w > 1e30) refuse(name, line, "bad weight " + quote_token(fields[2]) + " (expected a number, 0 or more)");
     row.weight = static_cast<float>(*w);
   }
@@ -144,31 +126,37 @@ TargetRow parse_row(const std::vector<std::string>& fields, const std::string& n
 }  // namespace
 
 TargetFile load_targets(std::istream& in, const std::string& name) {
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) refuse(name, 0, "cannot be read completely");
+  return load_targets(std::string_view(text), name);
+}
+
+TargetFile load_targets(std::string_view text, const std::string& name) {
   TargetFile file;
   file.name = name;
-  std::string text;
-  int line = 0;
-  bool header = false;
-  std::size_t columns = 0;
-  while (std::getline(in, text)) {
-    ++line;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    const std::string bare = trim_blanks(text);
-    if (bare.empty() || bare[0] == '#') continue;
-    std::vector<std::string> fields = split_fields(text);
-    if (!header) {
-      for (std::string& f : fields) std::transform(f.begin(), f.end(), f.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-      const bool two = fields.size() == 2 && fields[0] == "degree" && fields[1] == "target";
-      const bool three = fields.size() == 3 && fields[0] == "degree" && fields[1] == "target" && fields[2] == "weight";
-      if (!two && !three) refuse(name, line, "the first line must be the header degree,target,weight");
-      columns = fields.size();
-      header = true;
-      continue;
+  const CsvTable table = read_csv(text, name);
+  if (table.rows.empty()) refuse(name, 1, "no header (expected degree,target,weight)");
+  std::vector<std::string> header = table.rows[0].fields;
+  for (std::string& f : header) {
+    std::transform(f.begin(), f.end(), f.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  }
+  // The second column: "target" (a note, 523.25Hz or -13.7c), or "hz" or
+  // "cents", where a bare number is in that unit.
+  const bool named = header.size() >= 2 && header[0] == "degree" &&
+                     (header[1] == "target" || header[1] == "hz" || header[1] == "cents");
+  if (!named || header.size() > 3 || (header.size() == 3 && header[2] != "weight")) {
+    refuse(name, table.rows[0].line, "the first line must be the header degree,target,weight (or degree,hz or degree,cents; "
+                                     "the weight column may be left out)");
+  }
+  const BareNumber bare = header[1] == "hz" ? BareNumber::kHertz : header[1] == "cents" ? BareNumber::kCents : BareNumber::kRefused;
+  const std::size_t columns = header.size();
+  for (std::size_t r = 1; r < table.rows.size(); ++r) {
+    const CsvRow& csv = table.rows[r];
+    const int line = csv.line;
+    if (csv.fields.size() != columns) {
+      refuse(name, line, std::to_string(csv.fields.size()) + " fields (the header has " + std::to_string(columns) + ")");
     }
-    if (fields.size() != columns) {
-      refuse(name, line, std::to_string(fields.size()) + " fields (the header has " + std::to_string(columns) + ")");
-    }
-    TargetRow row = parse_row(fields, name, line);
+    TargetRow row = parse_row(csv.fields, name, line, bare);
     for (const TargetRow& before : file.rows) {
       if (before.degree == row.degree) {
         refuse(name, line, "degree " + std::to_string(row.degree) + " is named twice (first on line " +
@@ -177,14 +165,7 @@ TargetFile load_targets(std::istream& in, const std::string& name) {
     }
     file.rows.push_back(row);
   }
-  if (in.bad()) refuse(name, 0, "cannot be read completely");
-  if (!header) refuse(name, line > 0 ? line : 1, "no header (expected degree,target,weight)");
   return file;
-}
-
-TargetFile load_targets(std::string_view text, const std::string& name) {
-  std::istringstream in{std::string(text)};
-  return load_targets(in, name);
 }
 
 std::optional<int> parse_note(std::string_view text) {

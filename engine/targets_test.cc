@@ -61,6 +61,19 @@ TEST(Targets, FileRows) {
   EXPECT_EQ(f.rows[4].value, 4.0);
   // Two columns: every weight 1.
   EXPECT_EQ(load_targets("degree,target\n1,C5\n", "t.csv").rows[0].weight, 1.0f);
+  // A header naming the unit of the bare numbers; a suffix or a note still
+  // says what its field is.
+  const TargetFile in_units = load_targets("Degree;Cents;Weight\n1;-13,7;1\n2;523,25 Hz;1\n3;DO5;0,5\n", "t.csv");
+  ASSERT_EQ(in_units.rows.size(), 3u);
+  EXPECT_EQ(in_units.rows[0].kind, TargetRow::Kind::kCents);
+  EXPECT_EQ(in_units.rows[0].value, -13.7);
+  EXPECT_EQ(in_units.rows[1].kind, TargetRow::Kind::kHertz);
+  EXPECT_EQ(in_units.rows[1].value, 523.25);
+  EXPECT_EQ(in_units.rows[2].kind, TargetRow::Kind::kNote);
+  EXPECT_EQ(in_units.rows[2].weight, 0.5f);
+  const TargetFile in_hz = load_targets("degree,hz\n1,523.25\n", "t.csv");
+  EXPECT_EQ(in_hz.rows[0].kind, TargetRow::Kind::kHertz);
+  EXPECT_EQ(in_hz.rows[0].value, 523.25);
 }
 
 TEST(Targets, FileFaults) {
@@ -70,7 +83,16 @@ TEST(Targets, FileFaults) {
   };
   const Case cases[] = {
       {"", "t.csv, line 1: no header (expected degree,target,weight)"},
-      {"1,DO5,1\n", "t.csv, line 1: the first line must be the header degree,target,weight"},
+      {"1,DO5,1\n",
+       "t.csv, line 1: the first line must be the header degree,target,weight (or degree,hz or degree,cents; the "
+       "weight column may be left out)"},
+      {"degree,freq\n1,440\n",
+       "t.csv, line 1: the first line must be the header degree,target,weight (or degree,hz or degree,cents; the "
+       "weight column may be left out)"},
+      {"degree,target\n1,440\n",
+       "t.csv, line 2: bad target \"440\" (expected a note with its octave as DO5 or C5, a frequency as 523.25Hz, or "
+       "cents as -13.7c)"},
+      {"degree,hz\n1,-440\n", "t.csv, line 2: bad frequency \"-440\" (expected a positive number of Hz)"},
       {"degree,target,weight\n1,DO5\n", "t.csv, line 2: 2 fields (the header has 3)"},
       {"degree,target,weight\nx,DO5,1\n", "t.csv, line 2: bad degree \"x\" (expected 1 or more)"},
       {"degree,target,weight\n0,DO5,1\n", "t.csv, line 2: bad degree \"0\" (expected 1 or more)"},

@@ -8,8 +8,9 @@
 # the real fields), description_fuzz (a whole run: the description, the
 # scale, the dialogue and the note evaluation), command_line_fuzz (the
 # programs' command lines as argument vectors: the parse, the file names'
-# checks, the lists of vrl-tune and vrl-finger) and rewrite_fuzz (the tuner's rewrite of a
-# description, read back). Seeds come from
+# checks, the lists of vrl-tune and vrl-finger), rewrite_fuzz (the tuner's rewrite of a
+# description, read back) and csv_fuzz (the spreadsheet CSV reader, the
+# targets file and the drills list). Seeds come from
 # fuzz/corpus/<target>/ (committed); what the fuzzer adds goes to
 # fuzz/corpus-work/<target>/, findings to fuzz/out/artifacts/, logs to
 # fuzz/out/<target>.log. The exit status is non-zero when anything was found.
@@ -36,7 +37,7 @@ if ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe" -o "$out/probe" 2> "$ou
   exit 2
 fi
 
-targets=(free_form description command_line rewrite)
+targets=(free_form description command_line rewrite csv)
 echo "building ${targets[*]/%/_fuzz} in $out/build"
 cmake -S . -B "$out/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVRL_BUILD_FUZZ=ON \

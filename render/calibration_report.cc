@@ -15,6 +15,31 @@ namespace {
 
 Json real_or_null(double v) { return std::isfinite(v) ? json_real(static_cast<float>(v)) : Json(nullptr); }
 
+bool undetermined(const CalibrationResult& r, std::size_t j) { return j < r.undetermined.size() && r.undetermined[j]; }
+bool likely_typo(const CalibrationResult& r, std::size_t k) { return k < r.outlier.size() && r.outlier[k]; }
+
+// What --force took, in one sentence ("" when nothing): the notes that
+// stand out as likely typos and the values the notes do not determine.
+std::string doubts_of(const CalibrationResult& r) {
+  std::string typos, values;
+  for (std::size_t k = 0; k < r.measured.size(); ++k) {
+    if (likely_typo(r, k)) typos += (typos.empty() ? "" : ", ") + std::to_string(r.measured[k].degree);
+  }
+  for (std::size_t j = 0; j < r.varied.size(); ++j) {
+    if (undetermined(r, j)) values += (values.empty() ? "" : ", ") + value_name(r.varied[j]);
+  }
+  std::string text;
+  if (!typos.empty()) {
+    text += typos.find(',') == std::string::npos ? "degree " + typos + " stands out after the fit as a likely typo"
+                                                 : "degrees " + typos + " stand out after the fit as likely typos";
+  }
+  if (!values.empty()) {
+    text += (text.empty() ? "" : "; ") + values + " not determined by the measured notes";
+  }
+  if (!text.empty()) text += " (these figures may be wrong)";
+  return text;
+}
+
 }  // namespace
 
 void write_console(std::ostream& out, const CalibrationReport& report) {
@@ -27,7 +52,8 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
     const double per = maker_per_unit(v, report.unit);
     out << format("%-12s %-4s %14.7g %14.7g ", value_name(v).c_str(), maker_unit(v),
                   static_cast<double>(r.start[j]) * per, static_cast<double>(r.found[j]) * per)
-        << figure(static_cast<double>(r.standard_error[j]) * per, 14, "%*.3g") << "\n";
+        << figure(static_cast<double>(r.standard_error[j]) * per, 14, "%*.3g")
+        << (undetermined(r, j) ? "  not determined" : "") << "\n";
   }
   out << "\n" << format("%6s %12s %12s %9s %12s %9s\n", "degree", "measured Hz", "before Hz", "cents", "after Hz", "cents");
   for (std::size_t k = 0; k < r.measured.size(); ++k) {
@@ -35,7 +61,8 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
     out << format("%6d %12.3f ", m.degree, static_cast<double>(m.hz))
         << figure(r.before_hz[k], 12, "%*.3f") << " " << figure(r.before_cents[k], 9, "%*.3f") << " "
         << figure(r.after_hz[k], 12, "%*.3f") << " " << figure(r.after_cents[k], 9, "%*.3f")
-        << (m.weight == 1.0f ? "" : "  (weight " + shortest_decimal(m.weight) + ")") << "\n";
+        << (m.weight == 1.0f ? "" : "  (weight " + shortest_decimal(m.weight) + ")")
+        << (likely_typo(r, k) ? "  likely typo" : "") << "\n";
   }
   const bool weighted = std::any_of(r.measured.begin(), r.measured.end(),
                                     [](const Measurement& m) { return m.weight != 0.0f && m.weight != 1.0f; });
@@ -45,6 +72,8 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
                 static_cast<double>(r.rms_after))
       << r.fitted_notes << (r.fitted_notes == 1 ? " note, " : " notes, ") << r.varied.size()
       << (r.varied.size() == 1 ? " value)\n" : " values)\n");
+  const std::string doubts = doubts_of(r);
+  if (!doubts.empty()) out << "FORCED: " << doubts << "\n";
   out << "calibrated description written to " << report.output << "\n";
 }
 
@@ -61,6 +90,8 @@ std::string page_context(const CalibrationReport& report) {
   }
   text += format("; RMS of the residuals %.3f \u2192 %.3f cents. ", static_cast<double>(r.rms_before),
                  static_cast<double>(r.rms_after));
+  const std::string doubts = doubts_of(r);
+  if (!doubts.empty()) text += "Forced: " + doubts + ". ";
   text += "The figures below are the calibrated model's against its scale.";
   return text;
 }
@@ -84,6 +115,7 @@ Json report_json(const CalibrationReport& report) {
     e["start"] = json_real(static_cast<float>(static_cast<double>(r.start[j]) * per));
     e["found"] = json_real(static_cast<float>(static_cast<double>(r.found[j]) * per));
     e["standard_error"] = real_or_null(static_cast<double>(r.standard_error[j]) * per);
+    e["determined"] = !undetermined(r, j);
     values.push_back(e);
   }
   doc["values"] = values;
@@ -97,6 +129,8 @@ Json report_json(const CalibrationReport& report) {
     n["before_cents"] = real_or_null(r.before_cents[k]);
     n["after_hz"] = real_or_null(r.after_hz[k]);
     n["after_cents"] = real_or_null(r.after_cents[k]);
+    if (std::isfinite(r.measured[k].cents)) n["measured_cents"] = json_real(r.measured[k].cents);
+    n["likely_typo"] = likely_typo(r, k);
     notes.push_back(n);
   }
   doc["notes"] = notes;

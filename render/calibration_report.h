@@ -23,10 +23,14 @@ struct CalibrationReport {
 void write_console(std::ostream& out, const CalibrationReport& report);
 
 // {"program", "version", "input", "measured", "output", "unit", "values":
-// [{"name", "unit", "start", "found", "standard_error"}] in the maker's
-// units (null error when not determined), "notes": [{"degree",
-// "measured_hz", "weight", "before_hz", "before_cents", "after_hz",
-// "after_cents"}], "summary": {"notes", "rms_before", "rms_after"}}.
+// [{"name", "unit", "start", "found", "standard_error", "determined"}] in
+// the maker's units (null error when it cannot be computed; "determined"
+// false for a value --force took undetermined), "notes": [{"degree",
+// "measured_hz", "measured_cents" (only for a note measured in cents),
+// "weight", "before_hz", "before_cents", "after_hz", "after_cents",
+// "likely_typo" (a note --force took though it stands out)}], "summary":
+// {"notes", "rms_before", "rms_after"}}. The console table marks the same
+// notes and values and ends with a FORCED line naming them.
 Json report_json(const CalibrationReport& report);
 
 // The calibration in one line for the head of a page of the calibrated

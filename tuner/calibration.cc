@@ -9,15 +9,17 @@
 #include <ceres/ceres.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "textio/csv.h"
 #include "textio/errors.h"
 #include "textio/shortest.h"
 #include "tuner/tuning.h"
+#include "tuner/value_lists.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 
@@ -25,17 +27,17 @@ namespace vrl {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
-bool number(std::string_view text, double& value) {
-  const std::string_view t = trim(text);
-  if (t.empty() || t.front() == '+') return false;
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  return error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
+// A row's fields as one text, for a message.
+std::string joined(const std::vector<std::string>& fields, char separator) {
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? std::string(1, separator) : std::string()) + fields[i];
+  return out;
 }
 
 // The forward step of the solver's differences and the central step of
@@ -134,6 +136,51 @@ std::string fixed(double v, int digits) {
   return text;
 }
 
+// The middle of v (the mean of the two middle ones for an even count).
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t h = v.size() / 2;
+  return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
+// A value as a message shows it, "%.4g".
+std::string fixed_g(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4g", v);
+  return text;
+}
+
+// The measured note as a message names it: "686.52216 Hz", or "-12.5 cents
+// against its target (686.522 Hz)".
+std::string measured_text(const Measurement& r) {
+  if (!std::isfinite(r.cents)) return shortest_decimal(r.hz) + " Hz";
+  return shortest_decimal(r.cents) + " cents against its target (" + fixed(static_cast<double>(r.hz), 3) + " Hz)";
+}
+
+// A value within this much of a bound (in the steps x) ends at it.
+constexpr double kBoundSlack = 1e-6;
+
+// The standard errors (in the description's unit) of the values chosen
+// (indices into the n columns of the m x n Jacobian J), fitted together:
+// the diagonal of (J^T J)^-1 of their columns, times variance. False when
+// that matrix is singular.
+bool standard_errors(const std::vector<double>& J, std::size_t m, std::size_t n, const std::vector<std::size_t>& chosen,
+                     double variance, const Scaled& scaled, std::vector<double>& errors) {
+  const std::size_t k = chosen.size();
+  std::vector<double> JtJ(k * k, 0.0);
+  for (std::size_t a = 0; a < k; ++a) {
+    for (std::size_t b = 0; b < k; ++b) {
+      for (std::size_t i = 0; i < m; ++i) JtJ[a * k + b] += J[i * n + chosen[a]] * J[i * n + chosen[b]];
+    }
+  }
+  if (!invert(JtJ, k)) return false;
+  errors.clear();
+  for (std::size_t a = 0; a < k; ++a) {
+    errors.push_back(scaled.scale[chosen[a]] * std::sqrt(std::max(0.0, variance * JtJ[a * k + a])));
+  }
+  return true;
+}
+
 double rms_of(const std::vector<double>& r, int notes) {
   double s = 0.0;
   for (double c : r) s += c * c;
@@ -144,58 +191,78 @@ double rms_of(const std::vector<double>& r, int notes) {
 
 MeasuredNotes load_measurements(std::string_view text, const std::string& name) {
   MeasuredNotes m{name, {}};
-  int line = 0;
-  std::size_t pos = 0;
-  bool first = true;
+  const CsvTable table = read_csv(text, name);
   std::size_t header_fields = 0;  // 0: no header
-  while (pos < text.size()) {
-    const std::size_t end = std::min(text.find('\n', pos), text.size());
-    const std::string_view row = trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++line;
-    if (row.empty() || row.front() == '#') continue;
+  bool cents_column = false;      // the header's second column is "cents"
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& fields = table.rows[r].fields;
+    const int line = table.rows[r].line;
+    const std::string row = joined(fields, table.separator);
     const auto fault = [&](const std::string& why) {
       return Error(Fault::kUsage, name + ", line " + std::to_string(line) + ": " + why);
     };
-    std::vector<std::string_view> fields;
-    for (std::size_t at = 0;;) {
-      const std::size_t comma = row.find(',', at);
-      fields.push_back(trim(row.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
-      if (comma == std::string_view::npos) break;
-      at = comma + 1;
-    }
-    if (first && !fields.empty() && (fields[0] == "degree" || fields[0] == "DEGREE" || fields[0] == "Degree")) {
-      first = false;
+    if (r == 0 && lower(fields[0]) == "degree") {
+      // The header names the columns: degree, then hz or cents, then an
+      // optional weight.
+      const std::string second = fields.size() >= 2 ? lower(fields[1]) : std::string();
+      const bool weight = fields.size() == 3 && lower(fields[2]) == "weight";
+      if ((second != "hz" && second != "cents") || (fields.size() != 2 && !weight)) {
+        throw fault("the header " + quote_token(row) +
+                    " does not name the columns degree,hz or degree,cents (then an optional weight)");
+      }
       header_fields = fields.size();
+      cents_column = second == "cents";
       continue;
     }
-    first = false;
-    if (fields.size() < 2 || fields.size() > 3) {
-      throw fault(quote_token(row) + " is not degree,hz or degree,hz,weight");
-    }
+    const char* expected = cents_column ? "degree,cents or degree,cents,weight" : "degree,hz or degree,hz,weight";
+    if (fields.size() < 2 || fields.size() > 3) throw fault(quote_token(row) + " is not " + expected);
     // A header of two columns says there is no weight: a third field is
-    // then most likely the decimals of a frequency written with a comma.
+    // then most likely the decimals of a number written with a comma.
     if (header_fields == 2 && fields.size() == 3) {
-      throw fault(quote_token(row) + " has 3 fields, and the header names 2 (degree,hz): a decimal comma? write " +
-                  std::string(fields[1]) + "." + std::string(fields[2]) + " (or name the weight in the header)");
+      if (table.separator == ',') {
+        throw fault(quote_token(row) + " has 3 fields, and the header names 2 (" + (cents_column ? "degree,cents" : "degree,hz") +
+                    "): a decimal comma? write " + fields[1] + "." + fields[2] +
+                    " (or name the weight in the header)");
+      }
+      throw fault(quote_token(row) + " has 3 fields, and the header names 2 (" +
+                  (cents_column ? "degree,cents" : "degree,hz") + ")");
     }
-    double degree = 0.0, hz = 0.0, weight = 1.0;
-    if (!number(fields[0], degree) || degree != std::floor(degree) || degree < 1.0 || degree > 1e6) {
+    double degree = 0.0, weight = 1.0;
+    std::optional<double> number = csv_number(fields[0]);
+    if (!number || *number != std::floor(*number) || *number < 1.0 || *number > 1e6) {
       throw fault("the degree " + quote_token(fields[0]) + " is not a whole number from 1");
     }
-    if (!number(fields[1], hz) || !(hz > 0.0) || !std::isfinite(static_cast<float>(hz))) {
-      throw fault("the frequency " + quote_token(fields[1]) + " is not a positive number of hertz");
+    degree = *number;
+    // The measured note: "746.4Hz" in hertz, "-12c" in cents, a bare
+    // number in the header's unit (hertz without a header).
+    std::string_view value = fields[1];
+    const bool hz_suffix = strip_unit(value, "hz");
+    const bool in_cents = !hz_suffix && (strip_unit(value, "c") || cents_column);
+    Measurement note{static_cast<int>(degree), 0.0f, 1.0f, line};
+    number = csv_number(value);
+    if (in_cents) {
+      if (!number || !std::isfinite(static_cast<float>(*number))) {
+        throw fault("the offset " + quote_token(fields[1]) + " is not a number of cents (as -12.5 or -12.5c)");
+      }
+      note.cents = static_cast<float>(*number);
+    } else {
+      if (!number || !(*number > 0.0) || !std::isfinite(static_cast<float>(*number))) {
+        throw fault("the frequency " + quote_token(fields[1]) + " is not a positive number of hertz");
+      }
+      note.hz = static_cast<float>(*number);
     }
-    if (fields.size() == 3 && (!number(fields[2], weight) || weight < 0.0)) {
-      throw fault("the weight " + quote_token(fields[2]) + " is not a number of 0 or more");
+    if (fields.size() == 3 && !fields[2].empty()) {  // an empty weight is 1, as a spreadsheet leaves it
+      number = csv_number(fields[2]);
+      if (!number || *number < 0.0) throw fault("the weight " + quote_token(fields[2]) + " is not a number of 0 or more");
+      weight = *number;
     }
-    Measurement r{static_cast<int>(degree), static_cast<float>(hz), static_cast<float>(weight), line};
+    note.weight = static_cast<float>(weight);
     for (const Measurement& e : m.rows) {
-      if (e.degree == r.degree) {
-        throw fault("degree " + std::to_string(r.degree) + " was measured already, line " + std::to_string(e.line));
+      if (e.degree == note.degree) {
+        throw fault("degree " + std::to_string(note.degree) + " was measured already, line " + std::to_string(e.line));
       }
     }
-    m.rows.push_back(r);
+    m.rows.push_back(note);
   }
   if (m.rows.empty()) throw Error(Fault::kUsage, name + ": no measured note (expected rows degree,hz)");
   return m;
@@ -239,10 +306,18 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
 
   // The measured frequencies as targets: a degree not measured weighs 0.
   std::vector<DegreeTarget> targets(static_cast<std::size_t>(d.NTESS), DegreeTarget{440.0f, TargetSource::kFile, 0.0f});
-  for (const Measurement& r : settings.measured) {
+  std::vector<DegreeTarget> scale_targets;
+  for (Measurement& r : result.measured) {
     if (r.degree < 1 || r.degree > d.NTESS) {
       throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " was measured, but the scale has degrees 1 to " +
                       std::to_string(d.NTESS));
+    }
+    if (std::isfinite(r.cents)) {
+      // Cents against the degree's target: the frequency they stand for.
+      if (settings.targets.empty() && scale_targets.empty()) scale_targets = resolve_targets(TargetPlan{}, d);
+      const std::vector<DegreeTarget>& t = settings.targets.empty() ? scale_targets : settings.targets;
+      const double target = static_cast<double>(t.at(static_cast<std::size_t>(r.degree - 1)).hz);
+      r.hz = static_cast<float>(target * std::exp2(static_cast<double>(r.cents) / 1200.0));
     }
     targets[static_cast<std::size_t>(r.degree - 1)] = {r.hz, TargetSource::kFile, r.weight};
     result.fitted_notes += r.weight > 0.0f ? 1 : 0;
@@ -255,13 +330,18 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
 
   // A note more than an octave from the model's is a typing mistake far
   // more often than a model that far off, and a fit to it goes astray.
+  // Taken under far_notes_allowed, such a note is flagged as a likely typo.
   const std::vector<NoteResult> before = evaluate(d, 0, {});
-  for (const Measurement& r : settings.measured) {
+  std::vector<bool> far(result.measured.size(), false);
+  for (std::size_t k = 0; k < result.measured.size(); ++k) {
+    const Measurement& r = result.measured[k];
     const NoteResult& b = before[static_cast<std::size_t>(r.degree - 1)];
     const float cents = cents_against(b.OTUBE, r.hz);
-    if (settings.far_notes_allowed || !(r.weight > 0.0f) || !std::isfinite(cents) || std::fabs(cents) <= 1200.0f) continue;
-    throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " measured at " + shortest_decimal(r.hz) +
-                    " Hz lies " + fixed(std::fabs(static_cast<double>(cents)), 1) +
+    if (!(r.weight > 0.0f) || !std::isfinite(cents) || std::fabs(cents) <= 1200.0f) continue;
+    far[k] = true;
+    if (settings.far_notes_allowed) continue;
+    throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) +
+                    " lies " + fixed(std::fabs(static_cast<double>(cents)), 1) +
                     " cents from the model's " + fixed(static_cast<double>(b.sounding_hz()), 3) +
                     " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
   }
@@ -276,11 +356,14 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   ceres::Problem problem(problem_options);
   problem.AddResidualBlock(&cost, nullptr, x.data());
   const double r = static_cast<double>(settings.range);
+  std::vector<double> lower_x(n, -std::numeric_limits<double>::infinity()), upper_x(n, std::numeric_limits<double>::infinity());
   for (std::size_t j = 0; j < n; ++j) {
     if (scaled.start[j] == 0.0f) continue;
     const bool positive = scaled.start[j] > 0.0f;
-    problem.SetParameterLowerBound(x.data(), static_cast<int>(j), positive ? 1.0 / r - 1.0 : 1.0 - r);
-    problem.SetParameterUpperBound(x.data(), static_cast<int>(j), positive ? r - 1.0 : 1.0 - 1.0 / r);
+    lower_x[j] = positive ? 1.0 / r - 1.0 : 1.0 - r;
+    upper_x[j] = positive ? r - 1.0 : 1.0 - 1.0 / r;
+    problem.SetParameterLowerBound(x.data(), static_cast<int>(j), lower_x[j]);
+    problem.SetParameterUpperBound(x.data(), static_cast<int>(j), upper_x[j]);
   }
   ceres::Solver::Options options;
   options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
@@ -311,37 +394,62 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     values[j] = result.found[j];
     for (std::size_t i = 0; i < m; ++i) J[i * n + j] = (up[i] - down[i]) / (hi - lo);
   }
-  std::vector<double> JtJ(n * n, 0.0);
-  for (std::size_t a = 0; a < n; ++a) {
-    for (std::size_t b = 0; b < n; ++b) {
-      for (std::size_t i = 0; i < m; ++i) JtJ[a * n + b] += J[i * n + a] * J[i * n + b];
-    }
-  }
-  const bool determined = static_cast<std::size_t>(result.fitted_notes) > n && invert(JtJ, n);
+  const bool over = static_cast<std::size_t>(result.fitted_notes) > n;
   double variance = 0.0;
   for (double c : at) variance += c * c;
   variance /= static_cast<double>(result.fitted_notes) - static_cast<double>(n);
+  std::vector<std::size_t> all(n);
+  for (std::size_t j = 0; j < n; ++j) all[j] = j;
+  std::vector<double> errors;
+  const bool invertible = over && standard_errors(J, m, n, all, variance, scaled, errors);
   for (std::size_t j = 0; j < n; ++j) {
-    result.standard_error.push_back(
-        determined ? static_cast<float>(scaled.scale[j] * std::sqrt(std::max(0.0, variance * JtJ[j * n + j])))
-                   : std::numeric_limits<float>::quiet_NaN());
+    result.standard_error.push_back(invertible ? static_cast<float>(errors[j]) : std::numeric_limits<float>::quiet_NaN());
+  }
+
+  // A value is not determined by the notes when it ends at its bound (the
+  // fit wanted it farther) or its error is more than half of it; with as
+  // many notes as values nothing can be said, and nothing is flagged.
+  const auto at_bound = [&](std::size_t j) {
+    return x[j] <= lower_x[j] + kBoundSlack || x[j] >= upper_x[j] - kBoundSlack;
+  };
+  const auto loose = [&](std::size_t j, double error) {
+    return !(error <= 0.5 * std::fabs(static_cast<double>(result.found[j])));
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    result.undetermined.push_back(at_bound(j) || (over && (!invertible || loose(j, errors[j]))));
+  }
+  if (std::find(result.undetermined.begin(), result.undetermined.end(), true) != result.undetermined.end()) {
+    // The hint: the values, taken in their order, that the notes determine
+    // together, judged on the Jacobian and the residuals at this fit.
+    std::vector<std::size_t> kept;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (at_bound(j)) continue;
+      std::vector<std::size_t> tried = kept;
+      tried.push_back(j);
+      if (tried.size() >= static_cast<std::size_t>(result.fitted_notes)) break;
+      std::vector<double> e;
+      if (!standard_errors(J, m, n, tried, variance, scaled, e)) continue;
+      bool fine = true;
+      for (std::size_t t = 0; t < tried.size(); ++t) fine = fine && !loose(tried[t], e[t]);
+      if (fine) kept = tried;
+    }
+    for (std::size_t j : kept) result.determinable.push_back(settings.values[j]);
   }
   result.stats.evaluations = objective.evaluations();
 
   Description calibrated = d;
   for (std::size_t j = 0; j < n; ++j) set_value(calibrated, settings.values[j], result.found[j]);
   const std::vector<NoteResult> after = evaluate(calibrated, 0, {});
-  for (const Measurement& row : settings.measured) {
+  for (const Measurement& row : result.measured) {
     const std::size_t k = static_cast<std::size_t>(row.degree - 1);
     if (row.weight > 0.0f && std::isfinite(before[k].OTUBE) && !std::isfinite(after[k].OTUBE)) {
       throw TuneError(where(row) + "the fit leaves degree " + std::to_string(row.degree) + " (measured at " +
-                      shortest_decimal(row.hz) +
-                      " Hz) without a mode: it escaped the measurements instead of meeting them; nothing written "
+                      measured_text(row) + ") without a mode: it escaped the measurements instead of meeting them; nothing written "
                       "(check the measured notes, or fit other values)");
     }
   }
   std::vector<double> rb, ra;
-  for (const Measurement& row : settings.measured) {
+  for (const Measurement& row : result.measured) {
     const NoteResult& b = before[static_cast<std::size_t>(row.degree - 1)];
     const NoteResult& a = after[static_cast<std::size_t>(row.degree - 1)];
     result.before_hz.push_back(b.sounding_hz());
@@ -355,6 +463,85 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   }
   result.rms_before = static_cast<float>(rms_of(rb, result.fitted_notes));
   result.rms_after = static_cast<float>(rms_of(ra, result.fitted_notes));
+
+  // A likely typo: a weighted note whose residual stands far out from the
+  // others' (the rule in the header), the farthest one named.
+  result.outlier = far;
+  std::vector<double> residuals;
+  for (std::size_t k = 0; k < result.measured.size(); ++k) {
+    if (result.measured[k].weight > 0.0f && std::isfinite(result.after_cents[k])) {
+      residuals.push_back(static_cast<double>(result.after_cents[k]));
+    }
+  }
+  std::size_t farthest = result.measured.size();
+  if (static_cast<int>(residuals.size()) >= kOutlierMinNotes) {
+    const double middle = median(residuals);
+    std::vector<double> deviations;
+    for (double c : residuals) deviations.push_back(std::fabs(c - middle));
+    const double spread = 1.4826 * median(deviations);
+    double worst = 0.0;
+    for (std::size_t k = 0; k < result.measured.size(); ++k) {
+      if (!(result.measured[k].weight > 0.0f) || !std::isfinite(result.after_cents[k])) continue;
+      const double off = std::fabs(static_cast<double>(result.after_cents[k]) - middle);
+      if (off > kOutlierDeviations * spread && off > kOutlierCents) {
+        result.outlier[k] = true;
+        if (off > worst) {
+          worst = off;
+          farthest = k;
+        }
+      }
+    }
+  }
+  if (farthest < result.measured.size() && !settings.doubtful_fit_allowed) {
+    const Measurement& row = result.measured[farthest];
+    double others = 0.0;
+    for (std::size_t k = 0; k < result.measured.size(); ++k) {
+      if (k == farthest || !(result.measured[k].weight > 0.0f) || !std::isfinite(result.after_cents[k])) continue;
+      others = std::max(others, std::fabs(static_cast<double>(result.after_cents[k])));
+    }
+    throw TuneError(where(row) + "degree " + std::to_string(row.degree) + " measured at " + measured_text(row) +
+                    " stands out after the fit: the model sounds " +
+                    fixed(static_cast<double>(result.after_hz[farthest]), 3) + " Hz, " +
+                    fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
+                    " cents from it, where the other notes are within " + fixed(others, 1) +
+                    " cents: is it mistyped? nothing written (--force calibrates to it anyway)");
+  }
+  if (!settings.doubtful_fit_allowed &&
+      std::find(result.undetermined.begin(), result.undetermined.end(), true) != result.undetermined.end()) {
+    std::string which;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!result.undetermined[j]) continue;
+      const VariedValue& v = settings.values[j];
+      const double per = maker_per_unit(v, settings.unit);
+      const std::string unit = maker_unit(v)[0] != '\0' ? std::string(" ") + maker_unit(v) : std::string();
+      which += (which.empty() ? "" : ", ") + value_name(v) + " (" + fixed_g(static_cast<double>(result.found[j]) * per);
+      if (at_bound(j)) {
+        which += unit + " at the end of its range, the start " + (std::fabs(result.found[j]) > std::fabs(scaled.start[j]) ? "times " : "divided by ") +
+                 shortest_decimal(settings.range) + ")";
+      } else if (invertible) {
+        which += " \u00b1 " + fixed_g(static_cast<double>(result.standard_error[j]) * per) + unit + ")";
+      } else {
+        which += unit + ", which the notes cannot tell from the others)";
+      }
+    }
+    std::string hint;
+    bool bounded = false;
+    for (std::size_t j = 0; j < n; ++j) bounded = bounded || at_bound(j);
+    if (result.determinable.empty()) {
+      hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen --range"
+                     : "they determine none of the values asked: measure more notes";
+    } else {
+      std::string list;
+      for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
+      hint = std::string(result.determinable.size() == 1 ? "they determine " : "they determine together ") + list +
+             ": fit " + (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list +
+             "), or measure more notes";
+    }
+    throw TuneError(file + "the " + count_of(result.fitted_notes, "measured note") + (result.fitted_notes == 1 ? " does" : " do") +
+                    " not determine " + which +
+                    " (a value is not determined when its error is more than half of it or it ends at its range); " +
+                    hint + "; nothing written (--force writes this fit anyway)");
+  }
   result.stats.milliseconds = static_cast<float>(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return result;

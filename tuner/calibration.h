@@ -14,11 +14,14 @@
 #ifndef VRL_TUNER_CALIBRATION_H_
 #define VRL_TUNER_CALIBRATION_H_
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "description/units.h"
 #include "vrl/description.h"
+#include "vrl/targets.h"
 #include "vrl/tune.h"
 
 namespace vrl {
@@ -29,6 +32,10 @@ struct Measurement {
   float hz = 0.0f;      // the frequency it sounded, rounded to float
   float weight = 1.0f;  // non-negative; 0 leaves the note out of the fit
   int line = 0;         // of the file
+  // The note as measured in cents against its degree's target (a tuner's
+  // reading), NaN when it was measured in hertz. calibrate turns it into hz
+  // against settings.targets, rounded to float.
+  float cents = std::numeric_limits<float>::quiet_NaN();
 };
 
 struct MeasuredNotes {
@@ -36,12 +43,18 @@ struct MeasuredNotes {
   std::vector<Measurement> rows;  // in file order
 };
 
-// Reads "degree,hz" or "degree,hz,weight" rows, an optional header line
-// whose first field is "degree", blank lines and '#' lines skipped. A
-// degree below 1 or given twice, a frequency that is not a positive finite
-// number, a negative weight, or a file without a row throws Error (kind
-// kUsage) naming the file and the line. Degrees beyond a scale are refused
-// by calibrate.
+// Reads a spreadsheet CSV (textio/csv.h: a byte-order mark, CRLF, commas,
+// semicolons or tabs, decimal commas where the comma is no separator) of
+// "degree,hz" or "degree,hz,weight" rows after an optional header, which
+// names the columns: degree, then hz or cents, then weight if there is
+// one. A note is in hertz ("746.4" or "746.4Hz") or in cents against its
+// degree's target ("-12.5c", or a bare number under a "cents" header); an
+// empty weight is 1.
+// A header naming other columns, a degree below 1 or given twice, a
+// frequency that is not a positive finite number, cents that are not a
+// finite number, a negative weight, or a file without a row throws Error
+// (kind kUsage) naming the file and the line. Degrees beyond a scale are
+// refused by calibrate.
 MeasuredNotes load_measurements(std::string_view text, const std::string& name);
 
 struct CalibrationSettings {
@@ -58,7 +71,30 @@ struct CalibrationSettings {
   // sounds at the start is refused as a likely typing mistake unless this
   // is set (vrl-tune's --force).
   bool far_notes_allowed = false;
+  // The targets the notes measured in cents are against, one per degree;
+  // empty: the description's scale (resolve_targets of no plan).
+  std::vector<DegreeTarget> targets;
+  // The unit of the description, for the values named in messages (in the
+  // maker's units, as the table shows them).
+  LengthUnit unit = LengthUnit::kM;
+  // After the fit, a weighted measured note whose residual stands far out
+  // from the others' (kOutlierDeviations robust standard deviations from
+  // their median, and more than kOutlierCents) is refused as a likely
+  // typing mistake, and a fitted value that the notes do not determine
+  // (its standard error above half its value, or found at a bound) is
+  // refused; with this set (--force) both are taken and flagged in the
+  // result instead.
+  bool doubtful_fit_allowed = false;
 };
+
+// The rule of a likely typo after the fit: among n >= kOutlierMinNotes
+// weighted notes of residuals c_i (cents), with m their median and s =
+// 1.4826 * median |c_i - m| (the robust standard deviation), a note is
+// flagged when |c_i - m| > kOutlierDeviations * s and |c_i - m| >
+// kOutlierCents.
+inline constexpr int kOutlierMinNotes = 5;
+inline constexpr double kOutlierDeviations = 4.0;
+inline constexpr double kOutlierCents = 10.0;
 
 struct CalibrationResult {
   std::vector<VariedValue> varied;
@@ -75,6 +111,16 @@ struct CalibrationResult {
   // non-zero weight, a note without a mode counting c = kNoModeCents.
   float rms_before = 0.0f, rms_after = 0.0f;
   int fitted_notes = 0;  // the measured notes of non-zero weight
+  // Per measured note: its residual after the fit stands out as a likely
+  // typo (taken only under doubtful_fit_allowed), or it lay more than an
+  // octave from the model's at the start (taken under far_notes_allowed).
+  std::vector<bool> outlier;
+  // Per value: not determined by the notes (its standard error above half
+  // its value, or found at a bound; taken only under doubtful_fit_allowed).
+  std::vector<bool> undetermined;
+  // When a value is not determined: the values the notes determine
+  // together (in the order of varied), as the hint of the refusal names them.
+  std::vector<VariedValue> determinable;
   SolveStats stats;
 };
 
@@ -86,7 +132,9 @@ struct CalibrationResult {
 // would be one of many), when a weighted note lies more than an octave
 // from the model's at the start (unless far_notes_allowed), and when the
 // fit ends with a weighted note that had a mode at the start without one
-// (it has escaped the measurements rather than met them); the Error of
+// (it has escaped the measurements rather than met them), when a note
+// stands out as a likely typo after the fit or a value is not determined
+// (both unless doubtful_fit_allowed); the Error of
 // check_description for counts beyond the capacities. Deterministic.
 CalibrationResult calibrate(const Description& d, const CalibrationSettings& settings);
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -69,6 +70,37 @@ TEST(Calibration, RecoversThePrototype) {
   }
 }
 
+// Notes read in cents against their degree's target stand for the
+// frequency target * 2^(cents / 1200), rounded to float: against the
+// scale's equal-tempered targets without settings.targets, against those
+// given otherwise.
+TEST(Calibration, NotesInCentsAgainstTheirTargets) {
+  const Description a = transverse();
+  const std::vector<DegreeTarget> scale = resolve_targets(TargetPlan{}, a);
+  std::vector<DegreeTarget> raised = scale;
+  for (DegreeTarget& t : raised) t.hz = static_cast<float>(static_cast<double>(t.hz) * 1.01);
+  const std::vector<DegreeTarget>* both[] = {&scale, &raised};
+  for (const std::vector<DegreeTarget>* targets : both) {
+    std::vector<Measurement> in_hz, in_cents;
+    for (int k = 0; k < 21; k += 2) {
+      const double cents = -30.0 + 2.5 * k;
+      const double target = static_cast<double>((*targets)[static_cast<std::size_t>(k)].hz);
+      in_hz.push_back({k + 1, static_cast<float>(target * std::exp2(cents / 1200.0)), 1.0f, k + 2});
+      Measurement m{k + 1, 0.0f, 1.0f, k + 2};
+      m.cents = static_cast<float>(cents);
+      in_cents.push_back(m);
+    }
+    CalibrationSettings by_cents = fit({{TunedRecord::kVINT}, {TunedRecord::kDLEMB0}}, in_cents);
+    if (targets == &raised) by_cents.targets = raised;
+    const CalibrationResult h = calibrate(a, fit({{TunedRecord::kVINT}, {TunedRecord::kDLEMB0}}, in_hz));
+    const CalibrationResult c = calibrate(a, by_cents);
+    ASSERT_EQ(c.measured.size(), in_hz.size());
+    for (std::size_t k = 0; k < in_hz.size(); ++k) EXPECT_EQ(c.measured[k].hz, in_hz[k].hz) << k;
+    EXPECT_EQ(c.found, h.found);
+    EXPECT_EQ(c.after_cents, h.after_cents);
+  }
+}
+
 // Noise on the measured notes: the standard error grows in proportion to
 // it, and is not given when the notes leave nothing to judge it by.
 TEST(Calibration, StandardErrorsScaleWithTheNoise) {
@@ -105,6 +137,39 @@ TEST(Calibration, MeasuredNotesFile) {
   EXPECT_EQ(m.rows[1].weight, 0.5f);
   EXPECT_EQ(m.rows[1].line, 5);
 
+  // A spreadsheet's forms read as the plain file; notes in hertz with
+  // their unit, or in cents against their targets.
+  struct Form {
+    const char* text;
+    float hz, cents;  // of the row of degree 3
+  };
+  const float no = std::numeric_limits<float>::quiet_NaN();
+  const Form forms[] = {
+      {"degree,hz\n1,440.5\n3,523.2\n", 523.2f, no},
+      {"\xEF\xBB\xBF" "degree,hz\r\n1,440.5\r\n3,523.2\r\n", 523.2f, no},
+      {"Degree;Hz\n1;440,5\n3;523,2\n", 523.2f, no},
+      {"degree\thz\n1\t440,5\n3\t523.2 Hz\n", 523.2f, no},
+      {"1,440.5Hz\n3,523.2hz\n", 523.2f, no},
+      {"degree,cents\n1,440.5Hz\n3,-12.5\n", 0.0f, -12.5f},
+      {"degree,hz\n1,440.5\n3,-12.5c\n", 0.0f, -12.5f},
+      {"degree;cents;weight\n1;440,5 Hz;1\n3;-12,5;1\n", 0.0f, -12.5f},
+      {"degree,hz,weight\n1,440.5,\n,,\n3,-12.5c,1\n", 0.0f, -12.5f},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.text);
+    const MeasuredNotes read = load_measurements(f.text, "m.csv");
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0].hz, 440.5f);
+    EXPECT_TRUE(std::isnan(read.rows[0].cents));
+    EXPECT_EQ(read.rows[1].degree, 3);
+    EXPECT_EQ(read.rows[1].hz, f.hz);
+    if (std::isnan(f.cents)) {
+      EXPECT_TRUE(std::isnan(read.rows[1].cents));
+    } else {
+      EXPECT_EQ(read.rows[1].cents, f.cents);
+    }
+  }
+
   struct Case {
     const char* text;
     const char* message;
@@ -116,7 +181,19 @@ TEST(Calibration, MeasuredNotesFile) {
       {"0,440\n", "m.csv, line 1: the degree \"0\" is not a whole number from 1"},
       {"1.5,440\n", "m.csv, line 1: the degree \"1.5\" is not a whole number from 1"},
       {"1,-440\n", "m.csv, line 1: the frequency \"-440\" is not a positive number of hertz"},
-      {"1,440Hz\n", "m.csv, line 1: the frequency \"440Hz\" is not a positive number of hertz"},
+      {"1,440 kHz\n", "m.csv, line 1: the frequency \"440 kHz\" is not a positive number of hertz"},
+      {"1,0Hz\n", "m.csv, line 1: the frequency \"0Hz\" is not a positive number of hertz"},
+      {"degree,cents\n1,x\n", "m.csv, line 2: the offset \"x\" is not a number of cents (as -12.5 or -12.5c)"},
+      {"1,1e99c\n", "m.csv, line 1: the offset \"1e99c\" is not a number of cents (as -12.5 or -12.5c)"},
+      // A header names the columns: a cents column is never read as hertz.
+      {"degree,frequency\n1,440\n",
+       "m.csv, line 1: the header \"degree,frequency\" does not name the columns degree,hz or degree,cents (then an "
+       "optional weight)"},
+      {"degree,hz,w\n1,440,1\n",
+       "m.csv, line 1: the header \"degree,hz,w\" does not name the columns degree,hz or degree,cents (then an "
+       "optional weight)"},
+      {"degree;hz\n1;440;5\n",
+       "m.csv, line 2: \"1;440;5\" has 3 fields, and the header names 2 (degree,hz)"},
       {"1,440,-1\n", "m.csv, line 1: the weight \"-1\" is not a number of 0 or more"},
       {"1,440\n1,441\n", "m.csv, line 2: degree 1 was measured already, line 1"},
       // A decimal comma where the header says there is no weight.

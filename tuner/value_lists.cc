@@ -2,12 +2,14 @@
 #include "tuner/value_lists.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "vrl/model.h"
+#include "textio/csv.h"
 #include "textio/errors.h"
 #include "textio/shortest.h"
 
@@ -274,21 +276,30 @@ DrillSizes drill_step(double step_mm, LengthUnit unit) {
 
 DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit unit) {
   DrillSizes d;
-  int line = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view item = trim_entry(text.substr(start, end - start));
-    if (!item.empty() && item.back() == '\r') item = trim_entry(item.substr(0, item.size() - 1));
-    ++line;
-    start = end + 1;
-    if (item.empty() || item.front() == '#') continue;
-    double mm = 0.0;
-    if (!parse_number(item, mm) || !(mm > 0.0)) {
-      throw OptionError("--drills: " + name + ", line " + std::to_string(line) + ": " + quote_token(item) +
-                        " is not a size in mm");
+  const CsvTable table = read_csv(text, name);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const CsvRow& row = table.rows[r];
+    std::string item;
+    for (std::size_t i = 0; i < row.fields.size(); ++i) item += (i ? std::string(1, table.separator) : "") + row.fields[i];
+    std::string word = row.fields[0];
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A header naming the one column, before the first size.
+    if (r == 0 && row.fields.size() == 1 &&
+        (word == "mm" || word == "size" || word == "size mm" || word == "size (mm)" || word == "size_mm" ||
+         word == "diameter" || word == "diameter mm" || word == "diameter (mm)" || word == "diameter_mm")) {
+      continue;
     }
-    d.sizes.push_back(static_cast<float>(mm / mm_per_unit(unit)));
+    const std::optional<double> mm = row.fields.size() == 1 ? csv_number(row.fields[0], "mm") : std::nullopt;
+    if (!mm || !(*mm > 0.0)) {
+      std::string why = " is not a size in mm";
+      if (row.fields.size() == 2 && table.separator == ',' && csv_number(row.fields[0]) && csv_number(row.fields[1], "mm")) {
+        why += " (a decimal comma? write " + row.fields[0] + "." + row.fields[1] + ")";
+      } else if (row.fields.size() > 1) {
+        why += " (one size a line)";
+      }
+      throw OptionError("--drills: " + name + ", line " + std::to_string(row.line) + ": " + quote_token(item) + why);
+    }
+    d.sizes.push_back(static_cast<float>(*mm / mm_per_unit(unit)));
   }
   if (d.sizes.empty()) throw OptionError("--drills: " + name + " lists no size");
   return d;

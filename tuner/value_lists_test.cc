@@ -244,7 +244,18 @@ TEST(WorkshopOptions, DrillStepOrFile) {
     drill_file("2\n2,5\n", "set.txt", LengthUnit::kM);
     ADD_FAILURE() << "a decimal comma taken";
   } catch (const OptionError& e) {
-    EXPECT_EQ(std::string(e.what()), "--drills: set.txt, line 2: \"2,5\" is not a size in mm");
+    EXPECT_EQ(std::string(e.what()), "--drills: set.txt, line 2: \"2,5\" is not a size in mm (a decimal comma? write 2.5)");
+  }
+  // A spreadsheet's column reads as the plain list: a byte-order mark,
+  // CRLF, a header, sizes with their unit.
+  for (const char* text : {"\xEF\xBB\xBFmm\r\n2\r\n2.5mm\r\n3.2 MM\r\n", "Diameter (mm)\n\"2\"\n2.5\n3.2\n"}) {
+    EXPECT_EQ(drill_file(text, "set.txt", LengthUnit::kM).sizes, listed.sizes) << text;
+  }
+  try {
+    drill_file("2;3\n", "set.txt", LengthUnit::kM);
+    ADD_FAILURE() << "two sizes on a line taken";
+  } catch (const OptionError& e) {
+    EXPECT_EQ(std::string(e.what()), "--drills: set.txt, line 1: \"2;3\" is not a size in mm (one size a line)");
   }
   EXPECT_THROW(drill_file("# nothing\n\n", "set.txt", LengthUnit::kM), OptionError);
   EXPECT_THROW(drill_file("-1\n", "set.txt", LengthUnit::kM), OptionError);

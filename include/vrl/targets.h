@@ -53,9 +53,14 @@ struct TargetFile {
 };
 
 // Reads a targets CSV: a header "degree,target" or "degree,target,weight",
-// then one row per degree, in any order, each degree at most once. Blank
-// lines and lines starting with '#' are skipped; fields may be surrounded
-// by blanks. A fault throws Error (kind kUsage) naming the file and line.
+// then one row per degree, in any order, each degree at most once. Under a
+// header "degree,hz" or "degree,cents" (then "weight" if given) a bare
+// number is a frequency or an offset in that unit. Blank lines and lines
+// starting with '#' are skipped; fields may be surrounded by blanks. The
+// file may be as a spreadsheet saves it (a byte-order mark, CRLF, tabs or
+// semicolons as separators, decimal commas where the comma parts no
+// fields, "523.25 Hz"). A fault throws Error (kind kUsage) naming the file
+// and line.
 // The degrees are checked against a scale by resolve_targets.
 TargetFile load_targets(std::istream& in, const std::string& name);
 TargetFile load_targets(std::string_view text, const std::string& name);

@@ -4,6 +4,7 @@
 // command lines the calibration refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/test_files.h"
+#include "textio/shortest.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +22,8 @@ namespace fs = std::filesystem;
 namespace vrl {
 namespace {
 
-const fs::path kPrototype = fs::path(VRL_SOURCE_DIR) / "examples" / "prototype";
+const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
+const fs::path kPrototype = kExamples / "prototype";
 
 ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
   return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
@@ -101,8 +104,11 @@ TEST(CalibrationProgram, RefusedCommandLines) {
       {{"--measured", "measured.csv"}, 2, "--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)"},
       {{"--fit", "VINT"}, 2, "--fit names the values calibrated to --measured FILE"},
       {{"--measured", "measured.csv", "--fit", "VINT", "--holes", "1"}, 2,
-       "--measured fits the model to the notes measured: --holes, --drills, --bound, --targets, --temperament and "
-       "--html belong to the tuning run that follows it"},
+       "--measured fits the model to the notes measured: --holes, --drills, --bound and --html belong to the "
+       "tuning run that follows it"},
+      {{"--measured", "measured.csv", "--fit", "VINT", "--temperament", "just"}, 2,
+       "--measured: measured.csv gives every note in hertz: --targets and --temperament serve notes measured in "
+       "cents (degree,cents), and belong otherwise to the tuning run that follows"},
       {{"--measured", "measured.csv", "--fit", "VINT,WOOD"}, 2,
        "--fit: unknown value \"WOOD\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {{"--measured", "bad.csv", "--fit", "VINT"}, 1,
@@ -127,6 +133,154 @@ TEST(CalibrationProgram, RefusedCommandLines) {
       EXPECT_NE(r.err.find("vrl-tune: " + c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+  }
+}
+
+// Notes read on a tuner in cents against their targets (--targets, here
+// the diatonic rows DO5 to LA5) calibrate as the same notes written in
+// hertz: the same description, the same residuals.
+TEST(CalibrationProgram, NotesInCentsAgainstTheTargets) {
+  ScratchDir dir("vrl_calibration_cents");
+  for (const char* f : {"vrl.dat", "targets.csv"}) fs::copy_file(kExamples / "diatonic6" / f, dir.path() / f);
+  const ProgramRun targets = run_program(
+      VRL_BINARY, {"--report", "t.out", "--degree", "0", "--targets", "targets.csv", "--json", "-"}, dir.path(), "");
+  ASSERT_EQ(targets.status, 0) << targets.err;
+  const nlohmann::json notes = nlohmann::json::parse(targets.out)["notes"];
+  const double cents[] = {-295.5, -301.0, -305.25, -250.0, -280.0, -320.75};
+  std::string in_cents = "degree;cents\n", in_hz = "degree,hz\n";
+  for (std::size_t k = 0; k < 6; ++k) {
+    const double target = notes[k]["target"]["hz"].get<float>();
+    const float hz = static_cast<float>(target * std::exp2(cents[k] / 1200.0));
+    std::string c = shortest_decimal(static_cast<float>(cents[k]));
+    std::replace(c.begin(), c.end(), '.', ',');
+    in_cents += std::to_string(k + 1) + ";" + c + "\n";
+    in_hz += std::to_string(k + 1) + "," + shortest_decimal(hz) + "\n";
+  }
+  spit(dir.path() / "cents.csv", in_cents);
+  spit(dir.path() / "hz.csv", in_hz);
+  const ProgramRun by_cents = tune_in(dir, {"--measured", "cents.csv", "--targets", "targets.csv", "--fit", "VINT",
+                                            "--output", "c.dat", "--json", "c.json"});
+  ASSERT_EQ(by_cents.status, 0) << by_cents.err;
+  const ProgramRun by_hz = tune_in(dir, {"--measured", "hz.csv", "--fit", "VINT", "--output", "h.dat", "--json", "h.json"});
+  ASSERT_EQ(by_hz.status, 0) << by_hz.err;
+  EXPECT_EQ(slurp(dir.path() / "c.dat"), slurp(dir.path() / "h.dat"));
+  const nlohmann::json c = nlohmann::json::parse(slurp(dir.path() / "c.json"));
+  const nlohmann::json h = nlohmann::json::parse(slurp(dir.path() / "h.json"));
+  EXPECT_EQ(c["values"], h["values"]);
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(c["notes"][k]["measured_hz"], h["notes"][k]["measured_hz"]) << k;
+    EXPECT_EQ(c["notes"][k]["after_cents"], h["notes"][k]["after_cents"]) << k;
+    EXPECT_EQ(c["notes"][k]["measured_cents"].get<double>(), cents[k]) << k;
+  }
+}
+
+// The fits a maker must not take as they stand: a digit-swap typo in the
+// prototype's notes (668.52216 typed 686.52216), a note more than an
+// octave off, five values fitted to eight notes read by a tuner to the
+// tenth of a hertz, two values held at the end of a narrow --range.
+// Refused with the whole reason; under --force written, and the table and
+// the JSON flag them.
+TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
+  ScratchDir dir("vrl_calibration_doubtful");
+  fs::copy_file(kPrototype / "vrl.dat", dir.path() / "vrl.dat");
+  std::string measured = slurp(kPrototype / "measured.csv");
+  const std::string typed = "\n8,668.52216\n";
+  const std::size_t at = measured.find(typed);
+  ASSERT_NE(at, std::string::npos);
+  measured.replace(at, typed.size(), "\n8,686.52216\n");
+  spit(dir.path() / "swap.csv", measured);
+  measured.replace(at, typed.size(), "\n8,1416.3\n");  // more than an octave off
+  spit(dir.path() / "far.csv", measured);
+  spit(dir.path() / "eight.csv",
+       "degree,hz\n1,435.5\n2,465.3\n3,494.4\n4,519.4\n5,561.2\n6,584.3\n7,626.0\n8,667.8\n");
+  spit(dir.path() / "five.csv", "degree,hz\n1,434\n2,466.3\n3,491.8\n4,521.5\n5,560.2\n");
+  struct Case {
+    const char* measured;
+    const char* fit;
+    std::vector<std::string> more;  // further options
+    std::string refusal;
+    std::vector<std::string> flagged_lines;  // of the forced table, whole
+    std::string forced;                      // its FORCED line
+    std::vector<int> typos;                  // degrees, in the JSON
+    std::vector<std::string> undetermined;   // values, in the JSON
+  };
+  const Case cases[] = {
+      {"swap.csv",
+       "VINT,DLEMB0",
+       {},
+       "swap.csv, line 9: degree 8 measured at 686.52216 Hz stands out after the fit: the model sounds 669.378 Hz, "
+       "43.8 cents from it, where the other notes are within 2.7 cents: is it mistyped? nothing written (--force "
+       "calibrates to it anyway)",
+       {"     8      686.522      653.958   -84.130      669.378   -43.781  likely typo"},
+       "FORCED: degree 8 stands out after the fit as a likely typo (these figures may be wrong)",
+       {8},
+       {}},
+      {"far.csv",
+       "VINT,DLEMB0",
+       {},
+       "far.csv, line 9: degree 8 measured at 1416.3 Hz lies 1337.8 cents from the model's 653.958 Hz, more than an "
+       "octave: is it mistyped? (--force calibrates to it anyway)",
+       {"     8     1416.300      653.958 -1337.829      693.214 -1236.905  likely typo"},
+       "FORCED: degree 8 stands out after the fit as a likely typo; DLEMB0 not determined by the measured notes "
+       "(these figures may be wrong)",
+       {8},
+       {"DLEMB0"}},
+      {"eight.csv",
+       "VINT,SEMB,DLEMB0,GAIN,BJET",
+       {},
+       "eight.csv: the 8 measured notes do not determine SEMB (29.7 \u00b1 592 mm2), DLEMB0 (0.9991 \u00b1 70.21 mm), "
+       "GAIN (1.353 \u00b1 213.4), BJET (7.627 \u00b1 1025 mm) (a value is not determined when its error is more than "
+       "half of it or it ends at its range); they determine together VINT,SEMB: fit those (--fit VINT,SEMB), or "
+       "measure more notes; nothing written (--force writes this fit anyway)",
+       {"SEMB         mm2              27       29.69762            592  not determined",
+        "BJET         mm                6       7.627272       1.03e+03  not determined"},
+       "FORCED: SEMB, DLEMB0, GAIN, BJET not determined by the measured notes (these figures may be wrong)",
+       {},
+       {"SEMB", "DLEMB0", "GAIN", "BJET"}},
+      {"five.csv",
+       "VINT,DLEMB0",
+       {"--range", "1.05"},
+       "five.csv: the 5 measured notes do not determine VINT (51.43 cm3 at the end of its range, the start divided "
+       "by 1.05), DLEMB0 (0.525 mm at the end of its range, the start times 1.05) (a value is not determined when "
+       "its error is more than half of it or it ends at its range); a value at the end of its range would go "
+       "farther: check the measured notes, or widen --range; nothing written (--force writes this fit anyway)",
+       {},
+       "FORCED: VINT, DLEMB0 not determined by the measured notes (these figures may be wrong)",
+       {},
+       {"VINT", "DLEMB0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.measured);
+    std::vector<std::string> args = {"--input", "vrl.dat", "--measured", c.measured, "--fit", c.fit, "--output", "out.dat"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const ProgramRun refused = tune_in(dir, args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "vrl-tune: " + c.refusal + "\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+
+    args.push_back("--force");
+    const ProgramRun table = tune_in(dir, args);
+    ASSERT_EQ(table.status, 0) << table.err;
+    ASSERT_TRUE(fs::exists(dir.path() / "out.dat"));
+    for (const std::string& line : c.flagged_lines) EXPECT_NE(table.out.find("\n" + line + "\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\n" + c.forced + "\ncalibrated description written to out.dat\n"), std::string::npos)
+        << table.out;
+    fs::remove(dir.path() / "out.dat");
+
+    args.insert(args.end(), {"--json", "fit.json"});
+    ASSERT_EQ(tune_in(dir, args).status, 0);
+    const nlohmann::json doc = nlohmann::json::parse(slurp(dir.path() / "fit.json"));
+    std::vector<int> typos;
+    for (const nlohmann::json& n : doc["notes"]) {
+      if (n["likely_typo"].get<bool>()) typos.push_back(n["degree"].get<int>());
+    }
+    std::vector<std::string> undetermined;
+    for (const nlohmann::json& v : doc["values"]) {
+      if (!v["determined"].get<bool>()) undetermined.push_back(v["name"].get<std::string>());
+    }
+    EXPECT_EQ(typos, c.typos);
+    EXPECT_EQ(undetermined, c.undetermined);
+    fs::remove(dir.path() / "out.dat");
   }
 }
 

@@ -248,11 +248,10 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
 // after and each value's standard error.
 int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (!o.fit) throw vrl::OptionError("--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)");
-  if (o.holes || o.drills || o.target.targets || o.target.temperament || (o.html && study == nullptr) ||
-      !o.bounds.empty()) {
-    throw vrl::OptionError("--measured fits the model to the notes measured: --holes, --drills, --bound, --targets, "
-                           "--temperament and --html belong to the tuning run that follows it (--html is taken "
-                           "with --tolerance, for the study's page)");
+  if (o.holes || o.drills || (o.html && study == nullptr) || !o.bounds.empty()) {
+    throw vrl::OptionError("--measured fits the model to the notes measured: --holes, --drills, --bound and --html "
+                           "belong to the tuning run that follows it (--html is taken with --tolerance, for the "
+                           "study's page; --targets and --temperament with notes measured in cents)");
   }
   const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
   vrl::CalibrationSettings settings;
@@ -262,12 +261,26 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   const vrl::MeasuredNotes measured = vrl::load_measurements(vrl::read_input_file(*o.measured), *o.measured);
   settings.measured = measured.rows;
   settings.measured_name = *o.measured;
+  // --targets and --temperament say what notes measured in cents are
+  // against; on notes in hertz they would do nothing, which is refused.
+  const bool in_cents = std::any_of(measured.rows.begin(), measured.rows.end(),
+                                    [](const vrl::Measurement& m) { return std::isfinite(m.cents); });
+  if ((o.target.targets || o.target.temperament) && !in_cents) {
+    throw vrl::OptionError("--measured: " + *o.measured + " gives every note in hertz: --targets and --temperament "
+                           "serve notes measured in cents (degree,cents), and belong otherwise to the tuning run "
+                           "that follows");
+  }
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
+  const vrl::TargetPlan plan = vrl::target_plan(o.target);
   settings.far_notes_allowed = o.force;
+  settings.doubtful_fit_allowed = o.force;
+  settings.unit = unit;
 
   const std::string text = vrl::read_input_file(o.input);
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
   settings.values = vrl::varied_values(request, original);
+  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, original);
   if (study != nullptr) check_study_before_fit(*study, original, o.input, unit);
   const vrl::CalibrationResult result = vrl::calibrate(original, settings);
 

@@ -35,10 +35,12 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; weight 0 leaves a degree out of the fit");
-  app.add_flag("--force", o.force, "fit a description even when its values look implausible, and calibrate to a "
-                                   "measured note more than an octave from the model's");
+  app.add_flag("--force", o.force, "fit a description even when its values look implausible; calibrate to a "
+                                   "measured note more than an octave from the model's or standing out as a likely "
+                                   "typo, and write values the notes do not determine (flagged in the outputs)");
   app.add_option("--measured", o.measured,
-                 "calibrate to a built instrument: CSV degree,hz[,weight] of the notes it sounds (needs --fit)")
+                 "calibrate to a built instrument: CSV degree,hz[,weight] (or degree,cents[,weight], against the "
+                 "scale's targets) of the notes it sounds (needs --fit)")
       ->type_name("FILE");
   app.add_option("--fit", o.fit, "values fitted to the measured notes, by record name: VINT, SEMB, DLEMB0, LCOL, "
                                  "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
