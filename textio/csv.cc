@@ -123,7 +123,8 @@ CsvTable read_csv(std::string_view text, std::string name) {
       table.separator = separator_of(bare);
       first = false;
     }
-    if (!split(bare, table.separator, fields)) {
+    // A tab file keeps its empty fields at the ends of a row.
+    if (!split(trim(row, table.separator), table.separator, fields)) {
       throw Error(Fault::kUsage, table.name, line, "a quote (\") is opened and not closed on this line");
     }
     // A spreadsheet's empty row (",,"): blank.

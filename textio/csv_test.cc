@@ -42,6 +42,7 @@ TEST(Csv, SpreadsheetFormsReadAsThePlainFile) {
       // Tabs beside commas pad; a tab file keeps its empty fields.
       {"degree,\thz\n", ',', "1:degree|hz/"},
       {"1\t\t0\n", '\t', "1:1||0/"},
+      {"degree\ttarget\tweight\n4\t\t\n", '\t', "1:degree|target|weight/2:4||/"},
       {"1;;\n", ';', "1:1||/"},
       // Quotes keep separators and quotes inside them.
       {"1,\"a, \"\"b\"\"\",c\n", ',', "1:1|a, \"b\"|c/"},
