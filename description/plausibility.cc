@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "description/reader.h"
-#include "textio/shortest.h"
+#include "base/shortest.h"
 
 namespace vrl {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "textio/echo.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "textio/fields.h"
 
 namespace vrl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/shortest.h"
+#include "base/shortest.h"
 #include "vrl/error.h"
 
 namespace vrl {

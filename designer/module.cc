@@ -31,7 +31,7 @@
 #include "render/results.h"
 #include "scale/gamme.h"
 #include "textio/free_form.h"
-#include "textio/trim.h"
+#include "base/trim.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"

@@ -1,5 +1,5 @@
 // The note loop and the results of each note.
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,10 +11,11 @@
 #include "engine/line_sink.h"
 #include "engine/note.h"
 #include "scale/gamme.h"
-#include "search/proxi.h"
-#include "textio/errors.h"
+#include "modes/proxi.h"
+#include "base/errors.h"
 #include "textio/fields.h"
-#include "textio/trim.h"
+#include "base/trim.h"
+#include "vrl/targets.h"
 
 namespace vrl {
 
@@ -85,6 +86,13 @@ NoteSelection degree_as_in_full_run(int degree, int NTESS, const std::string& st
 }
 
 void build_scale(Run& run) { gamme(run.DIAPAS, run.NTESS, run.IDECAL, run.OGAM, run.NOMNOT); }
+
+std::unique_ptr<Run> run_of(const Description& d) {
+  auto run = std::make_unique<Run>();
+  static_cast<Description&>(*run) = d;
+  build_scale(*run);
+  return run;
+}
 
 void evaluate_notes(Run& run, NoteSelection notes, const NoteLoopOptions& options,
                     const std::function<void(const Run&)>& on_note) {
@@ -171,9 +179,7 @@ void check_description(const Description& d) {
 
 std::vector<NoteResult> evaluate(const Description& d, int degree, const EvaluationOptions& options) {
   check_description(d);
-  auto run = std::make_unique<Run>();
-  static_cast<Description&>(*run) = d;
-  build_scale(*run);
+  const std::unique_ptr<Run> run = run_of(d);
   const NoteSelection notes = degree_as_in_full_run(degree, run->NTESS, "degree", 0);
   std::vector<NoteResult> results;
   results.reserve(static_cast<std::size_t>(notes.count > notes.unseen ? notes.count - notes.unseen : 0));
@@ -186,6 +192,14 @@ std::vector<NoteResult> evaluate(const Description& d, int degree, const Evaluat
                  [&](const Run& r) { results.push_back(note_result(r, options.keep_sweep, loop.sound)); });
   if (trace) trace->buffer.finish();
   return results;
+}
+
+std::vector<NoteResult> evaluate(const Description& d, const std::vector<DegreeTarget>& targets, int degree,
+                                 EvaluationOptions options) {
+  options.aim_hz = target_aims(targets);
+  std::vector<NoteResult> notes = evaluate(d, degree, options);
+  apply_targets(notes, targets);
+  return notes;
 }
 
 }  // namespace vrl

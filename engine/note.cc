@@ -12,9 +12,9 @@
 #include "acoustics/lcorem.h"
 #include "acoustics/lvorel.h"
 #include "scale/doigt.h"
-#include "search/modes.h"
-#include "search/proxi.h"
-#include "search/zero.h"
+#include "modes/modes.h"
+#include "modes/proxi.h"
+#include "modes/zero.h"
 #include "textio/fields.h"
 
 namespace vrl {

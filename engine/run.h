@@ -21,7 +21,7 @@ namespace vrl {
 // A note as it sounds, beside the described search's choice: a sweep of
 // its own centred on the frequency the note aims at (the same span of
 // 0.706 to 1.3 times it, the same 100 points), the true zeros of that
-// sweep (search/modes.h) and the one nearest the aim. Every real is single
+// sweep (modes/modes.h) and the one nearest the aim. Every real is single
 // precision but pole.
 struct SoundNote {
   float AIM;                                   // angular frequency aimed at: OREF or the note's target

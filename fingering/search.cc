@@ -13,11 +13,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "engine/note.h"
-#include "engine/parallel.h"
+#include "base/parallel.h"
 #include "engine/run.h"
-#include "textio/trim.h"
+#include "base/trim.h"
 #include "vrl/error.h"
 #include "vrl/summary.h"
 
@@ -494,9 +494,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   }
 
   // The description as given, degree after degree: each row's note.
-  auto chain = std::make_unique<Run>();
-  static_cast<Description&>(*chain) = d;
-  build_scale(*chain);
+  const std::unique_ptr<Run> chain = run_of(d);
   const double inv_scol = prepare_sweep(*chain);
   // Each fingering as it sounds: the true zero nearest the degree's target,
   // its sweep centred there.

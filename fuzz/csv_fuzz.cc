@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/csv.h"
+#include "base/csv.h"
 #include "tuner/value_lists.h"
 #include "vrl/error.h"
 #include "vrl/targets.h"

@@ -18,7 +18,7 @@
 
 #include "programs/console_run.h"
 #include "engine/run.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace {
 

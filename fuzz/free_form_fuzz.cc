@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "textio/echo.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "textio/fields.h"
 #include "textio/free_form.h"
 

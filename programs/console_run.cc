@@ -7,7 +7,7 @@
 #include "description/reader.h"
 #include "engine/razo.h"
 #include "render/report.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "textio/fields.h"
 #include "textio/free_form.h"
 

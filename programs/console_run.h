@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "engine/run.h"
 
 namespace vrl {

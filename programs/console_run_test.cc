@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace vrl {
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "textio/trim.h"
+#include "base/trim.h"
 
 namespace vrl {
 

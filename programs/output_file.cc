@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "testing/test_files.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace fs = std::filesystem;
 

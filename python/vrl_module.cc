@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "description/plausibility.h"
-#include "engine/parallel.h"
+#include "base/parallel.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -51,8 +51,8 @@
 
 #include "render/tune_report.h"
 #include "tuner/tuning.h"
-#include "textio/errors.h"
-#include "textio/trim.h"
+#include "base/errors.h"
+#include "base/trim.h"
 #include "tuner/value_lists.h"
 #include "vrl/tune.h"
 #endif

@@ -7,7 +7,7 @@
 
 #include "render/format.h"
 #include "render/utf8.h"
-#include "textio/shortest.h"
+#include "base/shortest.h"
 
 namespace vrl {
 

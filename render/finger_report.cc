@@ -7,7 +7,7 @@
 
 #include "render/format.h"
 #include "render/utf8.h"
-#include "textio/trim.h"
+#include "base/trim.h"
 #include "vrl/summary.h"
 
 namespace vrl {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "fingering/search.h"
 #include "render/results.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "textio/shortest.h"
-#include "textio/trim.h"
+#include "base/shortest.h"
+#include "base/trim.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "vrl/description.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"

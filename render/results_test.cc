@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "vrl/description.h"
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "testing/test_files.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "textio/fields.h"
-#include "textio/trim.h"
+#include "base/trim.h"
 #include "vrl/targets.h"
 
 namespace fs = std::filesystem;

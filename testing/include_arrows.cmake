@@ -2,8 +2,10 @@
 # include itself and the folders below it, never one above it or beside it.
 # From the bottom up:
 #   include/vrl   the public vocabulary; includes only vrl/ headers
-#   textio        the text layer
-#   scale, acoustics, search
+#   base          the project's base utilities (errors, trimming, the
+#                 shortest decimal, the spreadsheet CSV reader, the threads)
+#   textio        the text layer of the description and the report
+#   scale, acoustics, modes
 #   description
 #   engine
 #   tuner, fingering
@@ -28,18 +30,19 @@ if(NOT IS_DIRECTORY "${ROOT}")
 endif()
 
 set(rank_include/vrl 0)
-set(rank_textio 1)
-set(rank_scale 2)
-set(rank_acoustics 2)
-set(rank_search 2)
-set(rank_description 3)
-set(rank_engine 4)
-set(rank_tuner 5)
-set(rank_fingering 5)
-set(rank_render 6)
-set(rank_programs 7)
-set(rank_designer 7)
-set(rank_python 8)
+set(rank_base 1)
+set(rank_textio 2)
+set(rank_scale 3)
+set(rank_acoustics 3)
+set(rank_modes 3)
+set(rank_description 4)
+set(rank_engine 5)
+set(rank_tuner 6)
+set(rank_fingering 6)
+set(rank_render 7)
+set(rank_programs 8)
+set(rank_designer 8)
+set(rank_python 9)
 set(free_folders testing bench fuzz)
 
 # The ranked folder a path lies in ("include/vrl" or its first component),

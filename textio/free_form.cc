@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace vrl {
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <vector>
 
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "testing/float_bits.h"
 
 namespace vrl {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "textio/free_form.h"
 
 namespace vrl {

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "textio/csv.h"
-#include "textio/errors.h"
-#include "textio/shortest.h"
+#include "base/csv.h"
+#include "base/errors.h"
+#include "base/shortest.h"
 #include "tuner/tuning.h"
 #include "tuner/value_lists.h"
 #include "vrl/summary.h"

@@ -43,7 +43,7 @@ struct MeasuredNotes {
   std::vector<Measurement> rows;  // in file order
 };
 
-// Reads a spreadsheet CSV (textio/csv.h: a byte-order mark, CRLF, commas,
+// Reads a spreadsheet CSV (base/csv.h: a byte-order mark, CRLF, commas,
 // semicolons or tabs, decimal commas where the comma is no separator) of
 // "degree,hz" or "degree,hz,weight" rows after an optional header, which
 // names the columns: degree, then hz or cents, then weight if there is

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "testing/tune_designs.h"
-#include "textio/shortest.h"
+#include "base/shortest.h"
 #include "vrl/evaluation.h"
 
 namespace vrl {

@@ -15,10 +15,10 @@
 #include <numbers>
 #include <string>
 
-#include "engine/evaluation.h"
-#include "engine/parallel.h"
-#include "textio/errors.h"
-#include "textio/shortest.h"
+#include "engine/note_loop.h"
+#include "base/parallel.h"
+#include "base/errors.h"
+#include "base/shortest.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
 

@@ -32,9 +32,7 @@ bool same_value(const VariedValue& a, const VariedValue& b) {
 
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
                                std::vector<DegreeTarget> targets, bool aim_at_targets)
-    : run_(std::make_unique<Run>()), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
-  static_cast<Description&>(*run_) = d;
-  build_scale(*run_);
+    : run_(run_of(d)), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
   if (aim_at_targets) aims_ = target_aims(targets_);
   on_note_ = [this](const Run& run) {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "engine/run.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"

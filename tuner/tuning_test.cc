@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "testing/tune_designs.h"
 
 namespace fs = std::filesystem;

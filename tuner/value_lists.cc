@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "vrl/model.h"
-#include "textio/csv.h"
-#include "textio/errors.h"
-#include "textio/shortest.h"
+#include "base/csv.h"
+#include "base/errors.h"
+#include "base/shortest.h"
 
 namespace vrl {
 

@@ -165,7 +165,7 @@ bool is_drill_step(std::string_view text);
 
 // The drill sizes in the description's unit from a step in mm, or from the
 // text of a file of sizes in mm, one per line, as a spreadsheet saves one
-// column (textio/csv.h: a byte-order mark, CRLF, blank lines and lines
+// column (base/csv.h: a byte-order mark, CRLF, blank lines and lines
 // beginning with '#' skipped, "3.5mm" taken, a decimal comma only where it
 // cannot part two fields: "3,5" is refused with a hint), after an optional
 // header "mm", "size" or "diameter" (with "mm", "(mm)" or "_mm" after it).

@@ -60,7 +60,7 @@ struct DescribedChoice {
 // evaluate gives each note as it sounds: its sweep centred on the
 // frequency it aims at (EvaluationOptions::aim_hz), the true zeros of that
 // sweep, the pole of the reactance set apart by where it lies, and the zero
-// nearest the aim (search/modes.h tells how). OTUBE, CENTS, SJUS, zeros,
+// nearest the aim (modes/modes.h tells how). OTUBE, CENTS, SJUS, zeros,
 // warning and sweep are that choice; described keeps the plain program's.
 // The two agree on a note whose described choice was a true zero nearest
 // the scale's target and that aims at that target.

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "programs/numbers.h"
-#include "textio/errors.h"
-#include "textio/trim.h"
+#include "base/errors.h"
+#include "base/trim.h"
 #include "vrl/model.h"
 
 namespace vrl {

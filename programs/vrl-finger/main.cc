@@ -22,7 +22,7 @@
 #include <CLI/CLI.hpp>
 
 #include "description/plausibility.h"
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "fingering/search.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"

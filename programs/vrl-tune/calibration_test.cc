@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/test_files.h"
-#include "textio/shortest.h"
+#include "base/shortest.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;

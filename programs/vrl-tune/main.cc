@@ -31,7 +31,7 @@
 #include <glog/logging.h>
 
 #include "vrl/description.h"
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "programs/command_line.h"
 #include "programs/input_file.h"
 #include "programs/numbers.h"
@@ -44,8 +44,8 @@
 #include "programs/vrl-tune/tune_options.h"
 #include "programs/console_run.h"
 #include "render/results.h"
-#include "textio/errors.h"
-#include "textio/trim.h"
+#include "base/errors.h"
+#include "base/trim.h"
 #include "textio/free_form.h"
 #include "tuner/value_lists.h"
 #include "vrl/rewrite.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "vrl/description.h"
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "render/html/html_report.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"

@@ -42,7 +42,7 @@
 #include "programs/console_run.h"
 #include "render/results.h"
 #include "engine/run.h"
-#include "textio/errors.h"
+#include "base/errors.h"
 #include "description/plausibility.h"
 #include "vrl/targets.h"
 

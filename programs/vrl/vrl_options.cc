@@ -1,7 +1,7 @@
 // The options of vrl and their file names.
 #include "programs/vrl/vrl_options.h"
 
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace vrl {
 

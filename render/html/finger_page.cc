@@ -11,8 +11,8 @@
 #include "render/finger_report.h"
 #include "render/html/parts.h"
 #include "render/html/svg.h"
-#include "textio/shortest.h"
-#include "textio/trim.h"
+#include "base/shortest.h"
+#include "base/trim.h"
 #include "vrl/summary.h"
 
 namespace vrl {

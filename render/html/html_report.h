@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 
 namespace vrl {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "vrl/description.h"
-#include "engine/evaluation.h"
+#include "engine/note_loop.h"
 #include "render/results.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"

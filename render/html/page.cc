@@ -10,8 +10,8 @@
 #include "render/html/parts.h"
 #include "render/html/svg.h"
 #include "render/results.h"
-#include "textio/shortest.h"
-#include "textio/trim.h"
+#include "base/shortest.h"
+#include "base/trim.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 

@@ -13,7 +13,7 @@
 
 #include "render/html/html_report.h"
 #include "render/html/svg.h"
-#include "textio/shortest.h"
+#include "base/shortest.h"
 
 namespace vrl::html {
 

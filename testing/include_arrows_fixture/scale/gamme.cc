@@ -1,3 +1,3 @@
 #include "textio/fields.h"
-#include "search/zero.h"
+#include "modes/zero.h"
 #include "nowhere/x.h"

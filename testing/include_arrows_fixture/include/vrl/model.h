@@ -1,3 +1,3 @@
 #include <string>
 #include "vrl/error.h"
-#include "textio/errors.h"
+#include "base/errors.h"

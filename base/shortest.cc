@@ -1,5 +1,5 @@
 // The shortest decimal text of a float.
-#include "textio/shortest.h"
+#include "base/shortest.h"
 
 #include <bit>
 #include <charconv>

@@ -1,6 +1,6 @@
 // Tests of the true zeros of a sampled reactance: the pole set apart by
 // where it lies, whatever the size of the samples around it.
-#include "search/modes.h"
+#include "modes/modes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/zero.h"
+#include "modes/zero.h"
 #include "testing/float_bits.h"
 #include "vrl/model.h"
 

@@ -1,5 +1,5 @@
 // Blank trimming.
-#include "textio/trim.h"
+#include "base/trim.h"
 
 namespace vrl {
 

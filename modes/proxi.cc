@@ -1,5 +1,5 @@
 // Playing-mode selection.
-#include "search/proxi.h"
+#include "modes/proxi.h"
 
 #include <cmath>
 #include <cstddef>

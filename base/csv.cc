@@ -1,12 +1,12 @@
 // The spreadsheet CSV reader.
-#include "textio/csv.h"
+#include "base/csv.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "textio/errors.h"
+#include "base/errors.h"
 
 namespace vrl {
 

@@ -1,5 +1,5 @@
 // Messages of the library's errors.
-#include "textio/errors.h"
+#include "base/errors.h"
 
 #include <cstdio>
 #include <cstring>

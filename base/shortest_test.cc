@@ -2,7 +2,7 @@
 // value that is not finite, the read-back to the same bits over every
 // binade, and the search used where std::to_chars is missing, which must
 // write what std::to_chars writes.
-#include "textio/shortest.h"
+#include "base/shortest.h"
 
 #include <gtest/gtest.h>
 

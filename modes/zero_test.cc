@@ -1,4 +1,4 @@
-#include "search/zero.h"
+#include "modes/zero.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // True zeros of a sampled reactance, the pole set apart.
-#include "search/modes.h"
+#include "modes/modes.h"
 
 #include <algorithm>
 #include <array>

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "scale/gamme.h"
-#include "textio/csv.h"
-#include "textio/errors.h"
+#include "base/csv.h"
+#include "base/errors.h"
 
 namespace vrl {
 
@@ -320,14 +320,6 @@ std::vector<float> target_aims(const std::vector<DegreeTarget>& targets) {
     if (targets[k].source != TargetSource::kScale) aims[k] = targets[k].hz;
   }
   return aims;
-}
-
-std::vector<NoteResult> evaluate(const Description& d, const std::vector<DegreeTarget>& targets, int degree,
-                                 EvaluationOptions options) {
-  options.aim_hz = target_aims(targets);
-  std::vector<NoteResult> notes = evaluate(d, degree, options);
-  apply_targets(notes, targets);
-  return notes;
 }
 
 void apply_targets(std::vector<NoteResult>& notes, const std::vector<DegreeTarget>& targets) {

@@ -1,5 +1,5 @@
 // Blank trimming: spaces go from both ends, nothing else does.
-#include "textio/trim.h"
+#include "base/trim.h"
 
 #include <gtest/gtest.h>
 

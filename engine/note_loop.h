@@ -6,6 +6,7 @@
 #define VRL_ENGINE_EVALUATION_H_
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -57,6 +58,10 @@ float aim_of(const Run& run, std::span<const float> aim_hz);
 
 // Once per run, with the description in run: the scale (gamme).
 void build_scale(Run& run);
+
+// A run made from a description: zeroed, holding d, its scale built. The
+// one way the library, the tuner and the fingering search make a run.
+std::unique_ptr<Run> run_of(const Description& d);
 
 // Evaluates the selected notes of run (its scale built), in order, the
 // running sign of the zero finder carried from note to note. Each note past

@@ -1,4 +1,4 @@
-#include "search/proxi.h"
+#include "modes/proxi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The spreadsheet CSV reader: every form a spreadsheet saves reads as the
 // plain file; numbers with a decimal comma and a unit; the faults named.
-#include "textio/csv.h"
+#include "base/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Zero-crossing finder.
-#include "search/zero.h"
+#include "modes/zero.h"
 
 #include <array>
 #include <cstddef>
