@@ -8,8 +8,8 @@
 #   P/lib/cmake/vrl/                    the package: find_package(vrl) gives
 #                                       the target vrl::vrl
 # Only the evaluation library is installed. The tuner, the renderers and
-# what the programs share are parts of the programs, so vrl/tune.h, the
-# tuner's interface, is not installed either: nothing installed defines it.
+# what the programs share are parts of the programs; the tuner's interface
+# (tuner/tune.h) lives with the tuner, outside include/.
 include(CMakePackageConfigHelpers)
 
 set(vrl_installed_programs vrl vrl-finger)
@@ -55,7 +55,7 @@ endif()
 # --- The library, its headers and its package.
 install(TARGETS vrl_lib EXPORT vrlTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY include/vrl DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        FILES_MATCHING PATTERN "*.h" PATTERN "tune.h" EXCLUDE)
+        FILES_MATCHING PATTERN "*.h")
 
 set(vrl_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vrl)
 install(EXPORT vrlTargets NAMESPACE vrl:: DESTINATION ${vrl_package_dir})

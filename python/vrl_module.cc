@@ -32,8 +32,10 @@
 #include <thread>
 #include <vector>
 
-#include "description/plausibility.h"
+#include "base/errors.h"
 #include "base/parallel.h"
+#include "description/plausibility.h"
+#include "description/units.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -54,7 +56,7 @@
 #include "base/errors.h"
 #include "base/trim.h"
 #include "tuner/value_lists.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 #endif
 
 namespace py = pybind11;
@@ -485,13 +487,9 @@ bool has_targets(const vrl::TargetPlan& plan) { return plan.file || plan.tempera
 
 // The unit a description's lengths are written in, by name.
 vrl::PlausibilityUnit plausibility_unit(const std::string& name) {
-#ifdef VRL_PYTHON_TUNE
-  const vrl::LengthUnit unit = vrl::parse_unit(name);
-  return {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
-#else
-  if (name != "m") throw usage("unit: only m in a module built without the tuner");
-  return {};
-#endif
+  const std::optional<vrl::LengthUnit> unit = vrl::find_unit(name);
+  if (!unit) throw usage("unit: " + vrl::quote_token(name) + " is not a length unit (expected m, cm, mm or in)");
+  return {vrl::mm_per_unit(*unit) / 1000.0, vrl::unit_name(*unit)};
 }
 
 // The text the plausibility checks read d's lines from: the one text()

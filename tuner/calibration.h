@@ -22,7 +22,7 @@
 #include "description/units.h"
 #include "vrl/description.h"
 #include "vrl/targets.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

@@ -14,7 +14,7 @@
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
 #include "vrl/rewrite.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 namespace {

@@ -34,7 +34,7 @@
 #include "tuner/value_lists.h"
 #include "vrl/description.h"
 #include "vrl/targets.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

@@ -1,4 +1,4 @@
-// The tuner's machinery behind vrl/tune.h: the objective (the cents of
+// The tuner's machinery behind tuner/tune.h: the objective (the cents of
 // every degree for given values, on one run kept for the purpose) and the
 // mapping of the solver's variables to bounded floats.
 #ifndef VRL_TUNER_TUNING_H_
@@ -13,7 +13,7 @@
 #include "engine/run.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

@@ -15,7 +15,7 @@
 #include "description/units.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

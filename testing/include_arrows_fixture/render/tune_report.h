@@ -1,3 +1,3 @@
 #include "tuner/tuning.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 #include "render/html/svg.h"

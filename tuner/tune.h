@@ -1,8 +1,8 @@
 // Tuning a description: some of its real values (the hole diameters, the
 // vessel volume, the window area, or any other named by its record, as a
 // calibration to measured notes fits them) moved, within bounds, so that
-// every degree sounds as close to its target as it can. The cents of every degree are evaluated exactly as
-// the all-degrees evaluation gives them, and either the sum of their squares
+// every degree sounds as close to its target as it can. The cents of every
+// degree are those evaluate(d, targets) gives (vrl/targets.h), and either the sum of their squares
 // is minimised by a bounded trust-region least-squares solve, or the largest
 // of them (a minimax fit: weighted least squares reweighted towards the
 // worst notes, from the least-squares result). With drill sizes, every
@@ -19,10 +19,11 @@
 //   // r.after: every note with the found values; vrl::rewrite_description
 //   // writes them into the file's text
 //
-// Link the target vrl::tune (it brings Ceres Solver); the rest of the
-// library does not need it.
-#ifndef VRL_TUNE_H_
-#define VRL_TUNE_H_
+// The tuner's interface inside this project (the target vrl_tuner, which
+// brings Ceres Solver); it is not installed: the installed library is the
+// evaluation alone. The values by name are vrl/values.h.
+#ifndef VRL_TUNER_TUNE_H_
+#define VRL_TUNER_TUNE_H_
 
 #include <limits>
 #include <optional>
@@ -34,61 +35,9 @@
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
 #include "vrl/targets.h"
+#include "vrl/values.h"
 
 namespace vrl {
-
-// A description the tuner cannot work on, or a request that does not fit
-// it: an Error of kind kTune, tied to no stream. what() is the whole
-// message without the program name.
-class TuneError : public Error {
- public:
-  explicit TuneError(const std::string& message) : Error(Fault::kTune, message) {}
-};
-
-// The real values the tuner and the calibration may change, by their
-// record names. DTROU, LBRUTE and RREF hold one value per hole.
-enum class TunedRecord {
-  kDTROU,  // the hole diameters
-  kVINT,   // the inner volume of the vessel
-  kSEMB,   // the window area (a value of the record DCOL LCOL DLEMB0 SEMB)
-  kLBRUTE,  // the raw length of each hole
-  kRREF,    // the reference length of each hole
-  kRHO, kGAMMA, kPATM,  // the air
-  kDIAPAS,              // the reference LA, Hz
-  kDCOL, kLCOL, kDLEMB0,  // the embouchure, with SEMB
-  kGAIN, kPHASE, kBJET, kLJET, kKJET, kHJET, kVJET, kDVJET, kLEVRES, kPAREMB,  // the excitation
-};
-
-// DTROU, LBRUTE, RREF.
-constexpr bool per_hole(TunedRecord r) {
-  return r == TunedRecord::kDTROU || r == TunedRecord::kLBRUTE || r == TunedRecord::kRREF;
-}
-
-// The record's name as the description's comments write it ("LBRUTE").
-const char* record_name(TunedRecord r);
-
-// The record of that name (any case); nothing when none has it.
-std::optional<TunedRecord> find_record(std::string_view name);
-
-// One value that moves: DTROU(hole + 1), LBRUTE(hole + 1), VINT, SEMB...
-struct VariedValue {
-  TunedRecord record;
-  int hole = 0;  // 0-based, for the per-hole records only
-
-  bool operator==(const VariedValue&) const = default;
-};
-
-// "DTROU(3)", "LBRUTE(1)", "VINT", "SEMB".
-std::string value_name(const VariedValue& v);
-
-// The value v names in d, and the same set. A hole outside the lists (below
-// 0 or from kMaxHoles on) throws TuneError; one beyond d's NTROU but inside
-// them is read and set as any other.
-float value_of(const Description& d, const VariedValue& v);
-void set_value(Description& d, const VariedValue& v, float value);
-
-// The value record that holds v (for its lines, Description::span).
-ValueRecord record_of(const VariedValue& v);
 
 // What the fit minimises over the residuals of the degrees.
 enum class Objective {
@@ -196,4 +145,4 @@ TuneResult tune(const Description& d, const TuneSettings& settings);
 
 }  // namespace vrl
 
-#endif  // VRL_TUNE_H_
+#endif  // VRL_TUNER_TUNE_H_

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vrl/tune.h"
+#include "vrl/values.h"
 
 namespace vrl {
 
