@@ -331,7 +331,7 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   // A note more than an octave from the model's is a typing mistake far
   // more often than a model that far off, and a fit to it goes astray.
   // Taken under far_notes_allowed, such a note is flagged as a likely typo.
-  const std::vector<NoteResult> before = evaluate(d, 0, {});
+  const std::vector<NoteResult> before = evaluate(d, settings.targets);
   std::vector<bool> far(result.measured.size(), false);
   for (std::size_t k = 0; k < result.measured.size(); ++k) {
     const Measurement& r = result.measured[k];
@@ -345,9 +345,23 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
                     " cents from the model's " + fixed(static_cast<double>(b.sounding_hz()), 3) +
                     " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
   }
+  // A measured note the model finds no mode for, searched around its
+  // target, would weigh in the fit as a note 1200 cents off whatever the
+  // values: most often a diatonic row searched around the chromatic degree
+  // of its number.
+  for (const Measurement& r : result.measured) {
+    const NoteResult& b = before[static_cast<std::size_t>(r.degree - 1)];
+    if (!(r.weight > 0.0f) || std::isfinite(b.OTUBE) || settings.far_notes_allowed) continue;
+    throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " (measured at " + measured_text(r) +
+                    ") has no mode in the model around its target, " +
+                    fixed(static_cast<double>(b.target_used_hz), 3) +
+                    " Hz: give the design's targets (--targets, --temperament) so that each note is searched "
+                    "where it sounds (--force calibrates without it)");
+  }
 
-  // The notes aim at the degrees of the scale; the measurements judge them.
-  CentsObjective objective(d, settings.values, targets, false);
+  // The notes aim at their targets (the design's: --targets, --temperament,
+  // else the scale); the measurements judge them.
+  CentsObjective objective(d, settings.values, targets, target_aims(settings.targets));
   const std::size_t m = static_cast<std::size_t>(objective.notes());
   std::vector<double> x(n, 0.0);
   MeasuredCost cost(objective, scaled);
@@ -439,7 +453,7 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
 
   Description calibrated = d;
   for (std::size_t j = 0; j < n; ++j) set_value(calibrated, settings.values[j], result.found[j]);
-  const std::vector<NoteResult> after = evaluate(calibrated, 0, {});
+  const std::vector<NoteResult> after = evaluate(calibrated, settings.targets);
   for (const Measurement& row : result.measured) {
     const std::size_t k = static_cast<std::size_t>(row.degree - 1);
     if (row.weight > 0.0f && std::isfinite(before[k].OTUBE) && !std::isfinite(after[k].OTUBE)) {

@@ -71,8 +71,9 @@ struct CalibrationSettings {
   // sounds at the start is refused as a likely typing mistake unless this
   // is set (vrl-tune's --force).
   bool far_notes_allowed = false;
-  // The targets the notes measured in cents are against, one per degree;
-  // empty: the description's scale (resolve_targets of no plan).
+  // The design's targets, one per degree: where each note is searched (its
+  // sweep centred there, the true zero nearest it), and what notes measured
+  // in cents are against; empty: the description's scale.
   std::vector<DegreeTarget> targets;
   // The unit of the description, for the values named in messages (in the
   // maker's units, as the table shows them).

@@ -31,10 +31,10 @@ bool same_value(const VariedValue& a, const VariedValue& b) {
 }  // namespace
 
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
-                               std::vector<DegreeTarget> targets, bool aim_at_targets)
+                               std::vector<DegreeTarget> targets, std::optional<std::vector<float>> aims)
     : run_(run_of(d)), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
-  if (aim_at_targets) aims_ = target_aims(targets_);
+  aims_ = aims ? std::move(*aims) : target_aims(targets_);
   on_note_ = [this](const Run& run) {
     const std::size_t k = static_cast<std::size_t>(run.NDEG - 1);
     // The note as it sounds: the true zero nearest its target.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,13 +24,13 @@ namespace vrl {
 class CentsObjective {
  public:
   // targets: empty, or one per degree (vrl/targets.h resolve_targets).
-  // aim_at_targets: each note is swept around its target and sounds on the
-  // true zero nearest it; false: around its equal-tempered degree, the
-  // targets only judging it (the calibration's measured notes, which are
-  // what the note sounded, not what it aims at).
+  // aims: where each note is swept and sounds on the true zero nearest,
+  // as EvaluationOptions::aim_hz; none: at its target (target_aims). The
+  // calibration gives the design's targets as aims, its measured notes
+  // only judging the notes.
   // REQUIRES: d.NTESS > 0.
   CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets = {},
-                 bool aim_at_targets = true);
+                 std::optional<std::vector<float>> aims = std::nullopt);
 
   int notes() const { return notes_; }
   int values() const { return static_cast<int>(varied_.size()); }

@@ -106,9 +106,6 @@ TEST(CalibrationProgram, RefusedCommandLines) {
       {{"--measured", "measured.csv", "--fit", "VINT", "--holes", "1"}, 2,
        "--measured fits the model to the notes measured: --holes, --drills, --bound and --html belong to the "
        "tuning run that follows it"},
-      {{"--measured", "measured.csv", "--fit", "VINT", "--temperament", "just"}, 2,
-       "--measured: measured.csv gives every note in hertz: --targets and --temperament serve notes measured in "
-       "cents (degree,cents), and belong otherwise to the tuning run that follows"},
       {{"--measured", "measured.csv", "--fit", "VINT,WOOD"}, 2,
        "--fit: unknown value \"WOOD\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {{"--measured", "bad.csv", "--fit", "VINT"}, 1,
@@ -161,7 +158,8 @@ TEST(CalibrationProgram, NotesInCentsAgainstTheTargets) {
   const ProgramRun by_cents = tune_in(dir, {"--measured", "cents.csv", "--targets", "targets.csv", "--fit", "VINT",
                                             "--output", "c.dat", "--json", "c.json"});
   ASSERT_EQ(by_cents.status, 0) << by_cents.err;
-  const ProgramRun by_hz = tune_in(dir, {"--measured", "hz.csv", "--fit", "VINT", "--output", "h.dat", "--json", "h.json"});
+  const ProgramRun by_hz = tune_in(dir, {"--measured", "hz.csv", "--targets", "targets.csv", "--fit", "VINT",
+                                         "--output", "h.dat", "--json", "h.json"});
   ASSERT_EQ(by_hz.status, 0) << by_hz.err;
   EXPECT_EQ(slurp(dir.path() / "c.dat"), slurp(dir.path() / "h.dat"));
   const nlohmann::json c = nlohmann::json::parse(slurp(dir.path() / "c.json"));
@@ -282,6 +280,59 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
     EXPECT_EQ(undetermined, c.undetermined);
     fs::remove(dir.path() / "out.dat");
   }
+}
+
+// A diatonic file (the pendant's rows of C major, DO5 to DO6) measured to
+// sound what the model gives it against its notes: calibrated with its
+// targets, each note is searched where it sounds and the fit meets every
+// note; without them, SI5 is searched around FA#5, the chromatic degree of
+// its row, finds no mode there, and the calibration is refused with the
+// remedy instead of fitting a note 1200 cents off.
+TEST(CalibrationProgram, ADiatonicFileIsCalibratedWhereItsNotesSound) {
+  ScratchDir dir("vrl_calibration_diatonic");
+  std::string text = slurp(kExamples / "pendant4" / "vrl.dat");
+  const std::string rows[] = {"1 1 1 1   DO5", "1 0 1 1   RE5", "1 1 0 1   MI5", "0 1 0 1   FA5",
+                              "0 0 0 1   SOL5", "0 1 1 0   LA5", "1 0 0 0   SI5", "0 0 0 0   DO6"};
+  const std::size_t first = text.find("1 1 1 1   DO5"), last = text.find("0 0 0 0   DO6");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  std::string block;
+  for (const std::string& r : rows) block += r + "\n";
+  text.replace(first, last + std::string("0 0 0 0   DO6\n").size() - first, block);
+  const std::string counts = "13 -3";
+  ASSERT_NE(text.find(counts), std::string::npos);
+  text.replace(text.find(counts), counts.size(), "8 -3");
+  spit(dir.path() / "vrl.dat", text);
+  spit(dir.path() / "targets.csv", "degree,target\n1,DO5\n2,RE5\n3,MI5\n4,FA5\n5,SOL5\n6,LA5\n7,SI5\n8,DO6\n");
+  const ProgramRun model = run_program(
+      VRL_BINARY, {"--report", "t.out", "--degree", "0", "--targets", "targets.csv", "--json", "-"}, dir.path(), "");
+  ASSERT_EQ(model.status, 0) << model.err;
+  std::string measured = "degree,hz\n";
+  const nlohmann::json notes = nlohmann::json::parse(model.out)["notes"];
+  ASSERT_EQ(notes.size(), 8u);
+  for (std::size_t k = 0; k < 8; ++k) {
+    ASSERT_FALSE(notes[k]["sounding_hz"].is_null()) << k + 1;
+    measured += std::to_string(k + 1) + "," + shortest_decimal(notes[k]["sounding_hz"].get<float>()) + "\n";
+  }
+  spit(dir.path() / "measured.csv", measured);
+
+  const ProgramRun without = tune_in(dir, {"--measured", "measured.csv", "--fit", "VINT", "--output", "out.dat"});
+  EXPECT_EQ(without.status, 1);
+  EXPECT_NE(without.err.find("vrl-tune: measured.csv, line 8: degree 7 (measured at "), std::string::npos)
+      << without.err;
+  EXPECT_NE(without.err.find(") has no mode in the model around its target, 739.989 Hz: give the design's targets "
+                             "(--targets, --temperament) so that each note is searched where it sounds (--force "
+                             "calibrates without it)"),
+            std::string::npos)
+      << without.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
+
+  const ProgramRun with = tune_in(dir, {"--measured", "measured.csv", "--targets", "targets.csv", "--fit", "VINT",
+                                        "--output", "out.dat", "--json", "fit.json"});
+  ASSERT_EQ(with.status, 0) << with.err;
+  const nlohmann::json fit = nlohmann::json::parse(slurp(dir.path() / "fit.json"));
+  ASSERT_EQ(fit["notes"].size(), 8u);
+  for (const nlohmann::json& n : fit["notes"]) EXPECT_LT(std::fabs(n["after_cents"].get<double>()), 0.05) << n.dump();
 }
 
 }  // namespace

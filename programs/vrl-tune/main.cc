@@ -251,7 +251,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.holes || o.drills || (o.html && study == nullptr) || !o.bounds.empty()) {
     throw vrl::OptionError("--measured fits the model to the notes measured: --holes, --drills, --bound and --html "
                            "belong to the tuning run that follows it (--html is taken with --tolerance, for the "
-                           "study's page; --targets and --temperament with notes measured in cents)");
+                           "study's page)");
   }
   const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
   vrl::CalibrationSettings settings;
@@ -261,15 +261,8 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   const vrl::MeasuredNotes measured = vrl::load_measurements(vrl::read_input_file(*o.measured), *o.measured);
   settings.measured = measured.rows;
   settings.measured_name = *o.measured;
-  // --targets and --temperament say what notes measured in cents are
-  // against; on notes in hertz they would do nothing, which is refused.
-  const bool in_cents = std::any_of(measured.rows.begin(), measured.rows.end(),
-                                    [](const vrl::Measurement& m) { return std::isfinite(m.cents); });
-  if ((o.target.targets || o.target.temperament) && !in_cents) {
-    throw vrl::OptionError("--measured: " + *o.measured + " gives every note in hertz: --targets and --temperament "
-                           "serve notes measured in cents (degree,cents), and belong otherwise to the tuning run "
-                           "that follows");
-  }
+  // --targets and --temperament are the design's targets: where each note
+  // is searched, and what notes measured in cents are against.
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
   settings.far_notes_allowed = o.force;
@@ -292,7 +285,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   {
     std::istringstream written(calibrated_text);
     const vrl::Description reread = vrl::load_description(written, o.output);
-    const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, 0, {});
+    const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, settings.targets);
     bool same = true;
     for (std::size_t j = 0; j < result.varied.size(); ++j) {
       same = same && same_bits(vrl::value_of(reread, result.varied[j]), result.found[j]);
@@ -310,9 +303,9 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   std::optional<vrl::ToleranceReport> spread_report;
   std::vector<vrl::NoteResult> notes;
   if (study != nullptr) {
-    notes = vrl::evaluate(calibrated, 0, {nullptr, o.html.has_value()});
-    spread = run_study(*study, calibrated, o.output, {}, unit, o.quiet);
-    spread_report = study_report(*study, *spread, o.output, notes, unit, false, {});
+    notes = vrl::evaluate(calibrated, settings.targets, 0, {nullptr, o.html.has_value()});
+    spread = run_study(*study, calibrated, o.output, settings.targets, unit, o.quiet);
+    spread_report = study_report(*study, *spread, o.output, notes, unit, !settings.targets.empty(), {});
   }
   const vrl::ToleranceReport* spread_shown = spread_report ? &*spread_report : nullptr;
 
