@@ -49,7 +49,7 @@ std::vector<std::string> pole_warnings(const std::vector<NoteResult>& notes) {
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "the plain run's %.1f Hz is the pole of the reactance, not a mode; ",
                   described_hz);
-    std::string line = "degree " + std::to_string(n.degree) + " (" + n.name + "): " + buffer;
+    std::string line = "degree " + std::to_string(n.degree) + " (" + target_note_name(n) + "): " + buffer;
     if (std::isfinite(n.OTUBE)) {
       std::snprintf(buffer, sizeof buffer, "the note sounds at %.1f Hz (%+.1f cents)",
                     static_cast<double>(n.sounding_hz()), static_cast<double>(n.cents_used()));

@@ -133,6 +133,12 @@ TEST(SoundingNote, ADiatonicRowSoundsWhatTheSameFingeringSoundsOnItsChromaticDeg
     EXPECT_NEAR(got[k].target_cents, c.CENTS, 0.01f);
     EXPECT_EQ(got[k].warning, c.warning);
   }
+  // SI5's row, searched around FA#5 as the plain run searches degree 7,
+  // meets only the pole there: the warning names the note aimed at.
+  EXPECT_TRUE(got[6].described.pole);
+  const std::vector<std::string> lines = pole_warnings(got);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("degree 7 (SI): the plain run's ", 0), 0u) << lines[0];
 }
 
 }  // namespace

@@ -75,13 +75,6 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 // scale's; the JSON's scale_name is its name).
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets = false);
 
-// The note a degree aims at, as a table names it: the scale's name for a
-// target of the scale; for a target given (a file, a temperament), the
-// equal-tempered note nearest it, counted from the scale's note by the
-// semitones between their frequencies ("RE" for the degree named DO# of a
-// diatonic row aimed at RE). The name as it stands when it is none of the
-// twelve or the target is not a finite frequency.
-std::string target_note_name(const NoteResult& n);
 
 // What the notes are judged against under plan, in words for a page: "the
 // targets of FILE" when the file names a target for every degree of d (else

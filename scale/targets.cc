@@ -350,4 +350,17 @@ const char* target_source_name(TargetSource source) {
   return "scale";
 }
 
+std::string target_note_name(const NoteResult& n) {
+  if (n.target_source == TargetSource::kScale) return n.name;
+  static constexpr const char* kChromatic[] = {"DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"};
+  const double scale_hz = static_cast<double>(n.target_hz());
+  const double hz = static_cast<double>(n.target_used_hz);
+  const auto at = std::find(std::begin(kChromatic), std::end(kChromatic), n.name);
+  if (at == std::end(kChromatic) || !(scale_hz > 0.0) || !(hz > 0.0) || !std::isfinite(hz)) return n.name;
+  const double steps = std::round(12.0 * std::log2(hz / scale_hz));
+  if (!(std::fabs(steps) < 1e6)) return n.name;
+  const long k = ((static_cast<long>(at - std::begin(kChromatic)) + static_cast<long>(steps)) % 12 + 12) % 12;
+  return kChromatic[k];
+}
+
 }  // namespace vrl

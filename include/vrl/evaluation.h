@@ -102,10 +102,12 @@ struct NoteResult {
 const char* warning_name(ModeWarning warning);
 
 // One line per note whose described choice is the pole of the reactance
-// (NoteResult::described.pole), for a maker: the degree and its name, the
-// frequency the plain program reports, and what the note sounds instead.
-//   "degree 1 (DO5): the plain run's 579.6 Hz is the pole of the reactance,
-//    not a mode; the note sounds at 767.0 Hz (+476.4 cents)"
+// (NoteResult::described.pole), for a maker: the degree and the name of the
+// note it aims at (target_note_name of vrl/targets.h), the frequency the
+// plain program reports, and what the note sounds instead (its cents
+// against its target), or that it has no mode:
+//   "degree 1 (DO): the plain run's 579.6 Hz is the pole of the reactance,
+//    not a mode; the note has no mode in its sweep"
 std::vector<std::string> pole_warnings(const std::vector<NoteResult>& notes);
 
 // Receives each line of the trace, without its line end. What it throws

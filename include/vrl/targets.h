@@ -130,6 +130,14 @@ float cents_against(float OTUBE, float target_hz);
 // source kScale keeps target_cents = CENTS, to the bit.
 void apply_targets(std::vector<NoteResult>& notes, const std::vector<DegreeTarget>& targets);
 
+// The note a degree aims at, as a table names it: the scale's name for a
+// target of the scale; for a target given (a file, a temperament), the
+// equal-tempered note nearest it, counted from the scale's note by the
+// semitones between their frequencies ("RE" for the degree named DO# of a
+// diatonic row aimed at RE). The name as it stands when it is none of the
+// twelve or the target is not a finite frequency.
+std::string target_note_name(const NoteResult& n);
+
 // "scale", "file", "temperament".
 const char* target_source_name(TargetSource source);
 
