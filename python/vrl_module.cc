@@ -867,7 +867,8 @@ PYBIND11_MODULE(vrl, m) {
       .def_property_readonly("sounding_hz", [](const vrl::NoteResult& n) { return real(n.sounding_hz()); },
                              "sounding frequency (Hz); NaN: no mode")
       .def_property_readonly("cents", [](const vrl::NoteResult& n) { return real(n.CENTS); },
-                             "deviation from the target in cents, positive sharp; NaN: no mode")
+                             "CENTS: the deviation from target_hz, the scale's equal-tempered degree, in cents, positive "
+                             "sharp; NaN: no mode (against the targets given: target_cents)")
       .def_property_readonly("sjus", [](const vrl::NoteResult& n) { return real(n.SJUS); },
                              "|OTUBE - OREF| / OREF")
       .def_property_readonly("dlemb", [](const vrl::NoteResult& n) { return real(n.DLEMB); },
@@ -934,8 +935,8 @@ PYBIND11_MODULE(vrl, m) {
           },
           "the swept samples as a float32 array of rows (omega, react), or None when not kept")
       .def("__repr__", [](const vrl::NoteResult& n) {
-        return "<vrl.Note " + std::to_string(n.degree) + " " + n.name + ": " +
-               std::string(py::repr(real(n.CENTS))) + " cents>";
+        return "<vrl.Note " + std::to_string(n.degree) + " " + vrl::target_note_name(n) + ": " +
+               std::string(py::repr(real(n.cents_used()))) + " cents>";
       });
 
   py::class_<PyTargets>(m, "Targets",

@@ -211,7 +211,7 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets) {
   out << "degree,name,target_hz,sounding_hz,cents,sjus,warning";
-  out << (with_targets ? ",target_used_hz,target_source,target_cents,weight\n" : "\n");
+  out << (with_targets ? ",target_used_hz,target_source,target_cents,weight,scale_name\n" : "\n");
   for (const NoteResult& n : notes) {
     const char* warning = warning_name(n.warning);
     out << n.degree << ',' << csv_text(target_note_name(n)) << ',' << csv_real(n.target_hz()) << ','
@@ -219,7 +219,7 @@ void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool wit
         << (warning != nullptr ? warning : "");
     if (with_targets) {
       out << ',' << csv_real(n.target_used_hz) << ',' << target_source_name(n.target_source) << ','
-          << csv_real(n.cents_used()) << ',' << csv_real(n.weight);
+          << csv_real(n.cents_used()) << ',' << csv_real(n.weight) << ',' << csv_text(n.name);
     }
     out << '\n';
   }

@@ -71,8 +71,9 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 // degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
 // note, name the note aimed at (target_note_name); a non-finite value and
 // no warning are empty fields. With targets, four columns more:
-// target_used_hz,target_source,target_cents,weight (target_hz stays the
-// scale's; the JSON's scale_name is its name).
+// target_used_hz,target_source,target_cents,weight,scale_name (target_hz
+// and cents stay the scale's degree's; scale_name is its name, as the
+// JSON's).
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets = false);
 
 

@@ -79,7 +79,7 @@ TEST(TargetsProgram, TemperamentAndWeightsInTheResults) {
   EXPECT_EQ(doc["summary"]["notes"], 12) << "degree 2 left out";
   const std::string csv = slurp(dir.path() / "r.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "degree,name,target_hz,sounding_hz,cents,sjus,warning,target_used_hz,target_source,target_cents,weight");
+            "degree,name,target_hz,sounding_hz,cents,sjus,warning,target_used_hz,target_source,target_cents,weight,scale_name");
   EXPECT_NE(csv.find(",temperament,"), std::string::npos);
   // The report is the described one, with or without targets.
   ScratchDir plain("vrl_targets_temperament_plain");
