@@ -113,14 +113,15 @@
   let holeButtons = [];  // [row][hole]
   let rows = [];         // table rows: {tr, cells}
 
-  // The temperaments are the library's (read from the module at the
-  // start: [[name, label, offsets]], the first one "none"); here only the
-  // names a maker reads of those it has, the others shown by their own.
+  // The temperaments offered: none, then the library's, read from the
+  // module at the start, each [name, label, its 12 offsets in cents]. Only
+  // the labels a maker reads are kept here; a temperament the library has
+  // and this list does not is offered by its own name.
   const TEMPERAMENT_LABELS = {
     equal: "Equal", just: "Just (5-limit major)", pythagorean: "Pythagorean", meantone: "Quarter-comma meantone",
     werckmeister3: "Werckmeister III", kirnberger3: "Kirnberger III", vallotti: "Vallotti",
   };
-  let TEMPERAMENTS = [["", "None (as described)", null]];
+  let temperaments = [["", "None (as described)", null]];
   // The pitch classes as the scale names them (C = 0).
   const TONICS = ["DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"];
   const LETTERS = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"];
@@ -354,7 +355,7 @@
 
   // --- Targets -------------------------------------------------------------
 
-  const temperamentName = (name) => (TEMPERAMENTS.find((t) => t[0] === (name || "")) || [name, name])[1];
+  const temperamentName = (name) => (temperaments.find((t) => t[0] === (name || "")) || [name, name])[1];
   const tonicIndex = () => (plan.tonic === null ? plan.degree1_tonic : plan.tonic);
   const tonicName = () => TONICS[tonicIndex()];
 
@@ -378,7 +379,7 @@
   function buildTargetControls() {
     const pick = $("temperament");
     pick.textContent = "";
-    for (const [value, label, offsets] of TEMPERAMENTS) {
+    for (const [value, label, offsets] of temperaments) {
       const option = new Option(label, value);
       if (offsets) option.title = "cents from equal temperament, by the semitones above the tonic: " + offsets.map((c) => signed(c, 1)).join(" ");
       pick.append(option);
@@ -692,7 +693,7 @@
     let made;
     try { made = createVrlModule(); } finally { window.fetch = fetchNow; }
     M = await made;
-    TEMPERAMENTS = [TEMPERAMENTS[0], ...JSON.parse(lastText(M._designer_temperaments())).map(
+    temperaments = [temperaments[0], ...JSON.parse(lastText(M._designer_temperaments())).map(
       (t) => [t.name, TEMPERAMENT_LABELS[t.name] || t.name, t.offsets])];
     const name = new TextEncoder().encode(inputName);
     const p = bytesIn(bytes), q = bytesIn(name);
@@ -796,7 +797,7 @@
     tuningChart: (width) => (results ? lastText(M._designer_tuning_chart(width)) : ""),
     sweepChart: (note, width) => (results ? lastText(M._designer_sweep_chart(note, width)) : ""),
     // the temperaments the list offers: [[name, label, offsets or null]]
-    temperaments: () => clone(TEMPERAMENTS),
+    temperaments: () => clone(temperaments),
     // reads the file in "m", "cm", "mm" or "in", as the list does (the
     // values unchanged, the plausibility checks in that unit); returns
     // results(); throws on another name
