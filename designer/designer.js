@@ -582,9 +582,9 @@
   // The tuning chart is the static page's, drawn by the module at the box's
   // width. Over it, each note's whole column answers the pointer as its row
   // in the table does; the column carries the mark's tooltip.
-  function drawTuning() {
+  function drawTuning(width) {
     const box = $("tuning-box");
-    const text = results ? lastText(M._designer_tuning_chart(chartWidth("tuning-box"))) : "";
+    const text = results ? lastText(M._designer_tuning_chart(width || chartWidth("tuning-box"))) : "";
     if (text === "") { box.replaceChildren(); return; }
     const svg = svgOf(text);
     const notes = results.notes;
@@ -609,15 +609,19 @@
   }
 
   // The reactance chart of the note pointed at: the static page's.
-  function drawSweep() {
+  function drawSweep(width) {
     const notes = results ? results.notes : [];
     const n = notes[sweepNote];
     $("sweep-note").textContent = n ? n.name + " (degree " + n.degree + ")" : "–";
-    const text = n ? lastText(M._designer_sweep_chart(sweepNote, chartWidth("sweep-box"))) : "";
+    const text = n ? lastText(M._designer_sweep_chart(sweepNote, width || chartWidth("sweep-box"))) : "";
     $("sweep-box").replaceChildren(...(text === "" ? [] : [svgOf(text)]));
   }
 
-  function drawAll() { drawSummary(); drawTuning(); drawTable(); drawSweep(); }
+  // (both boxes measured before anything changes: one layout, not one per chart)
+  function drawAll() {
+    const widths = [chartWidth("tuning-box"), chartWidth("sweep-box")];
+    drawSummary(); drawTuning(widths[0]); drawTable(); drawSweep(widths[1]);
+  }
 
   // --- Sound ---------------------------------------------------------------
 
