@@ -1,7 +1,9 @@
 // The designer page's script: reads the embedded description into the
 // WebAssembly module (the library's own evaluation), builds the controls,
 // and after every input evaluates every note again and redraws the
-// summary, the tuning chart, the table and the reactance chart.
+// summary, the tuning chart, the table and the reactance chart. The
+// charts are drawn by the module with the static page's code (vrl
+// --html's): the script only places them and makes them answer the pointer.
 //
 // Values travel as decimal texts, never as JavaScript numbers: the file's
 // unit (m, cm or mm; `vrl --designer --unit`, or the page's choice) and
@@ -111,13 +113,16 @@
   let holeButtons = [];  // [row][hole]
   let rows = [];         // table rows: {tr, cells}
 
-  // The temperaments the module knows, with the names a maker reads, and
-  // the pitch classes as the scale names them (C = 0).
-  const TEMPERAMENTS = [
-    ["", "None (as described)"], ["equal", "Equal"], ["just", "Just (5-limit major)"],
-    ["pythagorean", "Pythagorean"], ["meantone", "Quarter-comma meantone"], ["werckmeister3", "Werckmeister III"],
-    ["kirnberger3", "Kirnberger III"], ["vallotti", "Vallotti"],
-  ];
+  // The temperaments offered: none, then the library's, read from the
+  // module at the start, each [name, label, its 12 offsets in cents]. Only
+  // the labels a maker reads are kept here; a temperament the library has
+  // and this list does not is offered by its own name.
+  const TEMPERAMENT_LABELS = {
+    equal: "Equal", just: "Just (5-limit major)", pythagorean: "Pythagorean", meantone: "Quarter-comma meantone",
+    werckmeister3: "Werckmeister III", kirnberger3: "Kirnberger III", vallotti: "Vallotti",
+  };
+  let temperaments = [["", "None (as described)", null]];
+  // The pitch classes as the scale names them (C = 0).
   const TONICS = ["DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"];
   const LETTERS = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"];
   let plan = { file: null, temperament: null, tonic: null, degree1_tonic: 0 };  // the module's targets
@@ -350,7 +355,7 @@
 
   // --- Targets -------------------------------------------------------------
 
-  const temperamentName = (name) => (TEMPERAMENTS.find((t) => t[0] === (name || "")) || [name, name])[1];
+  const temperamentName = (name) => (temperaments.find((t) => t[0] === (name || "")) || [name, name])[1];
   const tonicIndex = () => (plan.tonic === null ? plan.degree1_tonic : plan.tonic);
   const tonicName = () => TONICS[tonicIndex()];
 
@@ -374,7 +379,11 @@
   function buildTargetControls() {
     const pick = $("temperament");
     pick.textContent = "";
-    for (const [value, label] of TEMPERAMENTS) pick.append(new Option(label, value));
+    for (const [value, label, offsets] of temperaments) {
+      const option = new Option(label, value);
+      if (offsets) option.title = "cents from equal temperament, by the semitones above the tonic: " + offsets.map((c) => signed(c, 1)).join(" ");
+      pick.append(option);
+    }
     const tonic = $("tonic");
     tonic.textContent = "";
     TONICS.forEach((name, k) => tonic.append(new Option(name + " (" + LETTERS[k] + ")", String(k))));
@@ -399,7 +408,7 @@
       ? "The targets file " + plan.file + " sets its degrees; the temperament sets the others."
       : "";
     $("tuning-hint").textContent = "Deviation of each note from its target, in cents (positive: sharp), against " +
-      targetsLabel() + ". The band is ±5 cents.";
+      targetsLabel() + ", as vrl --html draws it. The green band is ±5 cents, the yellow ±10.";
   }
 
   function buildTable() {
@@ -558,94 +567,61 @@
     }));
   }
 
-  function el(name, attrs, text) {
-    const e = document.createElementNS(SVG, name);
-    for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, String(v));
-    if (text !== undefined) e.textContent = text;
-    return e;
+  // A chart's width in its own units: that of its box up to the static
+  // page's tuning chart's 960 (drawn at its size, so that its labels keep
+  // their size on a narrow screen and on a wide one), 960 scaled up on a
+  // wider one.
+  const chartWidth = (id) => { const w = $(id).clientWidth; return w > 0 ? Math.max(280, Math.min(960, Math.floor(w - 2))) : 960; };
+
+  // The module's SVG text as an element (the static page's drawing).
+  function svgOf(text) {
+    const doc = new DOMParser().parseFromString(text, "image/svg+xml");
+    return document.importNode(doc.documentElement, true);
   }
 
-  // A chart's width in its own units: that of its box up to 720 (drawn
-  // at its size, so that its labels keep their size on a narrow screen),
-  // 720 scaled up on a wider one.
-  const chartWidth = (id) => { const w = $(id).clientWidth; return w > 0 ? Math.max(280, Math.min(720, Math.floor(w - 2))) : 720; };
-
-  function drawTuning() {
-    const notes = results ? results.notes : [];
-    const W = chartWidth("tuning-chart"), H = 240, L = 44, R = 10, T = 12, B = 34;
-    const span = Math.max(50, ...notes.filter((n) => centsOf(n) !== null).map((n) => Math.min(200, Math.ceil(Math.abs(centsOf(n)) / 25) * 25)));
-    const y = (c) => T + ((span - Math.max(-span, Math.min(span, c))) / (2 * span)) * (H - T - B);
-    const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "deviation of each note in cents" });
-    svg.append(el("rect", { x: L, y: y(5), width: W - L - R, height: y(-5) - y(5), fill: "#e3f1e6" }));
-    for (const c of [-span, -span / 2, 0, span / 2, span]) {
-      svg.append(el("line", { x1: L, x2: W - R, y1: y(c), y2: y(c), stroke: c === 0 ? "#33404d" : "#d5dbe1" }));
-      svg.append(el("text", { x: L - 4, y: y(c) + 4, "text-anchor": "end", "font-size": 11, fill: "#5b6673" }, (c > 0 ? "+" : "") + c));
-    }
-    const step = notes.length ? (W - L - R) / notes.length : 1;
+  // The tuning chart is the static page's, drawn by the module at the box's
+  // width. Over it, each note's whole column answers the pointer as its row
+  // in the table does; the column carries the mark's tooltip.
+  function drawTuning(width) {
+    const box = $("tuning-box");
+    const text = results ? lastText(M._designer_tuning_chart(width || chartWidth("tuning-box"))) : "";
+    if (text === "") { box.replaceChildren(); return; }
+    const svg = svgOf(text);
+    const notes = results.notes;
+    const axis = svg.querySelector("line.zero-line");
+    const [, , , H] = svg.getAttribute("viewBox").split(" ").map(Number);
+    const x1 = Number(axis.getAttribute("x1")), x2 = Number(axis.getAttribute("x2"));
+    const step = notes.length ? (x2 - x1) / notes.length : 0;
+    const marks = svg.querySelectorAll("g.note-mark");
     notes.forEach((n, k) => {
-      const x = L + step * (k + 0.5);
-      if (centsOf(n) === null) {
-        svg.append(el("text", { x, y: y(0) - 4, "text-anchor": "middle", "font-size": 12, fill: "#c0392b" }, "×"));
-      } else {
-        const c = centsOf(n);
-        const color = left(n) ? "#9aa6b2" : Math.abs(c) <= 5 ? "#1e8449" : c > 0 ? "#c0392b" : "#2471a3";
-        svg.append(el("line", { x1: x, x2: x, y1: y(0), y2: y(c), stroke: color, "stroke-width": Math.max(2, Math.min(10, step * 0.5)) }));
-        svg.append(el("circle", { cx: x, cy: y(c), r: 3, fill: color }));
-      }
-      // a name every so many notes, so that the names do not overlap
-      // (about 24 units for "SOL#")
-      if (k % Math.max(1, Math.ceil(24 / step), Math.ceil(notes.length / 30)) === 0) {
-        svg.append(el("text", { x, y: H - B + 14, "text-anchor": "middle", "font-size": 10, fill: "#33404d" }, n.name));
-      }
-    });
-    svg.append(el("text", { x: L + 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "cents"));
-    // Over the marks, each note's whole column answers the pointer as its
-    // row in the table does.
-    notes.forEach((n, k) => {
-      const column = el("rect", { x: L + step * k, y: T, width: step, height: H - T - B, fill: "transparent", "data-note": k });
-      column.append(el("title", {}, n.name + " (degree " + n.degree + ")"));
+      const column = document.createElementNS(SVG, "rect");
+      for (const [name, v] of [["x", x1 + step * k], ["y", 0], ["width", step], ["height", H]]) column.setAttribute(name, String(v));
+      column.setAttribute("class", "hit");
+      column.dataset.note = String(k);
+      const tip = document.createElementNS(SVG, "title");
+      const said = marks[k] && marks[k].querySelector("title");
+      tip.textContent = said ? said.textContent : n.name + " (degree " + n.degree + ")";
+      column.append(tip);
       column.addEventListener("mouseenter", () => pointAt(k));
       svg.append(column);
     });
-    $("tuning-chart").replaceChildren(svg);
+    box.replaceChildren(svg);
   }
 
-  function drawSweep() {
+  // The reactance chart of the note pointed at: the static page's.
+  function drawSweep(width) {
     const notes = results ? results.notes : [];
     const n = notes[sweepNote];
     $("sweep-note").textContent = n ? n.name + " (degree " + n.degree + ")" : "–";
-    const W = chartWidth("sweep-chart"), H = 200, L = 44, R = 10, T = 10, B = 30;
-    const svg = el("svg", { viewBox: `0 0 ${W} ${H}`, role: "img", "aria-label": "reactance over the sweep" });
-    const sweep = n ? JSON.parse(lastText(M._designer_sweep(sweepNote))) : { omega: [], react: [] };
-    const pts = sweep.omega.map((w, i) => [w, sweep.react[i]]).filter((p) => p[0] !== null && p[1] !== null);
-    if (pts.length > 1) {
-      const hz = (w) => w / 6.28318;
-      const x0 = hz(pts[0][0]), x1 = hz(pts[pts.length - 1][0]);
-      const mags = pts.map((p) => Math.abs(p[1])).sort((a, b) => a - b);
-      const lim = mags[Math.floor(mags.length * 0.8)] || 1;
-      const x = (f) => L + ((f - x0) / (x1 - x0 || 1)) * (W - L - R);
-      const y = (r) => T + ((lim - Math.max(-lim, Math.min(lim, r))) / (2 * lim)) * (H - T - B);
-      svg.append(el("line", { x1: L, x2: W - R, y1: y(0), y2: y(0), stroke: "#33404d" }));
-      let d = "";
-      pts.forEach((p, i) => { d += (i ? "L" : "M") + x(hz(p[0])).toFixed(1) + " " + y(p[1]).toFixed(1); });
-      svg.append(el("path", { d, fill: "none", stroke: "#1f6fb2", "stroke-width": 1.5 }));
-      const target = targetOf(n);
-      if (target !== null && target >= x0 && target <= x1) {
-        svg.append(el("line", { x1: x(target), x2: x(target), y1: T, y2: H - B, stroke: "#1e8449", "stroke-dasharray": "4 3" }));
-      }
-      if (n.sounding_hz !== null && n.sounding_hz >= x0 && n.sounding_hz <= x1) {
-        svg.append(el("circle", { cx: x(n.sounding_hz), cy: y(0), r: 4, fill: "#c0392b" }));
-      }
-      svg.append(el("text", { x: L - 4, y: y(0) + 4, "text-anchor": "end", "font-size": 11, fill: "#5b6673" }, "0"));
-      svg.append(el("text", { x: L + 4, y: T + 2, "font-size": 11, fill: "#5b6673", "dominant-baseline": "hanging" }, "reactance"));
-      for (const [f, anchor] of [[x0, "start"], [(x0 + x1) / 2, "middle"], [x1, "end"]]) {
-        svg.append(el("text", { x: x(f), y: H - 10, "text-anchor": anchor, "font-size": 11, fill: "#5b6673" }, f.toFixed(0) + " Hz"));
-      }
-    }
-    $("sweep-chart").replaceChildren(svg);
+    const text = n ? lastText(M._designer_sweep_chart(sweepNote, width || chartWidth("sweep-box"))) : "";
+    $("sweep-box").replaceChildren(...(text === "" ? [] : [svgOf(text)]));
   }
 
-  function drawAll() { drawSummary(); drawTuning(); drawTable(); drawSweep(); }
+  // (both boxes measured before anything changes: one layout, not one per chart)
+  function drawAll() {
+    const widths = [chartWidth("tuning-box"), chartWidth("sweep-box")];
+    drawSummary(); drawTuning(widths[0]); drawTable(); drawSweep(widths[1]);
+  }
 
   // --- Sound ---------------------------------------------------------------
 
@@ -721,6 +697,8 @@
     let made;
     try { made = createVrlModule(); } finally { window.fetch = fetchNow; }
     M = await made;
+    temperaments = [temperaments[0], ...JSON.parse(lastText(M._designer_temperaments())).map(
+      (t) => [t.name, TEMPERAMENT_LABELS[t.name] || t.name, t.offsets])];
     const name = new TextEncoder().encode(inputName);
     const p = bytesIn(bytes), q = bytesIn(name);
     const status = M._designer_load(p, bytes.length, q, name.length);
@@ -818,6 +796,12 @@
       return resultsText;
     },
     sweep: (note) => JSON.parse(lastText(M._designer_sweep(note))),
+    // the module's SVG text of the tuning chart and of a note's reactance
+    // chart (0-based) at a width, as the page places them ("" without results)
+    tuningChart: (width) => (results ? lastText(M._designer_tuning_chart(width)) : ""),
+    sweepChart: (note, width) => (results ? lastText(M._designer_sweep_chart(note, width)) : ""),
+    // the temperaments the list offers: [[name, label, offsets or null]]
+    temperaments: () => clone(temperaments),
     // reads the file in "m", "cm", "mm" or "in", as the list does (the
     // values unchanged, the plausibility checks in that unit); returns
     // results(); throws on another name

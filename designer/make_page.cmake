@@ -1,13 +1,18 @@
 # Writes designer_page_data.cc: the designer page as two C++ texts, the part
 # before the description's slot and the part after it.
 #
-#   cmake -DSOURCE=<designer folder> -DMODULE=<vrl_module.js> -DOUTPUT=<.cc> -P make_page.cmake
+#   cmake -DSOURCE=<designer folder> -DMODULE=<vrl_module.js> -DCHART_STYLE=<render/html/style.css>
+#         -DOUTPUT=<.cc> -P make_page.cmake
 #   cmake -DOUTPUT=<.cc> -P make_page.cmake      (a build without the designer)
 #
 # page.html holds the slots: /*@STYLE@*/ (designer.css), //@MODULE@ (the
 # module's script, the WebAssembly inlined), //@SCRIPT@ (designer.js) and
-# @DESCRIPTION@ (filled by vrl --designer). The texts are raw string
-# literals; a part holding the literal's closing delimiter is refused.
+# @DESCRIPTION@ (filled by vrl --designer). After designer.css comes the
+# static page's style of its charts, which the module draws as the static
+# page does: every rule of CHART_STYLE that starts a line with ".chart ",
+# and its :root colours given to the designer's chart boxes (.chart-box).
+# The texts are raw string literals; a part holding the literal's closing
+# delimiter is refused.
 cmake_minimum_required(VERSION 3.25)
 
 set(delimiter "vrl_page")
@@ -28,6 +33,36 @@ endif()
 
 file(READ "${SOURCE}/page.html" page)
 file(READ "${SOURCE}/designer.css" style)
+file(READ "${CHART_STYLE}" sheet)
+string(FIND "${sheet}" "\n:root {" at)
+if(at LESS 0)
+  message(FATAL_ERROR "make_page.cmake: ${CHART_STYLE} has no :root rule at the start of a line")
+endif()
+string(SUBSTRING "${sheet}" ${at} -1 rest)
+string(FIND "${rest}" "}" end)
+math(EXPR end "${end} + 1")
+string(SUBSTRING "${rest}" 1 ${end} root)
+string(REPLACE ":root {" ".chart-box {" root "${root}")
+string(APPEND style "/* The charts' style, taken from render/html/style.css at build time. */\n${root}\n")
+set(rules 0)
+set(rest "${sheet}")
+while(TRUE)
+  string(FIND "${rest}" "\n.chart " at)
+  if(at LESS 0)
+    break()
+  endif()
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+  string(FIND "${rest}" "}" end)
+  math(EXPR end "${end} + 1")
+  string(SUBSTRING "${rest}" 0 ${end} rule)
+  string(APPEND style "${rule}\n")
+  string(SUBSTRING "${rest}" ${end} -1 rest)
+  math(EXPR rules "${rules} + 1")
+endwhile()
+if(rules LESS 20)
+  message(FATAL_ERROR "make_page.cmake: ${CHART_STYLE} has only ${rules} rules of .chart")
+endif()
 file(READ "${SOURCE}/designer.js" script)
 file(READ "${MODULE}" module)
 foreach(slot "/*@STYLE@*/" "//@MODULE@" "//@SCRIPT@" "@DESCRIPTION@")

@@ -15,6 +15,10 @@
 // NOTE` judges them: a targets file given once (its rows take precedence)
 // and a temperament that may change at any time, both resolved against the
 // description as it now stands at every evaluation.
+//
+// The charts are the static page's (render/html/charts.h), drawn from the
+// last evaluation at the width the page asks for, so that the designer
+// shows what `vrl --html` shows for the same description and targets.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -28,6 +32,7 @@
 
 #include "description/plausibility.h"
 #include "description/units.h"
+#include "render/html/charts.h"
 #include "render/results.h"
 #include "scale/gamme.h"
 #include "textio/free_form.h"
@@ -46,6 +51,7 @@ struct Session {
   vrl::Description original{};
   vrl::Description current{};
   std::vector<vrl::NoteResult> notes;  // the last evaluation, with its sweeps
+  bool with_targets = false;  // the last evaluation judged the notes against a file or a temperament
   vrl::TargetPlan plan;  // no file and no temperament: the scale's own targets
   vrl::LengthUnit unit = vrl::LengthUnit::kM;  // the description's lengths, for the plausibility checks
   bool loaded = false;
@@ -141,6 +147,12 @@ std::string plan_json(const Session& s) {
   doc["tonic"] = s.plan.tonic ? vrl::Json(*s.plan.tonic) : vrl::Json(nullptr);
   doc["degree1_tonic"] = degree1_pitch_class(s.current);
   return doc.dump();
+}
+
+// The notes as the pages show them: against the targets used when there
+// are any (judged_against_targets), as `vrl --html` shows them.
+std::vector<vrl::NoteResult> shown_notes(const Session& s) {
+  return s.with_targets ? vrl::judged_against_targets(s.notes) : s.notes;
 }
 
 }  // namespace
@@ -279,6 +291,7 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     const std::vector<vrl::DegreeTarget> targets =
         with_targets ? vrl::resolve_targets(s.plan, s.current) : std::vector<vrl::DegreeTarget>{};
     s.notes = vrl::evaluate(s.current, targets, 0, options);
+    s.with_targets = with_targets;
     // The plausibility warnings vrl gives for the description as it now
     // stands, in the text it would be downloaded as.
     const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
@@ -311,6 +324,42 @@ EMSCRIPTEN_KEEPALIVE const char* designer_sweep(int note) {
   }
   doc["omega"] = std::move(omega);
   doc["react"] = std::move(react);
+  return give(vrl::json_text(doc));
+}
+
+// The tuning chart of the last evaluation, width units wide (960: the
+// static page's), as `vrl --html` draws it for the description as it now
+// stands with the same targets; empty before a first evaluation.
+EMSCRIPTEN_KEEPALIVE const char* designer_tuning_chart(int width) {
+  const Session& s = session();
+  if (!s.loaded) return give("");
+  vrl::HtmlPage page{s.current.title, s.current.DIAPAS, s.current.NTROU, shown_notes(s), {}, ""};
+  return give(vrl::html::tuning_chart(page, static_cast<double>(width)));
+}
+
+// The reactance chart of the last evaluation's note of that index
+// (0-based), width units wide (440: the static page's); empty for an index
+// without a note.
+EMSCRIPTEN_KEEPALIVE const char* designer_sweep_chart(int note, int width) {
+  const Session& s = session();
+  if (note < 0 || static_cast<std::size_t>(note) >= s.notes.size()) return give("");
+  const std::vector<vrl::NoteResult> shown = shown_notes(s);
+  return give(vrl::html::sweep_chart(shown[static_cast<std::size_t>(note)], static_cast<double>(width)));
+}
+
+// The temperaments the library knows, in its order, as JSON: [{"name":
+// "werckmeister3", "offsets": [12 cents from equal temperament, by the
+// semitones above the tonic, rounded to float]}, ...].
+EMSCRIPTEN_KEEPALIVE const char* designer_temperaments() {
+  vrl::Json doc = vrl::Json::array();
+  for (const vrl::Temperament& t : vrl::temperaments()) {
+    vrl::Json offsets = vrl::Json::array();
+    for (double cents : t.offsets) offsets.push_back(vrl::json_real(static_cast<float>(cents)));
+    vrl::Json entry = vrl::Json::object();
+    entry["name"] = std::string(t.name);
+    entry["offsets"] = std::move(offsets);
+    doc.push_back(std::move(entry));
+  }
   return give(vrl::json_text(doc));
 }
 

@@ -225,6 +225,19 @@ void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool wit
   }
 }
 
+std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes) {
+  for (NoteResult& n : notes) {
+    if (n.target_source == TargetSource::kScale) continue;
+    n.name = target_note_name(n);  // before OREF becomes the target
+    const double target = static_cast<double>(static_cast<float>(static_cast<double>(n.target_used_hz) *
+                                                                 static_cast<double>(kTwoPi)));
+    n.OREF = static_cast<float>(target);
+    n.CENTS = n.target_cents;
+    n.SJUS = static_cast<float>(std::fabs(static_cast<double>(n.OTUBE) - target) / target);
+  }
+  return notes;
+}
+
 std::string targets_text(const TargetPlan& plan, const Description& d) {
   if (!plan.file && plan.temperament == nullptr) return "";
   std::string scale = "the equal-tempered scale";

@@ -77,6 +77,13 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets = false);
 
 
+// The notes as the pages show them against the targets used (NoteResult's
+// target fields): name the note aimed at (target_note_name), OREF the
+// target (its hertz times kTwoPi), CENTS the cents against it, SJUS
+// |OTUBE - OREF| / OREF of that target; every other figure as it was. Only
+// the copy is changed.
+std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes);
+
 // What the notes are judged against under plan, in words for a page: "the
 // targets of FILE" when the file names a target for every degree of d (else
 // with ", the other degrees X" after it), X "the just temperament on RE"

@@ -6,7 +6,11 @@
 // is that description; a temperament on a tonic chosen in the page, and a
 // targets file and a temperament given to vrl --designer, give the results
 // of `vrl --json` with the same options, and the controls of both work from
-// the keyboard; the reactance chart follows the note pointed at (in the
+// the keyboard; the temperaments offered are those vrl knows; the tuning
+// chart and every reactance chart, drawn by the module at the static
+// page's widths, are those of `vrl --html` for the same description and
+// targets to the byte, and the page shows the module's charts at their
+// boxes' width; the reactance chart follows the note pointed at (in the
 // table or the tuning chart) or focused; Play schedules the predicted pitch,
 // then the target, from a click, Enter and Space; the unit choice moves the
 // fields' numbers by their power of ten and leaves the results, and a value
@@ -75,6 +79,51 @@ function runVrl(dir, withPage, options = [], input = "vrl.dat") {
   if (withPage) out.push("--designer", "page.html");
   execFileSync(vrl, out, { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
   return fs.readFileSync(path.join(dir, "results.json"), "utf8");
+}
+
+// The charts of the static page vrl --html writes in dir for its vrl.dat
+// with those options: {tuning, sweeps: [...]}, each the <svg> element's
+// text as the page holds it.
+function staticCharts(dir, options = []) {
+  execFileSync(vrl, ["--input", "vrl.dat", "--report", "static.out", "--degree", "0", "--quiet", "--html", "static.html", ...options],
+               { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
+  const html = fs.readFileSync(path.join(dir, "static.html"), "utf8");
+  const tuning = /<svg [^>]*id="tuning-chart"[^]*?<\/svg>\n/.exec(html);
+  const sweeps = Array.from(html.matchAll(/<figure class="sweep"[^]*?<\/h3>\n(<svg [^]*?<\/svg>\n)<\/figure>/g), (m) => m[1]);
+  return { tuning: tuning ? tuning[0] : "", sweeps };
+}
+
+// The designer's charts against the static page's: the tuning chart at the
+// page's 960 units and each note's reactance chart at 440 are vrl --html's
+// to the byte; the charts placed in the page are the module's at their
+// boxes' width (the tuning chart with the pointer's columns over it).
+async function sameCharts(page, dir, what, options = []) {
+  const want = staticCharts(dir, options);
+  const got = await page.evaluate((n) => ({
+    tuning: window.vrlDesigner.tuningChart(960),
+    sweeps: Array.from({ length: n }, (_, k) => window.vrlDesigner.sweepChart(k, 440)),
+  }), want.sweeps.length);
+  check(want.tuning !== "" && got.tuning === want.tuning,
+        `${what}: the designer's tuning chart at 960 is vrl --html's (${got.tuning.length} and ${want.tuning.length} bytes)`);
+  const differ = got.sweeps.map((svg, k) => (svg === want.sweeps[k] ? -1 : k)).filter((k) => k >= 0);
+  check(want.sweeps.length > 0 && differ.length === 0,
+        `${what}: each reactance chart at 440 is vrl --html's (${want.sweeps.length} notes; differ: ${differ.join(" ")})`);
+  const placed = await page.evaluate(() => {
+    const clean = (id) => {
+      const svg = document.querySelector(`#${id} svg`).cloneNode(true);
+      svg.querySelectorAll(".hit").forEach((e) => e.remove());
+      return { svg, width: Number(svg.getAttribute("viewBox").split(" ")[2]) };
+    };
+    const tuning = clean("tuning-box"), sweep = clean("sweep-box");
+    const parse = (text) => new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+    const note = Number(document.querySelector("#notes tbody tr.current").rowIndex) - 1;
+    return {
+      tuning: tuning.svg.isEqualNode(parse(window.vrlDesigner.tuningChart(tuning.width))),
+      sweep: sweep.svg.isEqualNode(parse(window.vrlDesigner.sweepChart(note, sweep.width))),
+      widths: [tuning.width, sweep.width],
+    };
+  });
+  check(placed.tuning && placed.sweep, `${what}: the page shows the module's charts at ${placed.widths.join(" and ")} units`);
 }
 
 // The pendant written in millimetres, as testing/tune_designs.h writes it
@@ -152,6 +201,7 @@ try {
     check(seen.requests.every((u) => u === url), `${c.name}: no request besides the page (${seen.requests.length})`);
     check(seen.errors.length === 0, `${c.name}: no console error ${seen.errors.join(" | ")}`);
     check(size < 1.5e6, `${c.name}: the page is ${size} bytes`);
+    await sameCharts(page, dir, c.name);
     console.log(`     ${c.name}: opened in ${openMs} ms`);
     if (c.name !== "holes200_notes60") check(openMs < 1000, `${c.name}: opens in under 1 s`);
     // Temperaments chosen in the page: those of vrl --temperament --tonic,
@@ -223,6 +273,24 @@ try {
           "transverse12 with a targets file and kirnberger3 on RE: the first results are vrl --json's");
     check((await page.$eval("#temperament", (e) => e.value)) === "kirnberger3" && (await page.$eval("#tonic", (e) => e.value)) === "2",
           "the controls show the temperament and the tonic vrl was given");
+    await sameCharts(page, dir, "transverse12 with a targets file and kirnberger3 on RE", options);
+    // The temperaments offered are the library's: those vrl names when it
+    // refuses one, in its order, after "none".
+    let refusal = "";
+    try {
+      execFileSync(vrl, ["--input", "vrl.dat", "--report", "x.out", "--temperament", "nope"], { cwd: dir, stdio: "pipe" });
+    } catch (e) { refusal = String(e.stderr); }
+    const known = /\(known: ([^)]*)\)/.exec(refusal);
+    const offered = await page.evaluate(() => ({
+      list: window.vrlDesigner.temperaments(),
+      options: Array.from(document.querySelectorAll("#temperament option"), (o) => o.value),
+    }));
+    const names = offered.list.map((t) => t[0]);
+    check(known && names.join(", ") === ", " + known[1] && offered.options.join(", ") === names.join(", ") &&
+          offered.list.slice(1).every((t) => t[2].length === 12 && t[2][0] === 0),
+          `the temperaments offered are vrl's (${names.join(", ")}; vrl: ${known && known[1]})`);
+    const werckmeister = offered.list.find((t) => t[0] === "werckmeister3");
+    check(werckmeister && werckmeister[1] === "Werckmeister III", "the list names werckmeister3 Werckmeister III");
     const got = await page.evaluate(() => window.vrlDesigner.setTemperament("vallotti", "LA"));
     check(got === runVrl(dir, false, ["--targets", "my targets.csv", "--temperament", "vallotti", "--tonic", "LA"]),
           "vallotti on LA chosen in the page: the file's rows keep precedence, as in vrl");
@@ -410,14 +478,14 @@ try {
     // the note, its curve is that note's sweep, the target dashed, the
     // sounding pitch marked on the zero line.
     const sweepShown = () => page.evaluate(() => {
-      const chart = document.getElementById("sweep-chart");
-      const curve = chart.querySelector("path");
+      const chart = document.getElementById("sweep-box");
+      const pieces = Array.from(chart.querySelectorAll("polyline.curve"), (p) => p.getAttribute("points"));
       return {
         title: document.getElementById("sweep-note").textContent,
-        d: curve ? curve.getAttribute("d") : "",
-        points: curve ? (curve.getAttribute("d").match(/[ML]/g) || []).length : 0,
-        dashed: chart.querySelectorAll("line[stroke-dasharray]").length,
-        sounding: chart.querySelectorAll("circle").length,
+        d: pieces.join(" "),
+        points: pieces.reduce((sum, p) => sum + p.split(" ").length, 0) + chart.querySelectorAll("circle.curve-dot").length,
+        dashed: chart.querySelectorAll("line.target-line").length,
+        sounding: chart.querySelectorAll("circle.mode-mark").length,
         current: Array.from(document.querySelectorAll("#notes tbody tr")).findIndex((tr) => tr.classList.contains("current")),
       };
     });
@@ -427,7 +495,7 @@ try {
       // (the pointer moved off the notes first: the focus scrolls the page,
       // and a row that comes under the pointer takes the chart)
       if (how.startsWith("focus")) { await page.mouse.move(2, 2); await page.focus(`${row(k)} td.fingers button:nth-child(1)`); }
-      else if (how.includes("chart")) await page.hover(`#tuning-chart [data-note="${k}"]`);
+      else if (how.includes("chart")) await page.hover(`#tuning-box [data-note="${k}"]`);
       else await page.hover(`${row(k)} td.name`);
       const shown = await sweepShown();
       const sweep = await page.evaluate((k) => window.vrlDesigner.sweep(k), k);
@@ -711,6 +779,7 @@ try {
   // and the charts' labels keep their size, apart from each other.
   for (const width of [1280, 400]) {
     const { page } = await open(path.join(work, "transverse12", "page.html"), width);
+    await sameCharts(page, path.join(work, "transverse12"), `transverse12 at ${width} px`);
     const shot = path.join(work, `designer-${width}.png`);
     const png = await page.screenshot({ path: shot, fullPage: width === 400 });
     const colours = await page.evaluate(async (data) => {
@@ -729,7 +798,7 @@ try {
     check(colours >= 10, `screenshot at ${width} px is not blank (${colours} colours sampled)`);
     const layout = await page.evaluate(() => ({
       controls: { bottom: document.getElementById("controls").getBoundingClientRect().bottom },
-      chart: { top: document.getElementById("tuning-chart").getBoundingClientRect().top },
+      chart: { top: document.getElementById("tuning-box").getBoundingClientRect().top },
       scroll: document.documentElement.scrollWidth,
     }));
     if (width === 400) {
@@ -743,17 +812,31 @@ try {
       const hidden = cells.filter((c) => !(c.warn && c.text === "") && (c.width <= 0 || c.left < 0 || c.right > 400));
       check(cells.length === 21 * 8 && hidden.length === 0,
             `at 400 px every cell of the table is in sight (${hidden.slice(0, 3).map((c) => c.text + " " + c.left + ".." + c.right).join(", ")})`);
-      const labels = await page.evaluate(() => Array.from(document.querySelectorAll("#tuning-chart text, #sweep-chart text"), (t) => {
+      const labels = await page.evaluate(() => Array.from(document.querySelectorAll("#tuning-box text, #sweep-box text"), (t) => {
         const r = t.getBoundingClientRect();
-        return { text: t.textContent, left: r.left, right: r.right, top: r.top, height: r.height, chart: t.closest(".chart").id };
+        return { text: t.textContent, left: r.left, right: r.right, top: r.top, height: r.height, chart: t.closest(".chart-box").id,
+                 name: t.classList.contains("note-name") };
       }));
       const small = labels.filter((l) => l.height < 10);
       check(labels.length > 10 && small.length === 0,
             `at 400 px the charts' labels are at least 10 px high (${small.slice(0, 3).map((l) => l.text + " " + l.height).join(", ")})`);
-      const names = labels.filter((l) => l.chart === "tuning-chart" && /^[A-Z]/.test(l.text) && l.text !== "cents");
-      const touching = names.filter((l, i) => i > 0 && l.top === names[i - 1].top && l.left < names[i - 1].right);
+      // The note names, level or turned alike: two on parallel lines touch
+      // when the gap across their lines is less than a line's height.
+      const names = await page.evaluate(() => Array.from(document.querySelectorAll("#tuning-box text.note-name"), (t) => {
+        const turn = /rotate\((-?[\d.]+)/.exec(t.getAttribute("transform") || "");
+        const box = t.getBBox();
+        return { text: t.textContent, x: Number(t.getAttribute("x")), angle: turn ? Number(turn[1]) : 0,
+                 left: box.x, right: box.x + box.width, height: box.height };
+      }));
+      const touching = names.filter((l, i) => {
+        if (i === 0) return false;
+        const p = names[i - 1];
+        if (l.angle === 0) return l.left < p.right;
+        return (l.x - p.x) * Math.abs(Math.sin((l.angle * Math.PI) / 180)) < Math.max(l.height, p.height) * 0.8;
+      });
       check(names.length >= 8 && touching.length === 0,
-            `at 400 px the tuning chart's note names do not overlap (${names.length} shown)`);
+            `at 400 px the tuning chart's note names do not overlap (${names.length} shown, ${names[0] && names[0].angle}°; ` +
+            `${touching.slice(0, 3).map((l) => l.text).join(", ")})`);
     }
     await page.close();
   }

@@ -94,12 +94,9 @@ struct HtmlPage {
   std::string targets = {};
 };
 
-// The notes as the page shows them against the targets used (NoteResult's
-// target fields): name the note aimed at (target_note_name of
-// render/results.h), OREF the target (its hertz times kTwoPi), CENTS the
-// cents against it, SJUS |OTUBE - OREF| / OREF of that target; every other
-// figure as it was. Only the page's copy is changed.
-std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes);
+// The notes as the page shows them against the targets used are
+// judged_against_targets's (render/results.h).
+
 
 // Writes the whole page; out's failure state is the caller's to check.
 void write_html_report(std::ostream& out, const HtmlPage& page);

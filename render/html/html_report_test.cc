@@ -22,6 +22,7 @@
 
 #include "vrl/description.h"
 #include "engine/note_loop.h"
+#include "render/html/charts.h"
 #include "render/results.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
@@ -283,6 +284,61 @@ TEST(HtmlReport, HostileTitleIsShownAsText) {
 // zero line of the tuning chart with the words, "no mode" in the table, a
 // reactance chart that says why it has no curve, and a summary that counts
 // the note at 1200 cents and says so.
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The charts alone, as the designer draws them: at the page's widths (and
+// for a width that is not a number) the page's bytes; narrower, the plot
+// narrows and the labels that no longer fit are turned, thinned or left
+// out; below 200 units, 200.
+TEST(HtmlReport, ChartsAtAWidth) {
+  const Description d = load(kExamples / "transverse12" / "vrl.dat");
+  const HtmlPage page{d.title, d.DIAPAS, d.NTROU, evaluate(d, 0, {nullptr, true}), {}, "vrl test"};
+  ASSERT_EQ(page.notes.size(), 21u);
+  const std::string whole = page_of(page);
+  const std::string tuning = html::tuning_chart(page);
+  EXPECT_NE(whole.find("<div class=\"scroll\">\n" + tuning + "</div>"), std::string::npos);
+  EXPECT_EQ(html::tuning_chart(page, std::nan("")), tuning);
+  for (const NoteResult& note : page.notes) {
+    EXPECT_NE(whole.find("</h3>\n" + html::sweep_chart(note) + "</figure>"), std::string::npos) << note.name;
+  }
+
+  struct Case {
+    double width;
+    const char* view_box;  // the <svg>'s, to its height
+    std::size_t names;     // note names shown
+    bool turned;           // the names turned
+    std::size_t values;    // deviations written beside the marks
+  };
+  const Case cases[] = {
+      {960, "0 0 960 ", 21, false, 21},
+      {720, "0 0 720 ", 21, true, 21},
+      {400, "0 0 400 ", 11, true, 0},
+      {120, "0 0 200 ", 6, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string svg = html::tuning_chart(page, c.width);
+    EXPECT_NE(svg.find("viewBox=\"" + std::string(c.view_box)), std::string::npos) << svg.substr(0, 120);
+    EXPECT_EQ(count_of(svg, "class=\"note-name\""), c.names);
+    EXPECT_EQ(count_of(svg, "rotate(-45 ") == c.names, c.turned);
+    EXPECT_EQ(count_of(svg, "class=\"value"), c.values);
+    EXPECT_EQ(count_of(svg, "class=\"note-mark "), 21u) << "every note has its marks";
+  }
+
+  // The reactance chart: at the page's width its note on the scale whole,
+  // narrower cut to what fits.
+  const NoteResult& la = page.notes[0];
+  EXPECT_NE(html::sweep_chart(la).find(", logarithmic beyond</text>"), std::string::npos);
+  const std::string narrow = html::sweep_chart(la, 300);
+  EXPECT_NE(narrow.find("viewBox=\"0 0 300 290\""), std::string::npos);
+  EXPECT_EQ(narrow.find("logarithmic beyond"), std::string::npos);
+  EXPECT_NE(narrow.find("linear within \u00B1"), std::string::npos);
+}
+
 TEST(HtmlReport, NotesWithoutAModeAreShownAsSuch) {
   struct Case {
     const char* folder;

@@ -112,19 +112,6 @@ std::string write_header(const HtmlPage& page, const Summary& after, const Summa
 
 }  // namespace
 
-std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes) {
-  for (NoteResult& n : notes) {
-    if (n.target_source == TargetSource::kScale) continue;
-    n.name = target_note_name(n);  // before OREF becomes the target
-    const double target = static_cast<double>(static_cast<float>(static_cast<double>(n.target_used_hz) *
-                                                                 static_cast<double>(kTwoPi)));
-    n.OREF = static_cast<float>(target);
-    n.CENTS = n.target_cents;
-    n.SJUS = static_cast<float>(std::fabs(static_cast<double>(n.OTUBE) - target) / target);
-  }
-  return notes;
-}
-
 void write_html_report(std::ostream& out, const HtmlPage& page) {
   const Summary after = summarize(page.notes);
   const Summary before = summarize(page.before);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -80,6 +82,25 @@ bool forbidden(std::uint32_t code) {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
+// The fixed notation of a finite value with that many decimals, rounded
+// from its exact binary value, a tie to even: std::to_chars where the C++
+// library has it, else snprintf, whose "%.*f" rounds the same way in the
+// C library of the designer's module (the designer's browser test
+// compares the charts of both).
+std::string fixed_text(double value, int decimals) {
+  // Room for the 309 integer digits of the largest double, the sign, the
+  // point and the decimals.
+  std::vector<char> buffer(static_cast<std::size_t>(decimals) + 320);
+#if defined(__cpp_lib_to_chars)
+  const std::to_chars_result r =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  return std::string(buffer.data(), r.ptr);
+#else
+  const int n = std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, value);
+  return std::string(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+#endif
+}
+
 }  // namespace
 
 std::string xml_escape(std::string_view raw) {
@@ -123,12 +144,7 @@ std::string xml_escape(std::string_view raw) {
 std::string fixed_decimals(double value, int decimals, bool plus) {
   if (!std::isfinite(value)) return "\u2014";
   if (decimals < 0) decimals = 0;
-  // Room for the 309 integer digits of the largest double, the point and
-  // the decimals.
-  std::vector<char> buffer(static_cast<std::size_t>(decimals) + 320);
-  const std::to_chars_result r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                               std::chars_format::fixed, decimals);
-  std::string digits(buffer.data(), r.ptr);
+  std::string digits = fixed_text(std::fabs(value), decimals);
   const bool zero = digits.find_first_not_of("0.") == std::string::npos;
   if (zero) return digits;
   if (std::signbit(value)) return "\u2212" + digits;
@@ -137,9 +153,7 @@ std::string fixed_decimals(double value, int decimals, bool plus) {
 
 std::string svg_number(double value) {
   if (!std::isfinite(value)) return "0";
-  char buffer[400];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  std::string s(buffer, r.ptr);
+  std::string s = fixed_text(value, 2);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/html/charts.h"
 #include "render/html/parts.h"
 #include "render/html/svg.h"
 
@@ -27,8 +28,11 @@ std::string power_label(int exponent, bool negative) {
   return s;
 }
 
-std::string sweep_chart(const NoteResult& note) {
-  const double W = 440.0, L = 60.0, R = 14.0, T = 54.0, B = 42.0, H = 290.0;
+}  // namespace
+
+std::string sweep_chart(const NoteResult& note, double width) {
+  const double W = std::isfinite(width) ? std::max(width, kMinChartWidth) : kSweepChartWidth;
+  const double L = 60.0, R = 14.0, T = 54.0, B = 42.0, H = 290.0;
   const double plot_w = W - L - R, plot_h = H - T - B;
   SvgCanvas c(W, H,
               SvgAttributes("chart").set("role", "img").set(
@@ -103,7 +107,9 @@ std::string sweep_chart(const NoteResult& note) {
   y_ticks = thin_ticks(y_ticks, zero_index, 20.0);
 
   std::vector<Tick> x_ticks;
-  const std::vector<double> x_values = nice_ticks(x.d0, x.d1, 6);
+  // About one tick per 61 px of plot (6 on the page's 440 px).
+  const int x_count = std::clamp(static_cast<int>(std::lround(plot_w / 61.0)), 3, 8);
+  const std::vector<double> x_values = nice_ticks(x.d0, x.d1, x_count);
   const double x_step = x_values.size() > 1 ? x_values[1] - x_values[0] : 1.0;
   const int x_decimals = std::max(0, -static_cast<int>(std::floor(std::log10(x_step) + 1e-9)));
   for (double v : x_values) x_ticks.push_back({x(v), fixed_decimals(v, x_decimals)});
@@ -111,8 +117,12 @@ std::string sweep_chart(const NoteResult& note) {
   left_axis(c, y_ticks, L, T, T + plot_h, L + plot_w);
   bottom_axis(c, x_ticks, T + plot_h, L, L + plot_w, T);
   c.text(L + plot_w / 2.0, H - 6.0, "frequency (Hz)", Anchor::kMiddle, SvgAttributes("axis-title"));
-  c.text(6.0, 14.0, "reactance, asinh scale: linear within \u00B1" + power_label(exponent, false) + ", logarithmic beyond",
-         Anchor::kStart, SvgAttributes("scale-note"));
+  // Narrower than the page's chart, the note of the scale is cut to what fits.
+  std::string scale_note = "reactance, asinh scale: linear within \u00B1" + power_label(exponent, false);
+  if (W >= kSweepChartWidth || text_width(scale_note + ", logarithmic beyond", 11.0) + 12.0 <= W) {
+    scale_note += ", logarithmic beyond";
+  }
+  c.text(6.0, 14.0, scale_note, Anchor::kStart, SvgAttributes("scale-note"));
   c.line(L, y0, L + plot_w, y0, SvgAttributes("zero-line"));
 
   // The curve, broken where a sample is not finite and at the sign changes
@@ -180,8 +190,6 @@ std::string sweep_chart(const NoteResult& note) {
   }
   return c.finish();
 }
-
-}  // namespace
 
 std::string sweeps_section(const HtmlPage& page) {
   std::string s = "<section id=\"sweeps\">\n<h2>Reactance sweeps</h2>\n<ul class=\"legend\">";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/html/charts.h"
 #include "render/html/parts.h"
 #include "render/html/svg.h"
 #include "vrl/summary.h"
@@ -21,10 +22,13 @@ constexpr double kMaxChartCents = 100.0;  // beyond: the mark sits at the edge a
 
 const char* name_class(const NoteResult& note) { return left_out(note) ? "note-name left-out" : "note-name"; }
 
-std::string tuning_chart(const HtmlPage& page) {
+}  // namespace
+
+std::string tuning_chart(const HtmlPage& page, double width) {
   const std::vector<NoteResult>& notes = page.notes;
   const bool with_before = !page.before.empty();
-  const double W = 960.0, L = 64.0, R = 20.0, T = 26.0, plot_h = 270.0;
+  const double W = std::isfinite(width) ? std::max(width, kMinChartWidth) : kTuningChartWidth;
+  const double L = 64.0, R = 20.0, T = 26.0, plot_h = 270.0;
   const double plot_w = W - L - R;
   const std::size_t n = notes.size();
   const double band = plot_w / static_cast<double>(std::max<std::size_t>(n, 1));
@@ -172,8 +176,6 @@ std::string tuning_chart(const HtmlPage& page) {
   c.end_group();
   return c.finish();
 }
-
-}  // namespace
 
 void cents_frame(SvgCanvas& c, const LinearScale& y, double limit, double left, double top, double plot_w,
                  double plot_h) {
