@@ -8,7 +8,7 @@
 // is in, and put back when one of them fails. A final name that is not a
 // regular file (a FIFO, a terminal, /dev/null, a pipe reached as
 // /dev/stdout or /dev/fd/N) is written into directly, never replaced.
-// The few process-wide helpers both programs start with live here too.
+// The few process-wide helpers every program starts with live here too.
 #ifndef VRL_PROGRAMS_OUTPUT_FILE_H_
 #define VRL_PROGRAMS_OUTPUT_FILE_H_
 
@@ -26,7 +26,7 @@ namespace vrl {
 // that using it fails (EBADF) as it would have on the closed stream.
 void hold_closed_standard_streams();
 
-// The start of both programs: the closed standard streams held as above; a
+// The start of every program: the closed standard streams held as above; a
 // file that reaches the size limit (SIGXFSZ) and a console piped into a
 // program that has ended (SIGPIPE) made writes that fail and are reported,
 // not signals that end the process with a file half written; the C++

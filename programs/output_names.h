@@ -1,4 +1,4 @@
-// The checks both programs make of the file names on their command lines
+// The checks every program makes of the file names on its command line
 // before any file is opened: no name empty, no output that is the input
 // (under any spelling or link), no two outputs on one file, and at most one
 // output on standard output. A refusal is a usage error (exit status 2),

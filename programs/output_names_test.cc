@@ -1,5 +1,5 @@
 // The shared checks of the command line's file names, with the lists of
-// both programs: "-" is standard output only for the options that say so,
+// every program: "-" is standard output only for the options that say so,
 // the message lists those options, and every refusal names the option and
 // the file as given.
 #include "programs/output_names.h"

@@ -1,4 +1,4 @@
-// The targets options of both programs.
+// The targets options of every program (vrl, vrl-tune, vrl-finger).
 #include "programs/target_options.h"
 
 #include "programs/input_file.h"

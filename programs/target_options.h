@@ -1,4 +1,4 @@
-// The options both programs take for targets and plausibility: --targets,
+// The options every program takes for targets and plausibility: --targets,
 // --temperament, --tonic and --strict, their checks as a command-line
 // problem, and the target plan they give.
 #ifndef VRL_PROGRAMS_TARGET_OPTIONS_H_

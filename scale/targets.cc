@@ -187,7 +187,7 @@ int parse_pitch_class(std::string_view text) {
 
 const std::vector<Temperament>& temperaments() {
   // Offsets in cents from equal temperament, by the interval above the
-  // tonic, from each temperament's definition (see the README): the just
+  // tonic, from each temperament's definition (see docs/targets.md): the just
   // major scale's 5-limit ratios; a chain of pure fifths from the minor
   // third (three fifths below the tonic) to the augmented fifth (eight
   // above), the wolf between them;

@@ -166,7 +166,7 @@ struct ToleranceResult {
 };
 
 // The study. Throws TuneError when d has no degree, when there is no value
-// to study, when the sample count lies outside 1 to kMaxToleranceSamples
+// to study, when the sample count lies outside 2 to kMaxToleranceSamples
 // or beyond tolerance_samples_allowed (checked before anything is
 // allocated; an allocation that fails all the same is a TuneError too),
 // when the thread count is negative, or when targets are not one per

@@ -387,7 +387,7 @@ try {
     });
     console.log(`     re-evaluation after an input (21 notes, the module's evaluation and JSON text): ${timing.evaluation.toFixed(3)} ms`);
     console.log(`     whole update after an input (with the redraw of the page): ${timing.update.toFixed(3)} ms`);
-    // Figures for the README, not pass marks: a shared machine's load moves
+    // Figures for docs/designer.md, not pass marks: a shared machine's load moves
     // them (the speed targets are 2 ms for the evaluation, one frame for the
     // update). That they were measured at all is checked.
     check(timing.evaluation > 0 && timing.update >= timing.evaluation, "the update's timings were measured");

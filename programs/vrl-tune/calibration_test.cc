@@ -73,7 +73,7 @@ TEST(CalibrationProgram, PrototypeRoundTrip) {
 
   // The next build: the holes not yet drilled (7 to 12) fitted on the
   // calibrated model; the drilled ones and the calibrated values stay, and
-  // the fit brings the notes closer (the README gives these figures).
+  // the fit brings the notes closer (docs/guide.md gives these figures).
   const ProgramRun next = tune_in(dir, {"--input", "calibrated.dat", "--vary", "DTROU", "--holes", "7-12", "--range",
                                         "1.5", "--output", "next.dat", "--json", "next.json", "--quiet"});
   ASSERT_EQ(next.status, 0) << next.err;

@@ -1,5 +1,5 @@
 // The HTML page put together: the head with its style, the header with the
-// summary of the run, the three sections, the footer.
+// summary of the run, the five sections (values, tuning, spread, notes, sweeps), the footer.
 #include "render/html/html_report.h"
 
 #include <algorithm>
