@@ -547,9 +547,8 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     } else {
       std::string list;
       for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
-      hint = std::string(result.determinable.size() == 1 ? "they determine " : "they determine together ") + list +
-             ": fit " + (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list +
-             "), or measure more notes";
+      hint = std::string("a fit of ") + list + " alone would be determined: fit " +
+             (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list + "), or measure more notes";
     }
     throw TuneError(file + "the " + count_of(result.fitted_notes, "measured note") + (result.fitted_notes == 1 ? " does" : " do") +
                     " not determine " + which +

@@ -228,7 +228,7 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
        {},
        "eight.csv: the 8 measured notes do not determine SEMB (29.7 \u00b1 592 mm2), DLEMB0 (0.9991 \u00b1 70.21 mm), "
        "GAIN (1.353 \u00b1 213.4), BJET (7.627 \u00b1 1025 mm) (a value is not determined when its error is more than "
-       "half of it or it ends at its range); they determine together VINT,SEMB: fit those (--fit VINT,SEMB), or "
+       "half of it or it ends at its range); a fit of VINT,SEMB alone would be determined: fit those (--fit VINT,SEMB), or "
        "measure more notes; nothing written (--force writes this fit anyway)",
        {"SEMB         mm2              27       29.69762            592  not determined",
         "BJET         mm                6       7.627272       1.03e+03  not determined"},

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,8 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/float_bits.h"
 #include "testing/test_files.h"
 #include "testing/tune_designs.h"
+#include "vrl/description.h"
+#include "vrl/evaluation.h"
 
 namespace fs = std::filesystem;
 
@@ -563,6 +567,50 @@ TEST(Options, APoleIsReportedByThePlainRunOnlyAndFlaggedEverywhereElse) {
     }
   }
   EXPECT_TRUE(listed);
+}
+
+// Every fingering of the pendant given to DO5 (some meet only the pole in
+// DO5's sweep): vrl's JSON gives each note as the library sounds it and
+// keeps the plain run's figures as "described", to the bit, and the report
+// of the run with options is the plain run's, byte for byte.
+TEST(Options, GeneratedFingeringsSoundInTheJsonAsInTheLibraryAndThePlainRunKeepsItsReport) {
+  ScratchDir dir("vrl_generated_fingerings");
+  const std::string original = slurp(kPendant);
+  const std::string row = "1 1 1 1   DO5";
+  ASSERT_NE(original.find(row), std::string::npos);
+  int poles = 0;
+  for (int code = 0; code < 16; ++code) {
+    SCOPED_TRACE(code);
+    std::string text = original;
+    std::string fingering;
+    for (int h = 0; h < 4; ++h) fingering += std::string(h > 0 ? " " : "") + (((code >> h) & 1) != 0 ? "1" : "0");
+    text.replace(text.find(row), row.size(), fingering + "   DO5");
+    spit(dir.path() / "vrl.dat", text);
+    const ProgramRun plain = vrl_in(dir, {}, "0\n");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const ProgramRun run = vrl_in(dir, {"--degree", "0", "--quiet", "--report", "o.out", "--json", "r.json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(dir.path() / "o.out"), slurp(dir.path() / "vrl.out"));
+    const Description d = load_description(text, "vrl.dat");
+    const std::vector<NoteResult> sound = evaluate(d);
+    EvaluationOptions plain_choice;
+    plain_choice.described_choice = true;
+    const std::vector<NoteResult> described = evaluate(d, 0, plain_choice);
+    const nlohmann::json notes = nlohmann::json::parse(slurp(dir.path() / "r.json"))["notes"];
+    ASSERT_EQ(notes.size(), sound.size());
+    for (std::size_t k = 0; k < sound.size(); ++k) {
+      const nlohmann::json& n = notes[k];
+      EXPECT_EQ(n["otube"].is_null() ? "null" : hex_bits(n["otube"].get<float>()),
+                std::isfinite(sound[k].OTUBE) ? hex_bits(sound[k].OTUBE) : "null")
+          << "degree " << k + 1;
+      EXPECT_EQ(n["described"]["otube"].is_null() ? "null" : hex_bits(n["described"]["otube"].get<float>()),
+                std::isfinite(described[k].OTUBE) ? hex_bits(described[k].OTUBE) : "null")
+          << "degree " << k + 1;
+      EXPECT_EQ(n["described"]["pole"].get<bool>(), sound[k].described.pole) << "degree " << k + 1;
+      poles += sound[k].described.pole ? 1 : 0;
+    }
+  }
+  EXPECT_GT(poles, 0);  // the table holds the fault it guards against
 }
 
 }  // namespace
