@@ -19,19 +19,13 @@
 #include "base/parallel.h"
 #include "base/errors.h"
 #include "base/shortest.h"
+#include "base/splitmix.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
 
 namespace vrl {
 
 namespace {
-
-std::uint64_t splitmix64(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
 
 // The relative step of the central differences: large enough to see the
 // slope through the float rounding of the sweep, small against any spread

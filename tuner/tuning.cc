@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/splitmix.h"
+
 namespace vrl {
 
 namespace {
@@ -254,12 +256,11 @@ void least_squares(Bounded& p, const std::vector<std::size_t>& free, std::vector
   for (std::size_t j = 0; j < free.size(); ++j) values[free[j]] = p.value_at(free[j], x[j]);
 }
 
-// A deterministic number in [-1, 1) from two integers (splitmix64).
+// A deterministic number in [-1, 1) from two integers (the SplitMix64
+// finalizer of their combination).
 double spread(std::uint64_t restart, std::uint64_t j) {
-  std::uint64_t z = restart * 0x9E3779B97F4A7C15ull + j * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
+  const std::uint64_t z =
+      splitmix64_mix(restart * kSplitMixGamma + j * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull);
   return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 
