@@ -38,7 +38,7 @@ namespace {
 
 // The values drawn from the seed (SplitMix64).
 struct Draw {
-  SplitMix64 mix;
+  vrl::SplitMix64 mix;
   std::uint64_t next() { return mix.next(); }
   // Half of the time a plain size, else any bit pattern that is not a NaN.
   float value() {
