@@ -27,8 +27,48 @@ std::string power_label(int exponent, bool negative) {
   return s;
 }
 
+// The layout, in CSS pixels: the chart's size, the plot's margins (the
+// top one holds the scale note and the two rows of labels).
+constexpr double kChartWidth = 440.0;
+constexpr double kChartHeight = 290.0;
+constexpr double kPlotLeft = 60.0;
+constexpr double kPlotRight = 14.0;
+constexpr double kPlotTop = 54.0;
+constexpr double kPlotBottom = 42.0;
+// The line of text of an empty chart, below the plot's middle.
+constexpr double kEmptyTextDrop = 4.0;
+// The ends of the sweep sit this far inside the frame, so that a sample
+// or a pole there does not hide in the vertical axis.
+constexpr double kSweepInset = 8.0;
+// The reactance range widened by this share of itself at both ends.
+constexpr double kRangePad = 0.06;
+// The reactance ticks: up to this many powers of ten each way, kept at
+// least kTickSpacing apart; the frequency ticks: about kFrequencyTicks.
+constexpr int kMostPowers = 40;
+constexpr double kTickSpacing = 20.0;
+constexpr int kFrequencyTicks = 6;
+// The frequency axis's title above the chart's foot; the scale note at the
+// top left.
+constexpr double kAxisTitleRise = 6.0;
+constexpr double kScaleNoteX = 6.0;
+constexpr double kScaleNoteY = 14.0;
+// A sample alone: a dot of this radius.
+constexpr double kLoneSampleRadius = 1.8;
+// The labels of the target and the mode: their size and their gap to
+// their line; the rows above the plot, the target's line reaching up to
+// its label's row, the mode's to its own.
+constexpr double kLabelSize = 11.5;
+constexpr double kLabelGap = 4.0;
+constexpr double kTargetLineRise = 22.0;
+constexpr double kTargetRowRise = 26.0;
+constexpr double kModeLineRise = 8.0;
+constexpr double kModeRowRise = 11.0;
+// The marks of the selected mode and of the zero crossings.
+constexpr double kModeRadius = 3.5;
+constexpr double kZeroRadius = 6.0;
+
 std::string sweep_chart(const NoteResult& note) {
-  const double W = 440.0, L = 60.0, R = 14.0, T = 54.0, B = 42.0, H = 290.0;
+  const double W = kChartWidth, L = kPlotLeft, R = kPlotRight, T = kPlotTop, B = kPlotBottom, H = kChartHeight;
   const double plot_w = W - L - R, plot_h = H - T - B;
   SvgCanvas c(W, H,
               SvgAttributes("chart").set("role", "img").set(
@@ -36,7 +76,7 @@ std::string sweep_chart(const NoteResult& note) {
   // A grey frame with a line of text where there is no curve to draw.
   const auto empty = [&](const char* why) {
     c.rect(L, T, plot_w, plot_h, SvgAttributes("empty-frame"));
-    c.text(L + plot_w / 2.0, T + plot_h / 2.0 + 4.0, why, Anchor::kMiddle, SvgAttributes("empty"));
+    c.text(L + plot_w / 2.0, T + plot_h / 2.0 + kEmptyTextDrop, why, Anchor::kMiddle, SvgAttributes("empty"));
     return c.finish();
   };
   if (note.sweep.size() < 2) return empty("no sweep kept");
@@ -45,9 +85,7 @@ std::string sweep_chart(const NoteResult& note) {
   const auto hz = [](float omega) {
     return static_cast<double>(static_cast<float>(static_cast<double>(omega) / static_cast<double>(kTwoPi)));
   };
-  // The ends of the sweep sit a little inside the frame, so that a sample
-  // or a pole there does not hide in the vertical axis.
-  const double inset = 8.0;
+  const double inset = kSweepInset;
   const LinearScale x{hz(note.sweep.front().omega), hz(note.sweep.back().omega), L + inset, L + plot_w - inset};
   if (!std::isfinite(x.d0) || !std::isfinite(x.d1) || !(x.d1 > x.d0)) {
     return empty("the sweep spans no frequency range");
@@ -83,35 +121,35 @@ std::string sweep_chart(const NoteResult& note) {
     lo = -1.0;
     hi = 1.0;
   }
-  const double pad = 0.06 * (hi - lo);
+  const double pad = kRangePad * (hi - lo);
   const LinearScale y{lo - pad, hi + pad, T + plot_h, T};
   const double y0 = y(0.0);
 
   // Ticks at zero and at +-s times each power of ten, thinned from zero out.
   std::vector<Tick> y_ticks;
-  for (int k = 40; k >= 0; --k) {
+  for (int k = kMostPowers; k >= 0; --k) {
     const double at = -std::asinh(std::pow(10.0, static_cast<double>(k)));
     if (at >= lo - pad) y_ticks.push_back({y(at), power_label(exponent + k, true)});
   }
   const std::size_t zero_index = y_ticks.size();
   y_ticks.push_back({y0, "0"});
-  for (int k = 0; k <= 40; ++k) {
+  for (int k = 0; k <= kMostPowers; ++k) {
     const double at = std::asinh(std::pow(10.0, static_cast<double>(k)));
     if (at > hi + pad) break;
     y_ticks.push_back({y(at), power_label(exponent + k, false)});
   }
-  y_ticks = thin_ticks(y_ticks, zero_index, 20.0);
+  y_ticks = thin_ticks(y_ticks, zero_index, kTickSpacing);
 
   std::vector<Tick> x_ticks;
-  const std::vector<double> x_values = nice_ticks(x.d0, x.d1, 6);
+  const std::vector<double> x_values = nice_ticks(x.d0, x.d1, kFrequencyTicks);
   const double x_step = x_values.size() > 1 ? x_values[1] - x_values[0] : 1.0;
   const int x_decimals = std::max(0, -static_cast<int>(std::floor(std::log10(x_step) + 1e-9)));
   for (double v : x_values) x_ticks.push_back({x(v), fixed_decimals(v, x_decimals)});
 
   left_axis(c, y_ticks, L, T, T + plot_h, L + plot_w);
   bottom_axis(c, x_ticks, T + plot_h, L, L + plot_w, T);
-  c.text(L + plot_w / 2.0, H - 6.0, "frequency (Hz)", Anchor::kMiddle, SvgAttributes("axis-title"));
-  c.text(6.0, 14.0, "reactance, asinh scale: linear within \u00B1" + power_label(exponent, false) + ", logarithmic beyond",
+  c.text(L + plot_w / 2.0, H - kAxisTitleRise, "frequency (Hz)", Anchor::kMiddle, SvgAttributes("axis-title"));
+  c.text(kScaleNoteX, kScaleNoteY, "reactance, asinh scale: linear within \u00B1" + power_label(exponent, false) + ", logarithmic beyond",
          Anchor::kStart, SvgAttributes("scale-note"));
   c.line(L, y0, L + plot_w, y0, SvgAttributes("zero-line"));
 
@@ -146,7 +184,7 @@ std::string sweep_chart(const NoteResult& note) {
   // A sample alone between a pole (or a missing sample) and the next is a
   // dot: a polyline of one point would not show.
   for (const std::vector<SvgPoint>& piece : pieces) {
-    if (piece.size() == 1) c.circle(piece[0].x, piece[0].y, 1.8, SvgAttributes("curve-dot"));
+    if (piece.size() == 1) c.circle(piece[0].x, piece[0].y, kLoneSampleRadius, SvgAttributes("curve-dot"));
     c.polyline(piece, SvgAttributes("curve"));
   }
 
@@ -155,28 +193,28 @@ std::string sweep_chart(const NoteResult& note) {
   const double target_hz = static_cast<double>(note.target_hz());
   const double mode_hz = static_cast<double>(note.sounding_hz());
   const auto label = [&](double at, double row, const std::string& text, const char* cls, bool left) {
-    const double width = text_width(text, 11.5);
-    if (left && at - 4.0 - width < 0.0) left = false;
-    if (!left && at + 4.0 + width > W) left = true;
-    c.text(left ? at - 4.0 : at + 4.0, row, text, left ? Anchor::kEnd : Anchor::kStart,
+    const double width = text_width(text, kLabelSize);
+    if (left && at - kLabelGap - width < 0.0) left = false;
+    if (!left && at + kLabelGap + width > W) left = true;
+    c.text(left ? at - kLabelGap : at + kLabelGap, row, text, left ? Anchor::kEnd : Anchor::kStart,
            SvgAttributes(std::string("label ") + cls));
   };
   const bool mode_left = std::isfinite(mode_hz) && std::isfinite(target_hz) && mode_hz < target_hz;
   if (std::isfinite(target_hz)) {
     const double xt = x(target_hz);
-    c.line(xt, T - 22.0, xt, T + plot_h, SvgAttributes("target-line"));
-    label(xt, T - 26.0, "target " + hz_text(note.target_hz()) + " Hz", "target-label", !mode_left);
+    c.line(xt, T - kTargetLineRise, xt, T + plot_h, SvgAttributes("target-line"));
+    label(xt, T - kTargetRowRise, "target " + hz_text(note.target_hz()) + " Hz", "target-label", !mode_left);
   }
   if (std::isfinite(mode_hz)) {
     const double xm = x(mode_hz);
-    c.line(xm, T - 8.0, xm, T + plot_h, SvgAttributes("mode-line"));
-    c.circle(xm, y0, 3.5, SvgAttributes("mode-mark"), "selected mode " + hz_text(note.sounding_hz()) + " Hz");
-    label(xm, T - 11.0, "mode " + hz_text(note.sounding_hz()) + " Hz", "mode-label", mode_left);
+    c.line(xm, T - kModeLineRise, xm, T + plot_h, SvgAttributes("mode-line"));
+    c.circle(xm, y0, kModeRadius, SvgAttributes("mode-mark"), "selected mode " + hz_text(note.sounding_hz()) + " Hz");
+    label(xm, T - kModeRowRise, "mode " + hz_text(note.sounding_hz()) + " Hz", "mode-label", mode_left);
   } else {
-    c.text(L + plot_w - 4.0, T - 11.0, "no mode in the sweep", Anchor::kEnd, SvgAttributes("label mode-label"));
+    c.text(L + plot_w - kLabelGap, T - kModeRowRise, "no mode in the sweep", Anchor::kEnd, SvgAttributes("label mode-label"));
   }
   for (float z : note.zeros) {
-    c.circle(x(hz(z)), y0, 6.0, SvgAttributes("zero-mark"), "zero crossing " + hz_text(static_cast<float>(hz(z))) + " Hz");
+    c.circle(x(hz(z)), y0, kZeroRadius, SvgAttributes("zero-mark"), "zero crossing " + hz_text(static_cast<float>(hz(z))) + " Hz");
   }
   return c.finish();
 }
