@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/splitmix.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/rewrite.h"
@@ -35,15 +36,10 @@ namespace {
   std::abort();
 }
 
-// splitmix64: the values drawn from the seed.
+// The values drawn from the seed (SplitMix64).
 struct Draw {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  vrl::SplitMix64 mix;
+  std::uint64_t next() { return mix.next(); }
   // Half of the time a plain size, else any bit pattern that is not a NaN.
   float value() {
     const std::uint64_t r = next();

@@ -1,56 +1,29 @@
 // The same-file test, the staged and the direct writing of the output
-// files, their commit all or nothing, and the cleanup on a signal.
+// files, their commit all or nothing, and the files put back on a cleanup
+// signal (the signals themselves are programs/process.cc's).
 #include "programs/output_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
-#include <ios>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "programs/process.h"
 
 namespace fs = std::filesystem;
 
 namespace vrl {
-
-void hold_closed_standard_streams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (held >= 0 && held != fd) {
-      dup2(held, fd);
-      close(held);
-    }
-  }
-}
-
-void start_process() {
-  hold_closed_standard_streams();
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
-  std::ios::sync_with_stdio(false);
-}
-
-std::string one_line(std::string message) {
-  for (char& c : message) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return message;
-}
 
 namespace {
 
@@ -137,8 +110,6 @@ struct Slot {
 };
 Slot slots[StagedFile::kMaxStaged];
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 // The final name of a slot as it was before the commit, and the slot freed.
 // Only calls that are safe in a signal handler. A backup made as a hard
 // link is the older file itself: renaming it over a final name that still
@@ -163,54 +134,8 @@ extern "C" void put_back_and_reraise(int signal_number) {
   std::raise(signal_number);
 }
 
-// Once per process: the handler for every cleanup signal that is not
-// ignored (a signal the caller ignores, as nohup does SIGHUP, stays so).
-void install_handlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int s : kCleanupSignals) {
-    struct sigaction previous {};
-    if (sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = put_back_and_reraise;
-    sigemptyset(&action.sa_mask);
-    for (int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
-    sigaction(s, &action, nullptr);
-  }
-}
-
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kCleanupSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 [[noreturn]] void fail(const fs::path& path, const std::string& what, int error) {
   throw Error(Fault::kFile, path.string(), 0, what + " (" + system_reason(error) + ")");
-}
-
-// 64 bits no one outside can guess: from the system's random source, or
-// (where it has none) from the clock, the process and a counter mixed.
-std::uint64_t unpredictable() {
-  std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
-  static std::uint64_t counter = 0;
-  std::uint64_t z = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
 }
 
 // A hidden name beside target that no one can plant a link at in advance:
@@ -303,24 +228,7 @@ void take_mode_and_owner(int fd, const struct stat& older) {
   static_cast<void>(::fchmod(fd, older.st_mode & 07777));
 }
 
-void write_all(int fd, std::string_view bytes, const fs::path& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(path, "cannot be written completely", n < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
-
-void write_standard_output(std::string_view bytes) {
-  errno = 0;
-  std::cout.flush();
-  if (!std::cout) fail("console", "cannot be written completely", errno != 0 ? errno : EIO);
-  write_all(STDOUT_FILENO, bytes, "console");
-}
 
 StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
   if (path_.empty()) fail(path_, "cannot create", ENOENT);
@@ -342,11 +250,11 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
   const bool replaces = exists && S_ISREG(st.st_mode);
   const std::string target = resolved.target.string();
   if (!fits(target)) fail(path_, "cannot create", ENAMETOOLONG);
-  install_handlers();
+  install_cleanup_handler(put_back_and_reraise);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = hidden_name(resolved.target, "tmp");
     if (!fits(name)) fail(path_, "cannot create", ENAMETOOLONG);
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     int slot = 0;
     while (slot < kMaxStaged && slots[slot].state != kFree) ++slot;
     if (slot == kMaxStaged) throw Error(Fault::kFile, path_.string(), 0, "cannot create (more than " + std::to_string(kMaxStaged) + " files at once)");
@@ -372,7 +280,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
 StagedFile::~StagedFile() {
   if (fd_ >= 0) ::close(fd_);
   if (slot_ >= 0) {
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     put_back(slots[slot_]);
   }
 }
@@ -384,7 +292,7 @@ void StagedFile::write(std::string_view bytes) {
     direct_bytes_ = bytes;
     return;
   }
-  write_all(fd_, bytes, path_);
+  write_whole(fd_, bytes, path_.string());
   // On the disk before the rename: after a power cut the final name then
   // holds the older file or the whole new one, never an empty one.
   if (::fsync(fd_) != 0) fail(path_, "cannot be written completely", errno);
@@ -414,7 +322,7 @@ void commit_files(std::span<StagedFile* const> files) {
       if (f->slot_ < 0) continue;
       // With the signals blocked: a signal then finds each slot either
       // staged or placed, with its backup named, never in between.
-      SignalsBlocked blocked;
+      CleanupSignalsBlocked blocked;
       Slot& s = slots[f->slot_];
       keep_backup(s, f->path_);
       if (::rename(s.temporary, s.final_name) != 0) fail(f->path_, "cannot create", errno);
@@ -428,7 +336,7 @@ void commit_files(std::span<StagedFile* const> files) {
       const int fd = ::open(f->path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (f->append_ ? O_APPEND : 0));
       if (fd < 0) fail(f->path_, "cannot create", errno);
       try {
-        write_all(fd, f->direct_bytes_, f->path_);
+        write_whole(fd, f->direct_bytes_, f->path_.string());
       } catch (...) {
         ::close(fd);
         throw;
@@ -436,7 +344,7 @@ void commit_files(std::span<StagedFile* const> files) {
       if (::close(fd) != 0) fail(f->path_, "cannot be written completely", errno);
     }
   } catch (...) {
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     for (StagedFile* f : files) {
       if (f->slot_ < 0) continue;
       put_back(slots[f->slot_]);
@@ -448,7 +356,7 @@ void commit_files(std::span<StagedFile* const> files) {
   // still be put back: a backup that cannot be removed then is a failure
   // of the commit like any other. A later one can only be reported, with
   // the new files in place.
-  SignalsBlocked blocked;
+  CleanupSignalsBlocked blocked;
   bool let_go = false;
   std::optional<Error> left_behind;
   for (StagedFile* f : files) {

@@ -8,7 +8,8 @@
 // is in, and put back when one of them fails. A final name that is not a
 // regular file (a FIFO, a terminal, /dev/null, a pipe reached as
 // /dev/stdout or /dev/fd/N) is written into directly, never replaced.
-// The few process-wide helpers every program starts with live here too.
+// The process-wide helpers (start_process, write_standard_output, ...)
+// are programs/process.h's, included here for the programs' mains.
 #ifndef VRL_PROGRAMS_OUTPUT_FILE_H_
 #define VRL_PROGRAMS_OUTPUT_FILE_H_
 
@@ -18,32 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "programs/process.h"
+
 namespace vrl {
-
-// A standard stream that the caller left closed would otherwise be taken by
-// the first file opened, and the console would read or write that file.
-// Such a descriptor is held by /dev/null opened the wrong way round, so
-// that using it fails (EBADF) as it would have on the closed stream.
-void hold_closed_standard_streams();
-
-// The start of every program: the closed standard streams held as above; a
-// file that reaches the size limit (SIGXFSZ) and a console piped into a
-// program that has ended (SIGPIPE) made writes that fail and are reported,
-// not signals that end the process with a file half written; the C++
-// streams unsynchronised from C's, each with its own buffer.
-void start_process();
-
-// A message as one line: a line end inside it (from a file name given on
-// the command line) becomes a space.
-std::string one_line(std::string message);
-
-// Writes bytes to standard output whole, after what std::cout holds, and
-// flushes it: a program calls this for every text it sends there before it
-// puts any file in place, so that a standard output that fails (a full
-// disk, a pipe whose reader has gone) leaves every file as it was. Throws
-// Error (kind kFile, stream "console") naming the reason, for instance
-// "console: cannot be written completely (Broken pipe)".
-void write_standard_output(std::string_view bytes);
 
 // True when a and b name the same file: the same path, or one file reached
 // through a symbolic or a hard link. Paths that do not exist (yet) are the

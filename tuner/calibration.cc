@@ -6,8 +6,6 @@
 // ones for the standard errors.
 #include "tuner/calibration.h"
 
-#include <ceres/ceres.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -18,6 +16,7 @@
 #include "base/csv.h"
 #include "base/errors.h"
 #include "base/shortest.h"
+#include "tuner/solver.h"
 #include "tuner/tuning.h"
 #include "tuner/value_lists.h"
 #include "vrl/summary.h"
@@ -53,76 +52,6 @@ struct Scaled {
     return static_cast<float>(static_cast<double>(start[j]) + scale[j] * x);
   }
 };
-
-class MeasuredCost : public ceres::CostFunction {
- public:
-  MeasuredCost(CentsObjective& objective, const Scaled& scaled)
-      : objective_(objective), scaled_(scaled), values_(scaled.start), shifted_(static_cast<std::size_t>(objective.notes())) {
-    set_num_residuals(objective.notes());
-    mutable_parameter_block_sizes()->push_back(static_cast<int>(scaled.start.size()));
-  }
-
-  bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
-    const double* x = parameters[0];
-    const std::size_t n = values_.size(), m = shifted_.size();
-    for (std::size_t j = 0; j < n; ++j) values_[j] = scaled_.value(j, x[j]);
-    objective_.evaluate(values_, std::span<double>(residuals, m));
-    if (jacobians == nullptr || jacobians[0] == nullptr) return true;
-    for (std::size_t j = 0; j < n; ++j) {
-      const float kept = values_[j];
-      values_[j] = scaled_.value(j, x[j] + kStep);
-      // The step actually taken, after the rounding to float.
-      const double taken = (static_cast<double>(values_[j]) - static_cast<double>(kept)) / scaled_.scale[j];
-      objective_.evaluate(values_, shifted_);
-      for (std::size_t i = 0; i < m; ++i) {
-        jacobians[0][i * n + j] = taken != 0.0 ? (shifted_[i] - residuals[i]) / taken : 0.0;
-      }
-      values_[j] = kept;
-    }
-    return true;
-  }
-
- private:
-  CentsObjective& objective_;
-  const Scaled& scaled_;
-  mutable std::vector<float> values_;
-  mutable std::vector<double> shifted_;
-};
-
-// The inverse of the symmetric n x n matrix a (row-major), by Gauss-Jordan
-// with partial pivoting; false when it is singular.
-bool invert(std::vector<double>& a, std::size_t n) {
-  std::vector<double> inv(n * n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) inv[i * n + i] = 1.0;
-  double largest = 0.0;
-  for (double v : a) largest = std::max(largest, std::fabs(v));
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t p = c;
-    for (std::size_t r = c + 1; r < n; ++r) {
-      if (std::fabs(a[r * n + c]) > std::fabs(a[p * n + c])) p = r;
-    }
-    if (!(std::fabs(a[p * n + c]) > largest * 1e-14)) return false;
-    for (std::size_t k = 0; k < n; ++k) {
-      std::swap(a[c * n + k], a[p * n + k]);
-      std::swap(inv[c * n + k], inv[p * n + k]);
-    }
-    const double d = a[c * n + c];
-    for (std::size_t k = 0; k < n; ++k) {
-      a[c * n + k] /= d;
-      inv[c * n + k] /= d;
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double f = a[r * n + c];
-      for (std::size_t k = 0; k < n; ++k) {
-        a[r * n + k] -= f * a[c * n + k];
-        inv[r * n + k] -= f * inv[c * n + k];
-      }
-    }
-  }
-  a = inv;
-  return true;
-}
 
 // "1 measured note", "2 values".
 std::string count_of(long count, const char* what) {
@@ -162,21 +91,15 @@ constexpr double kBoundSlack = 1e-6;
 
 // The standard errors (in the description's unit) of the values chosen
 // (indices into the n columns of the m x n Jacobian J), fitted together:
-// the diagonal of (J^T J)^-1 of their columns, times variance. False when
-// that matrix is singular.
+// the diagonal of (J^T J)^-1 of their columns (tuner/solver.h), times
+// variance. False when that matrix is singular.
 bool standard_errors(const std::vector<double>& J, std::size_t m, std::size_t n, const std::vector<std::size_t>& chosen,
                      double variance, const Scaled& scaled, std::vector<double>& errors) {
-  const std::size_t k = chosen.size();
-  std::vector<double> JtJ(k * k, 0.0);
-  for (std::size_t a = 0; a < k; ++a) {
-    for (std::size_t b = 0; b < k; ++b) {
-      for (std::size_t i = 0; i < m; ++i) JtJ[a * k + b] += J[i * n + chosen[a]] * J[i * n + chosen[b]];
-    }
-  }
-  if (!invert(JtJ, k)) return false;
+  std::vector<double> diagonal;
+  if (!covariance_diagonal(J, m, n, chosen, diagonal)) return false;
   errors.clear();
-  for (std::size_t a = 0; a < k; ++a) {
-    errors.push_back(scaled.scale[chosen[a]] * std::sqrt(std::max(0.0, variance * JtJ[a * k + a])));
+  for (std::size_t a = 0; a < chosen.size(); ++a) {
+    errors.push_back(scaled.scale[chosen[a]] * std::sqrt(std::max(0.0, variance * diagonal[a])));
   }
   return true;
 }
@@ -199,7 +122,7 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     const int line = table.rows[r].line;
     const std::string row = joined(fields, table.separator);
     const auto fault = [&](const std::string& why) {
-      return Error(Fault::kUsage, name + ", line " + std::to_string(line) + ": " + why);
+      return Error(Fault::kUsage, name, line, why);
     };
     if (r == 0 && lower(fields[0]) == "degree") {
       // The header names the columns: degree, then hz or cents, then an
@@ -264,53 +187,51 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     }
     m.rows.push_back(note);
   }
-  if (m.rows.empty()) throw Error(Fault::kUsage, name + ": no measured note (expected rows degree,hz)");
+  if (m.rows.empty()) throw Error(Fault::kUsage, name, 0, "no measured note (expected rows degree,hz)");
   return m;
 }
 
-CalibrationResult calibrate(const Description& d, const CalibrationSettings& settings) {
-  const auto started = std::chrono::steady_clock::now();
+namespace {
+
+// A fault of the measured notes: the file and the line as the error's
+// stream and line when the notes came from a named file (line 0: the file
+// as a whole), the detail alone otherwise.
+TuneError measured_fault(const CalibrationSettings& settings, int line, const std::string& detail) {
+  if (settings.measured_name.empty()) return TuneError(detail);
+  return TuneError(settings.measured_name, line, detail);
+}
+
+// The settings checked, and the start and the step of every value.
+Scaled checked_start(const Description& d, const CalibrationSettings& settings) {
   check_description(d);
   if (d.NTESS <= 0) throw TuneError("the description has no degree to calibrate (NTESS = " + std::to_string(d.NTESS) + ")");
   if (settings.values.empty()) throw TuneError("nothing to fit");
   if (!(settings.range > 1.0f) || !std::isfinite(settings.range)) {
     throw TuneError("the range must be a finite number above 1");
   }
-  CalibrationResult result;
-  result.varied = settings.values;
-  result.measured = settings.measured;
-  const std::size_t n = settings.values.size();
   Scaled scaled;
-  for (std::size_t j = 0; j < n; ++j) {
+  for (std::size_t j = 0; j < settings.values.size(); ++j) {
     const VariedValue& v = settings.values[j];
-    if (per_hole(v.record) && (v.hole < 0 || v.hole >= d.NTROU)) {
-      throw TuneError("there is no hole " + std::to_string(static_cast<long long>(v.hole) + 1) +
-                      " (the description has " + std::to_string(d.NTROU > 0 ? d.NTROU : 0) + " holes)");
-    }
-    for (std::size_t k = 0; k < j; ++k) {
-      if (settings.values[k] == v) throw TuneError(value_name(v) + " is to be fitted twice");
-    }
+    check_varied_value(d, settings.values, j, "fitted");
     const float start = value_of(d, v);
     if (!std::isfinite(start)) throw TuneError(value_name(v) + " cannot be fitted (it is not a finite number)");
     scaled.start.push_back(start);
     scaled.scale.push_back(start != 0.0f ? std::fabs(static_cast<double>(start)) : 1.0);
   }
-  result.start = scaled.start;
+  return scaled;
+}
 
-  // Where a measured note was read, as a message begins with it.
-  const auto where = [&](const Measurement& r) {
-    if (settings.measured_name.empty()) return std::string();
-    return settings.measured_name + (r.line > 0 ? ", line " + std::to_string(r.line) : std::string()) + ": ";
-  };
-  const std::string file = settings.measured_name.empty() ? std::string() : settings.measured_name + ": ";
-
-  // The measured frequencies as targets: a degree not measured weighs 0.
+// The measured frequencies as targets (a degree not measured weighs 0),
+// the notes measured in cents turned into the frequencies they stand for
+// in result.measured, and result.fitted_notes counted.
+std::vector<DegreeTarget> measured_targets(const Description& d, const CalibrationSettings& settings,
+                                           CalibrationResult& result) {
   std::vector<DegreeTarget> targets(static_cast<std::size_t>(d.NTESS), DegreeTarget{440.0f, TargetSource::kFile, 0.0f});
   std::vector<DegreeTarget> scale_targets;
   for (Measurement& r : result.measured) {
     if (r.degree < 1 || r.degree > d.NTESS) {
-      throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " was measured, but the scale has degrees 1 to " +
-                      std::to_string(d.NTESS));
+      throw measured_fault(settings, r.line, "degree " + std::to_string(r.degree) +
+                                                 " was measured, but the scale has degrees 1 to " + std::to_string(d.NTESS));
     }
     if (std::isfinite(r.cents)) {
       // Cents against the degree's target: the frequency they stand for.
@@ -322,16 +243,23 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     targets[static_cast<std::size_t>(r.degree - 1)] = {r.hz, TargetSource::kFile, r.weight};
     result.fitted_notes += r.weight > 0.0f ? 1 : 0;
   }
-  if (result.fitted_notes == 0) throw TuneError(file + "no measured note has a weight above 0");
+  const std::size_t n = settings.values.size();
+  if (result.fitted_notes == 0) throw measured_fault(settings, 0, "no measured note has a weight above 0");
   if (static_cast<std::size_t>(result.fitted_notes) < n) {
-    throw TuneError(file + count_of(result.fitted_notes, "measured note") + " cannot determine " +
-                    count_of(static_cast<long>(n), "value") + ": measure at least as many notes as values to fit");
+    throw measured_fault(settings, 0,
+                         count_of(result.fitted_notes, "measured note") + " cannot determine " +
+                             count_of(static_cast<long>(n), "value") +
+                             ": measure at least as many notes as values to fit");
   }
+  return targets;
+}
 
-  // A note more than an octave from the model's is a typing mistake far
-  // more often than a model that far off, and a fit to it goes astray.
-  // Taken under far_notes_allowed, such a note is flagged as a likely typo.
-  const std::vector<NoteResult> before = evaluate(d, settings.targets);
+// A note more than an octave from the model's is a typing mistake far
+// more often than a model that far off, and a fit to it goes astray.
+// Taken under far_notes_allowed, such a note is flagged as a likely typo:
+// the flags, per measured note.
+std::vector<bool> far_notes(const CalibrationSettings& settings, const CalibrationResult& result,
+                            const std::vector<NoteResult>& before) {
   std::vector<bool> far(result.measured.size(), false);
   for (std::size_t k = 0; k < result.measured.size(); ++k) {
     const Measurement& r = result.measured[k];
@@ -340,60 +268,81 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     if (!(r.weight > 0.0f) || !std::isfinite(cents) || std::fabs(cents) <= 1200.0f) continue;
     far[k] = true;
     if (settings.far_notes_allowed) continue;
-    throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) +
-                    " lies " + fixed(std::fabs(static_cast<double>(cents)), 1) +
-                    " cents from the model's " + fixed(static_cast<double>(b.sounding_hz()), 3) +
-                    " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
+    throw measured_fault(settings, r.line,
+                         "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) + " lies " +
+                             fixed(std::fabs(static_cast<double>(cents)), 1) + " cents from the model's " +
+                             fixed(static_cast<double>(b.sounding_hz()), 3) +
+                             " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
   }
-  // A measured note the model finds no mode for, searched around its
-  // target, would weigh in the fit as a note 1200 cents off whatever the
-  // values: most often a diatonic row searched around the chromatic degree
-  // of its number.
+  return far;
+}
+
+// A measured note the model finds no mode for, searched around its
+// target, would weigh in the fit as a note 1200 cents off whatever the
+// values: most often a diatonic row searched around the chromatic degree
+// of its number. Refused, with the remedy, unless far_notes_allowed.
+void refuse_notes_without_mode(const CalibrationSettings& settings, const CalibrationResult& result,
+                               const std::vector<NoteResult>& before) {
+  if (settings.far_notes_allowed) return;
   for (const Measurement& r : result.measured) {
     const NoteResult& b = before[static_cast<std::size_t>(r.degree - 1)];
-    if (!(r.weight > 0.0f) || std::isfinite(b.OTUBE) || settings.far_notes_allowed) continue;
-    throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " (measured at " + measured_text(r) +
-                    ") has no mode in the model around its target, " +
-                    fixed(static_cast<double>(b.target_used_hz), 3) +
-                    " Hz: give the design's targets (--targets, --temperament) so that each note is searched "
-                    "where it sounds (--force calibrates without it)");
+    if (!(r.weight > 0.0f) || std::isfinite(b.OTUBE)) continue;
+    throw measured_fault(settings, r.line,
+                         "degree " + std::to_string(r.degree) + " (measured at " + measured_text(r) +
+                             ") has no mode in the model around its target, " +
+                             fixed(static_cast<double>(b.target_used_hz), 3) +
+                             " Hz: give the design's targets (--targets, --temperament) so that each note is "
+                             "searched where it sounds (--force calibrates without it)");
   }
+}
 
-  // The notes aim at their targets (the design's: --targets, --temperament,
-  // else the scale); the measurements judge them.
-  CentsObjective objective(d, settings.values, targets, target_aims(settings.targets));
-  const std::size_t m = static_cast<std::size_t>(objective.notes());
-  std::vector<double> x(n, 0.0);
-  MeasuredCost cost(objective, scaled);
-  ceres::Problem::Options problem_options;
-  problem_options.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
-  ceres::Problem problem(problem_options);
-  problem.AddResidualBlock(&cost, nullptr, x.data());
-  const double r = static_cast<double>(settings.range);
-  std::vector<double> lower_x(n, -std::numeric_limits<double>::infinity()), upper_x(n, std::numeric_limits<double>::infinity());
+// The solve's end in the steps x, with their bounds (infinite for a value
+// that starts at zero).
+struct StepFit {
+  std::vector<double> x, lower, upper;
+  // A value within kBoundSlack of a bound ends at it.
+  bool at_bound(std::size_t j) const { return x[j] <= lower[j] + kBoundSlack || x[j] >= upper[j] - kBoundSlack; }
+};
+
+// The bounded least-squares fit of the values in steps of their start.
+StepFit fit_steps(CentsObjective& objective, const Scaled& scaled, float range, SolveStats& stats) {
+  const std::size_t n = scaled.start.size();
+  StepFit fit{std::vector<double>(n, 0.0), std::vector<double>(n, -std::numeric_limits<double>::infinity()),
+              std::vector<double>(n, std::numeric_limits<double>::infinity())};
+  const double r = static_cast<double>(range);
   for (std::size_t j = 0; j < n; ++j) {
     if (scaled.start[j] == 0.0f) continue;
     const bool positive = scaled.start[j] > 0.0f;
-    lower_x[j] = positive ? 1.0 / r - 1.0 : 1.0 - r;
-    upper_x[j] = positive ? r - 1.0 : 1.0 - 1.0 / r;
-    problem.SetParameterLowerBound(x.data(), static_cast<int>(j), lower_x[j]);
-    problem.SetParameterUpperBound(x.data(), static_cast<int>(j), upper_x[j]);
+    fit.lower[j] = positive ? 1.0 / r - 1.0 : 1.0 - r;
+    fit.upper[j] = positive ? r - 1.0 : 1.0 - 1.0 / r;
   }
-  ceres::Solver::Options options;
-  options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-  options.linear_solver_type = ceres::DENSE_QR;
-  options.num_threads = 1;
-  options.max_num_iterations = 100;
-  options.function_tolerance = 1e-14;
-  options.gradient_tolerance = 1e-16;
-  options.parameter_tolerance = 1e-12;
-  options.logging_type = ceres::SILENT;
-  ceres::Solver::Summary summary;
-  ceres::Solve(options, &problem, &summary);
-  result.stats.iterations = summary.num_successful_steps + summary.num_unsuccessful_steps;
-  for (std::size_t j = 0; j < n; ++j) result.found.push_back(scaled.value(j, x[j]));
+  DifferencedValues mapping;
+  for (std::size_t j = 0; j < n; ++j) mapping.slots.push_back(j);
+  mapping.value_at = [&scaled](std::size_t j, double x) { return scaled.value(j, x); };
+  mapping.taken = [&scaled](std::size_t j, float from, float to) {
+    return (static_cast<double>(to) - static_cast<double>(from)) / scaled.scale[j];
+  };
+  mapping.step = [](std::size_t, double) { return kStep; };
+  mapping.residuals = [&objective](std::span<const float> v, std::span<double> out) { objective.evaluate(v, out); };
+  ForwardDifferenceCost cost(std::move(mapping), scaled.start, objective.notes());
+  SolveLimits limits;
+  limits.max_iterations = 100;
+  limits.function_tolerance = 1e-14;
+  limits.gradient_tolerance = 1e-16;
+  limits.parameter_tolerance = 1e-12;
+  stats.iterations = solve_bounded(cost, fit.x, fit.lower, fit.upper, limits);
+  return fit;
+}
 
-  // The standard errors: J by central differences at the values found.
+// The standard errors (J by central differences at the values found), the
+// values the notes do not determine and, when there are some, the values
+// they determine together. True when J^T J could be inverted (there are
+// standard errors).
+bool judge_values(CentsObjective& objective, const Scaled& scaled, const StepFit& fit,
+                  const CalibrationSettings& settings, CalibrationResult& result) {
+  const std::size_t n = scaled.start.size();
+  const std::size_t m = static_cast<std::size_t>(objective.notes());
+  const std::vector<double>& x = fit.x;
   std::vector<double> at(m), up(m), down(m);
   objective.evaluate(result.found, at);
   std::vector<double> J(m * n);
@@ -423,43 +372,49 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   // A value is not determined by the notes when it ends at its bound (the
   // fit wanted it farther) or its error is more than half of it; with as
   // many notes as values nothing can be said, and nothing is flagged.
-  const auto at_bound = [&](std::size_t j) {
-    return x[j] <= lower_x[j] + kBoundSlack || x[j] >= upper_x[j] - kBoundSlack;
-  };
   const auto loose = [&](std::size_t j, double error) {
     return !(error <= 0.5 * std::fabs(static_cast<double>(result.found[j])));
   };
   for (std::size_t j = 0; j < n; ++j) {
-    result.undetermined.push_back(at_bound(j) || (over && (!invertible || loose(j, errors[j]))));
+    result.undetermined.push_back(fit.at_bound(j) || (over && (!invertible || loose(j, errors[j]))));
   }
-  if (std::find(result.undetermined.begin(), result.undetermined.end(), true) != result.undetermined.end()) {
-    // The hint: the values, taken in their order, that the notes determine
-    // together, judged on the Jacobian and the residuals at this fit.
-    std::vector<std::size_t> kept;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (at_bound(j)) continue;
-      std::vector<std::size_t> tried = kept;
-      tried.push_back(j);
-      if (tried.size() >= static_cast<std::size_t>(result.fitted_notes)) break;
-      std::vector<double> e;
-      if (!standard_errors(J, m, n, tried, variance, scaled, e)) continue;
-      bool fine = true;
-      for (std::size_t t = 0; t < tried.size(); ++t) fine = fine && !loose(tried[t], e[t]);
-      if (fine) kept = tried;
-    }
-    for (std::size_t j : kept) result.determinable.push_back(settings.values[j]);
+  if (std::find(result.undetermined.begin(), result.undetermined.end(), true) == result.undetermined.end()) {
+    return invertible;
   }
-  result.stats.evaluations = objective.evaluations();
+  // The hint: the values, taken in their order, that the notes determine
+  // together, judged on the Jacobian and the residuals at this fit.
+  std::vector<std::size_t> kept;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (fit.at_bound(j)) continue;
+    std::vector<std::size_t> tried = kept;
+    tried.push_back(j);
+    if (tried.size() >= static_cast<std::size_t>(result.fitted_notes)) break;
+    std::vector<double> e;
+    if (!standard_errors(J, m, n, tried, variance, scaled, e)) continue;
+    bool fine = true;
+    for (std::size_t t = 0; t < tried.size(); ++t) fine = fine && !loose(tried[t], e[t]);
+    if (fine) kept = tried;
+  }
+  for (std::size_t j : kept) result.determinable.push_back(settings.values[j]);
+  return invertible;
+}
 
+// The notes before and after the fit against the measured ones, and their
+// root mean squares. Throws TuneError when the fit leaves a weighted note
+// that had a mode without one.
+void compare_notes(const Description& d, const std::vector<NoteResult>& before, const CalibrationSettings& settings,
+                   CalibrationResult& result) {
   Description calibrated = d;
-  for (std::size_t j = 0; j < n; ++j) set_value(calibrated, settings.values[j], result.found[j]);
+  for (std::size_t j = 0; j < settings.values.size(); ++j) set_value(calibrated, settings.values[j], result.found[j]);
   const std::vector<NoteResult> after = evaluate(calibrated, settings.targets);
   for (const Measurement& row : result.measured) {
     const std::size_t k = static_cast<std::size_t>(row.degree - 1);
     if (row.weight > 0.0f && std::isfinite(before[k].OTUBE) && !std::isfinite(after[k].OTUBE)) {
-      throw TuneError(where(row) + "the fit leaves degree " + std::to_string(row.degree) + " (measured at " +
-                      measured_text(row) + ") without a mode: it escaped the measurements instead of meeting them; nothing written "
-                      "(check the measured notes, or fit other values)");
+      throw measured_fault(settings, row.line,
+                           "the fit leaves degree " + std::to_string(row.degree) + " (measured at " +
+                               measured_text(row) +
+                               ") without a mode: it escaped the measurements instead of meeting them; nothing written "
+                               "(check the measured notes, or fit other values)");
     }
   }
   std::vector<double> rb, ra;
@@ -477,15 +432,19 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   }
   result.rms_before = static_cast<float>(rms_of(rb, result.fitted_notes));
   result.rms_after = static_cast<float>(rms_of(ra, result.fitted_notes));
+}
 
-  // A likely typo: a weighted note whose residual stands far out from the
-  // others' (the rule in the header), the farthest one named.
-  result.outlier = far;
+// A likely typo: a weighted note whose residual stands far out from the
+// others' (the rule in the header), flagged in result.outlier beside the
+// far notes. Unless doubtful_fit_allowed, the farthest one is refused.
+void flag_outliers(const CalibrationSettings& settings, std::vector<bool> far, CalibrationResult& result) {
+  result.outlier = std::move(far);
+  const auto weighed = [&](std::size_t k) {
+    return result.measured[k].weight > 0.0f && std::isfinite(result.after_cents[k]);
+  };
   std::vector<double> residuals;
   for (std::size_t k = 0; k < result.measured.size(); ++k) {
-    if (result.measured[k].weight > 0.0f && std::isfinite(result.after_cents[k])) {
-      residuals.push_back(static_cast<double>(result.after_cents[k]));
-    }
+    if (weighed(k)) residuals.push_back(static_cast<double>(result.after_cents[k]));
   }
   std::size_t farthest = result.measured.size();
   if (static_cast<int>(residuals.size()) >= kOutlierMinNotes) {
@@ -495,7 +454,7 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     const double spread = 1.4826 * median(deviations);
     double worst = 0.0;
     for (std::size_t k = 0; k < result.measured.size(); ++k) {
-      if (!(result.measured[k].weight > 0.0f) || !std::isfinite(result.after_cents[k])) continue;
+      if (!weighed(k)) continue;
       const double off = std::fabs(static_cast<double>(result.after_cents[k]) - middle);
       if (off > kOutlierDeviations * spread && off > kOutlierCents) {
         result.outlier[k] = true;
@@ -506,55 +465,92 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
       }
     }
   }
-  if (farthest < result.measured.size() && !settings.doubtful_fit_allowed) {
-    const Measurement& row = result.measured[farthest];
-    double others = 0.0;
-    for (std::size_t k = 0; k < result.measured.size(); ++k) {
-      if (k == farthest || !(result.measured[k].weight > 0.0f) || !std::isfinite(result.after_cents[k])) continue;
-      others = std::max(others, std::fabs(static_cast<double>(result.after_cents[k])));
-    }
-    throw TuneError(where(row) + "degree " + std::to_string(row.degree) + " measured at " + measured_text(row) +
-                    " stands out after the fit: the model sounds " +
-                    fixed(static_cast<double>(result.after_hz[farthest]), 3) + " Hz, " +
-                    fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
-                    " cents from it, where the other notes are within " + fixed(others, 1) +
-                    " cents: is it mistyped? nothing written (--force calibrates to it anyway)");
+  if (farthest == result.measured.size() || settings.doubtful_fit_allowed) return;
+  const Measurement& row = result.measured[farthest];
+  double others = 0.0;
+  for (std::size_t k = 0; k < result.measured.size(); ++k) {
+    if (k == farthest || !weighed(k)) continue;
+    others = std::max(others, std::fabs(static_cast<double>(result.after_cents[k])));
   }
-  if (!settings.doubtful_fit_allowed &&
-      std::find(result.undetermined.begin(), result.undetermined.end(), true) != result.undetermined.end()) {
-    std::string which;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (!result.undetermined[j]) continue;
-      const VariedValue& v = settings.values[j];
-      const double per = maker_per_unit(v, settings.unit);
-      const std::string unit = maker_unit(v)[0] != '\0' ? std::string(" ") + maker_unit(v) : std::string();
-      which += (which.empty() ? "" : ", ") + value_name(v) + " (" + fixed_g(static_cast<double>(result.found[j]) * per);
-      if (at_bound(j)) {
-        which += unit + " at the end of its range, the start " + (std::fabs(result.found[j]) > std::fabs(scaled.start[j]) ? "times " : "divided by ") +
-                 shortest_decimal(settings.range) + ")";
-      } else if (invertible) {
-        which += " \u00b1 " + fixed_g(static_cast<double>(result.standard_error[j]) * per) + unit + ")";
-      } else {
-        which += unit + ", which the notes cannot tell from the others)";
-      }
-    }
-    std::string hint;
-    bool bounded = false;
-    for (std::size_t j = 0; j < n; ++j) bounded = bounded || at_bound(j);
-    if (result.determinable.empty()) {
-      hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen --range"
-                     : "they determine none of the values asked: measure more notes";
+  throw measured_fault(settings, row.line,
+                       "degree " + std::to_string(row.degree) + " measured at " + measured_text(row) +
+                           " stands out after the fit: the model sounds " +
+                           fixed(static_cast<double>(result.after_hz[farthest]), 3) + " Hz, " +
+                           fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
+                           " cents from it, where the other notes are within " + fixed(others, 1) +
+                           " cents: is it mistyped? nothing written (--force calibrates to it anyway)");
+}
+
+// Unless doubtful_fit_allowed, the values the notes do not determine are
+// refused, each with why, and the hint of what to fit or measure instead.
+void refuse_undetermined(const CalibrationSettings& settings, const Scaled& scaled, const StepFit& fit,
+                         bool invertible, const CalibrationResult& result) {
+  if (settings.doubtful_fit_allowed ||
+      std::find(result.undetermined.begin(), result.undetermined.end(), true) == result.undetermined.end()) {
+    return;
+  }
+  const std::size_t n = settings.values.size();
+  std::string which;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!result.undetermined[j]) continue;
+    const VariedValue& v = settings.values[j];
+    const double per = maker_per_unit(v, settings.unit);
+    const std::string unit = maker_unit(v)[0] != '\0' ? std::string(" ") + maker_unit(v) : std::string();
+    which += (which.empty() ? "" : ", ") + value_name(v) + " (" + fixed_g(static_cast<double>(result.found[j]) * per);
+    if (fit.at_bound(j)) {
+      which += unit + " at the end of its range, the start " +
+               (std::fabs(result.found[j]) > std::fabs(scaled.start[j]) ? "times " : "divided by ") +
+               shortest_decimal(settings.range) + ")";
+    } else if (invertible) {
+      which += " \u00b1 " + fixed_g(static_cast<double>(result.standard_error[j]) * per) + unit + ")";
     } else {
-      std::string list;
-      for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
-      hint = std::string("a fit of ") + list + " alone would be determined: fit " +
-             (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list + "), or measure more notes";
+      which += unit + ", which the notes cannot tell from the others)";
     }
-    throw TuneError(file + "the " + count_of(result.fitted_notes, "measured note") + (result.fitted_notes == 1 ? " does" : " do") +
-                    " not determine " + which +
-                    " (a value is not determined when its error is more than half of it or it ends at its range); " +
-                    hint + "; nothing written (--force writes this fit anyway)");
   }
+  std::string hint;
+  bool bounded = false;
+  for (std::size_t j = 0; j < n; ++j) bounded = bounded || fit.at_bound(j);
+  if (result.determinable.empty()) {
+    hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen --range"
+                   : "they determine none of the values asked: measure more notes";
+  } else {
+    std::string list;
+    for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
+    hint = std::string("a fit of ") + list + " alone would be determined: fit " +
+           (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list + "), or measure more notes";
+  }
+  throw measured_fault(settings, 0,
+                       "the " + count_of(result.fitted_notes, "measured note") +
+                           (result.fitted_notes == 1 ? " does" : " do") + " not determine " + which +
+                           " (a value is not determined when its error is more than half of it or it ends at its "
+                           "range); " + hint + "; nothing written (--force writes this fit anyway)");
+}
+
+}  // namespace
+
+CalibrationResult calibrate(const Description& d, const CalibrationSettings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  const Scaled scaled = checked_start(d, settings);
+  CalibrationResult result;
+  result.varied = settings.values;
+  result.measured = settings.measured;
+  result.start = scaled.start;
+  const std::vector<DegreeTarget> targets = measured_targets(d, settings, result);
+  const std::vector<NoteResult> before = evaluate(d, settings.targets);
+  std::vector<bool> far = far_notes(settings, result, before);
+  refuse_notes_without_mode(settings, result, before);
+
+  // The notes aim at their targets (the design's: --targets, --temperament,
+  // else the scale); the measurements judge them.
+  CentsObjective objective(d, settings.values, targets, target_aims(settings.targets));
+  const StepFit fit = fit_steps(objective, scaled, settings.range, result.stats);
+  for (std::size_t j = 0; j < scaled.start.size(); ++j) result.found.push_back(scaled.value(j, fit.x[j]));
+  const bool invertible = judge_values(objective, scaled, fit, settings, result);
+  result.stats.evaluations = objective.evaluations();
+
+  compare_notes(d, before, settings, result);
+  flag_outliers(settings, std::move(far), result);
+  refuse_undetermined(settings, scaled, fit, invertible, result);
   result.stats.milliseconds = static_cast<float>(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return result;

@@ -43,6 +43,24 @@ std::vector<Measurement> notes_of(const Description& d) {
 // From A, the notes of a prototype B whose volume is 5 % smaller and whose
 // embouchure term is 30 % larger recover B's values; a third value that B
 // shares with A stays where it was.
+// The file and the line a message begins with travel as the error's
+// stream and line fields, not only in its text: "m.csv, line 3: ..." has
+// stream "m.csv" and line 3, "m.csv: ..." line 0, a message naming no
+// file neither.
+void expect_where(const Error& e, const std::string& message) {
+  const std::string file = "m.csv";
+  if (message.rfind(file + ", line ", 0) == 0) {
+    EXPECT_EQ(e.stream(), file);
+    EXPECT_EQ(e.line(), std::stoi(message.substr(file.size() + 7)));
+  } else if (message.rfind(file + ": ", 0) == 0) {
+    EXPECT_EQ(e.stream(), file);
+    EXPECT_EQ(e.line(), 0);
+  } else {
+    EXPECT_EQ(e.stream(), "");
+    EXPECT_EQ(e.line(), 0);
+  }
+}
+
 TEST(Calibration, RecoversThePrototype) {
   const Description a = transverse();
   Description b = a;
@@ -209,6 +227,7 @@ TEST(Calibration, MeasuredNotesFile) {
     } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
       EXPECT_EQ(e.kind(), Fault::kUsage);
+      expect_where(e, c.message);
     }
   }
 }
@@ -248,6 +267,7 @@ TEST(Calibration, RefusedRequests) {
       ADD_FAILURE() << "taken";
     } catch (const TuneError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
+      expect_where(e, c.message);
     }
   }
 }

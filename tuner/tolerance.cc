@@ -19,19 +19,13 @@
 #include "base/parallel.h"
 #include "base/errors.h"
 #include "base/shortest.h"
+#include "base/splitmix.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
 
 namespace vrl {
 
 namespace {
-
-std::uint64_t splitmix64(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
 
 // The relative step of the central differences: large enough to see the
 // slope through the float rounding of the sweep, small against any spread
@@ -288,7 +282,9 @@ double tolerance_draw(std::uint64_t seed, std::uint64_t sample, std::uint64_t va
   return std::clamp(z, -kToleranceCut, kToleranceCut);
 }
 
-ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& settings) {
+namespace {
+
+void check_tolerance_settings(const Description& d, const ToleranceSettings& settings) {
   check_description(d);
   if (d.NTESS <= 0) throw TuneError("the description has no degree to study (NTESS = " + std::to_string(d.NTESS) + ")");
   if (settings.values.empty()) throw TuneError("the study has no value to draw");
@@ -296,123 +292,133 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
     throw TuneError("the number of samples must lie from 2 to " + std::to_string(kMaxToleranceSamples));
   }
   if (settings.threads < 0) throw TuneError("the number of threads must be 0 (every core) or more");
-  const std::size_t notes = static_cast<std::size_t>(d.NTESS);
-  if (!settings.targets.empty() && settings.targets.size() != notes) {
+  if (!settings.targets.empty() && settings.targets.size() != static_cast<std::size_t>(d.NTESS)) {
     throw TuneError("the targets are not one per degree");
   }
-  const long samples = settings.samples;
-  check_tolerance_memory(samples, d.NTESS);
-  const std::size_t n = settings.values.size();
+  check_tolerance_memory(settings.samples, d.NTESS);
+}
+
+// The study's values and the objective's targets, as the draws use them.
+struct StudyValues {
   std::vector<VariedValue> varied;
   std::vector<float> nominal;
-  for (const ToleranceValue& v : settings.values) {
-    varied.push_back(v.value);
-    nominal.push_back(v.nominal);
+  std::vector<DegreeTarget> targets;  // unweighted
+};
+
+// The cents at the description's values, the slopes by central
+// differences, the linear spread and the ranking of the values, into
+// result.notes (sized one per note) and result.ranking.
+void linear_study(const Description& d, const StudyValues& v, const ToleranceSettings& settings,
+                  ToleranceResult& result) {
+  const std::size_t notes = result.notes.size();
+  const std::size_t n = v.varied.size();
+  CentsObjective objective(d, v.varied, v.targets);
+  std::vector<double> centre(notes), up(notes), down(notes);
+  objective.evaluate(v.nominal, centre);
+  for (std::size_t k = 0; k < notes; ++k) {
+    NoteSpread& s = result.notes[k];
+    s.degree = static_cast<int>(k) + 1;
+    s.weight = settings.targets.empty() ? 1.0f : settings.targets[k].weight;
+    const float c = objective.last_cents()[k];
+    s.nominal = std::isfinite(c) ? static_cast<float>(centre[k]) : std::numeric_limits<float>::quiet_NaN();
   }
-  const std::vector<DegreeTarget> targets = unweighted(settings.targets);
-
-  ToleranceResult result;
-  result.values = settings.values;
-  result.samples = samples;
-  result.seed = settings.seed;
-  result.notes.resize(notes);
-
-  // The cents at the description's values and the slopes.
-  {
-    CentsObjective objective(d, varied, targets);
-    std::vector<double> centre(notes), up(notes), down(notes);
-    objective.evaluate(nominal, centre);
+  // slope[k * n + j]: note k's cents per unit of value j.
+  std::vector<double> slope(notes * n);
+  std::vector<float> values = v.nominal;
+  std::vector<bool> up_mode(notes), down_mode(notes);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double x = static_cast<double>(v.nominal[j]);
+    const double h = x != 0.0 ? std::fabs(x) * kSlopeStep : kSlopeStep;
+    values[j] = static_cast<float>(x + h);
+    const double hi = static_cast<double>(values[j]);
+    objective.evaluate(values, up);
+    for (std::size_t k = 0; k < notes; ++k) up_mode[k] = std::isfinite(objective.last_cents()[k]);
+    values[j] = static_cast<float>(x - h);
+    const double lo = static_cast<double>(values[j]);
+    objective.evaluate(values, down);
+    for (std::size_t k = 0; k < notes; ++k) down_mode[k] = std::isfinite(objective.last_cents()[k]);
+    values[j] = v.nominal[j];
     for (std::size_t k = 0; k < notes; ++k) {
-      NoteSpread& s = result.notes[k];
-      s.degree = static_cast<int>(k) + 1;
-      s.weight = settings.targets.empty() ? 1.0f : settings.targets[k].weight;
-      const float c = objective.last_cents()[k];
-      s.nominal = std::isfinite(c) ? static_cast<float>(centre[k]) : std::numeric_limits<float>::quiet_NaN();
+      // The step actually taken, after the rounding to float.
+      slope[k * n + j] = up_mode[k] && down_mode[k] ? (up[k] - down[k]) / (hi - lo)
+                                                    : std::numeric_limits<double>::quiet_NaN();
     }
-    // slope[k * n + j]: note k's cents per unit of value j.
-    std::vector<double> slope(notes * n);
-    std::vector<float> values = nominal;
-    std::vector<bool> up_mode(notes), down_mode(notes);
+  }
+  for (std::size_t k = 0; k < notes; ++k) {
+    NoteSpread& s = result.notes[k];
+    double sum = 0.0;
+    s.slope.resize(n);
+    s.alone.resize(n);
     for (std::size_t j = 0; j < n; ++j) {
-      const double v = static_cast<double>(nominal[j]);
-      const double h = v != 0.0 ? std::fabs(v) * kSlopeStep : kSlopeStep;
-      values[j] = static_cast<float>(v + h);
-      const double hi = static_cast<double>(values[j]);
-      objective.evaluate(values, up);
-      for (std::size_t k = 0; k < notes; ++k) up_mode[k] = std::isfinite(objective.last_cents()[k]);
-      values[j] = static_cast<float>(v - h);
-      const double lo = static_cast<double>(values[j]);
-      objective.evaluate(values, down);
-      for (std::size_t k = 0; k < notes; ++k) down_mode[k] = std::isfinite(objective.last_cents()[k]);
-      values[j] = nominal[j];
-      for (std::size_t k = 0; k < notes; ++k) {
-        // The step actually taken, after the rounding to float.
-        slope[k * n + j] = up_mode[k] && down_mode[k] ? (up[k] - down[k]) / (hi - lo)
-                                                      : std::numeric_limits<double>::quiet_NaN();
-      }
+      const double sigma = static_cast<double>(settings.values[j].sigma);
+      const double term = slope[k * n + j] * sigma;
+      sum += sigma == 0.0 ? 0.0 : term * term;
+      s.slope[j] = static_cast<float>(slope[k * n + j]);
+      s.alone[j] = sigma == 0.0                        ? 0.0f
+                   : std::isfinite(slope[k * n + j]) ? static_cast<float>(std::fabs(term))
+                                                     : std::numeric_limits<float>::quiet_NaN();
     }
-    for (std::size_t k = 0; k < notes; ++k) {
-      NoteSpread& s = result.notes[k];
-      double sum = 0.0;
-      s.slope.resize(n);
-      s.alone.resize(n);
-      for (std::size_t j = 0; j < n; ++j) {
-        const double sigma = static_cast<double>(settings.values[j].sigma);
-        const double term = slope[k * n + j] * sigma;
-        sum += sigma == 0.0 ? 0.0 : term * term;
-        s.slope[j] = static_cast<float>(slope[k * n + j]);
-        s.alone[j] = sigma == 0.0                        ? 0.0f
-                     : std::isfinite(slope[k * n + j]) ? static_cast<float>(std::fabs(term))
-                                                       : std::numeric_limits<float>::quiet_NaN();
-      }
-      s.linear_sd = static_cast<float>(std::sqrt(sum));
-    }
-    result.ranking = rank_values(result.notes, n);
+    s.linear_sd = static_cast<float>(std::sqrt(sum));
   }
+  result.ranking = rank_values(result.notes, n);
+}
 
-  // Every sample's cents in its own slot, each note's in a column of its
-  // own: [k * samples + sample]. Every figure the objective gives here is
-  // a float (a note's CENTS, or kNoModeCents, the weights set to 1), so
-  // floats hold them exactly.
-  const std::size_t column = static_cast<std::size_t>(samples);
+// Every sample's cents in its own slot, each note's in a column of its
+// own: [k * samples + sample]. Every figure the objective gives here is
+// a float (a note's CENTS, or kNoModeCents, the weights set to 1), so
+// floats hold them exactly. all_within per sample: bit 0 every weighted
+// note within kToleranceCents, bit 1 every one near the design.
+struct SampleColumns {
+  std::size_t column = 0;
   std::vector<float> cents;
   std::vector<unsigned char> no_mode, all_within;
+};
+
+SampleColumns sample_columns(long samples, std::size_t notes) {
+  SampleColumns s;
+  s.column = static_cast<std::size_t>(samples);
   try {
-    cents.resize(column * notes);
-    no_mode.resize(column * notes);
-    all_within.resize(column);
+    s.cents.resize(s.column * notes);
+    s.no_mode.resize(s.column * notes);
+    s.all_within.resize(s.column);
   } catch (const std::bad_alloc&) {
     throw TuneError("not enough memory for the cents of " + std::to_string(samples) + " samples of " +
                     std::to_string(notes) + " notes (" +
                     gib_text(static_cast<double>(bytes_per_sample(notes)) * static_cast<double>(samples)) +
                     "): fewer samples need less");
   }
+  return s;
+}
 
-  // The progress over the whole study in samples' worth: the draws, then
-  // the reduction as reduction_worth more, each note's an equal share.
-  const std::int64_t reduction_worth = std::max<std::int64_t>(
-      1, static_cast<std::int64_t>(std::ceil(static_cast<double>(samples) * kReductionWorth)));
+// The progress over the whole study in samples' worth: the draws, then
+// the reduction as reduction_worth more, each note's an equal share.
+struct StudyProgress {
   std::atomic<long> done{0}, reduced{0};
-  const auto progress = [&] {
-    const std::int64_t work = done.load() + reduction_worth * reduced.load() / static_cast<std::int64_t>(notes);
-    settings.progress(static_cast<long>(work * samples / (samples + reduction_worth)), samples);
-  };
-  const std::function<void()> poll = settings.progress ? std::function<void()>(progress) : std::function<void()>();
+  std::int64_t reduction_worth = 1;
+};
 
+// The samples drawn and evaluated on result.threads threads, each on an
+// objective of its own, into columns; result.within_all and
+// result.within_all_design counted.
+void draw_samples(const Description& d, const StudyValues& v, const ToleranceSettings& settings,
+                  SampleColumns& columns, StudyProgress& progress, const std::function<void()>& poll,
+                  ToleranceResult& result) {
+  const std::size_t notes = result.notes.size();
+  const std::size_t n = v.varied.size();
+  const std::size_t column = columns.column;
   constexpr long kChunk = 16;
-  result.threads =
-      static_cast<int>(std::clamp<long>(thread_count(settings.threads), 1, (samples + kChunk - 1) / kChunk));
-  // Each thread evaluates on an objective of its own.
+  result.threads = static_cast<int>(
+      std::clamp<long>(thread_count(settings.threads), 1, (result.samples + kChunk - 1) / kChunk));
   share_out(
-      result.threads, samples, kChunk,
+      result.threads, result.samples, kChunk,
       [&]() -> ChunkWork {
-        auto objective = std::make_shared<CentsObjective>(d, varied, targets);
+        auto objective = std::make_shared<CentsObjective>(d, v.varied, v.targets);
         return [&, objective, values = std::vector<float>(n), row = std::vector<double>(notes)](long first,
                                                                                                long last) mutable {
           for (long i = first; i < last; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
               const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
-              values[j] = static_cast<float>(static_cast<double>(nominal[j]) +
+              values[j] = static_cast<float>(static_cast<double>(v.nominal[j]) +
                                              static_cast<double>(settings.values[j].sigma) * z);
             }
             const auto at = static_cast<std::size_t>(i);
@@ -421,23 +427,82 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
             for (std::size_t k = 0; k < notes; ++k) {
               const float c = static_cast<float>(row[k]);
               const bool without = !std::isfinite(objective->last_cents()[k]);
-              cents[k * column + at] = c;
-              no_mode[k * column + at] = without;
+              columns.cents[k * column + at] = c;
+              columns.no_mode[k * column + at] = without;
               const NoteSpread& s = result.notes[k];
               all = all && (s.weight == 0.0f || std::fabs(static_cast<double>(c)) <= kToleranceCents);
               all_design = all_design && (s.weight == 0.0f || near_design(c, without, s.nominal));
             }
-            all_within[at] = static_cast<unsigned char>((all ? 1 : 0) | (all_design ? 2 : 0));
+            columns.all_within[at] = static_cast<unsigned char>((all ? 1 : 0) | (all_design ? 2 : 0));
           }
-          done.fetch_add(last - first);
+          progress.done.fetch_add(last - first);
         };
       },
       poll);
-  for (const unsigned char all : all_within) {
+  for (const unsigned char all : columns.all_within) {
     result.within_all += all & 1;
     result.within_all_design += (all >> 1) & 1;
   }
-  if (settings.progress) progress();  // the draws done, the figures not yet
+}
+
+// Note s's figures from its column c of `count` samples (no_mode beside
+// it), its sums in sample order.
+void reduce_note(NoteSpread& s, float* c, const unsigned char* no_mode, std::size_t count) {
+  // Deviations from the first sample: identical samples give a spread of
+  // exactly zero.
+  const double first = static_cast<double>(c[0]);
+  double sum = 0.0, squares = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double x = static_cast<double>(c[i]);
+    sum += x - first;
+    squares += (x - first) * (x - first);
+    s.without_mode += no_mode[i];
+    if (std::fabs(x) <= kToleranceCents) ++s.within;
+    if (near_design(c[i], no_mode[i] != 0, s.nominal)) ++s.within_design;
+  }
+  const double n = static_cast<double>(count);
+  s.mean = static_cast<float>(first + sum / n);
+  s.sd = static_cast<float>(count > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / n) / (n - 1.0))) : 0.0);
+  const std::array<double, 5> p = percentiles(c, count, {5.0, 25.0, 50.0, 75.0, 95.0});
+  s.p5 = static_cast<float>(p[0]);
+  s.p25 = static_cast<float>(p[1]);
+  s.median = static_cast<float>(p[2]);
+  s.p75 = static_cast<float>(p[3]);
+  s.p95 = static_cast<float>(p[4]);
+}
+
+}  // namespace
+
+ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& settings) {
+  check_tolerance_settings(d, settings);
+  const std::size_t notes = static_cast<std::size_t>(d.NTESS);
+  const long samples = settings.samples;
+  StudyValues v;
+  for (const ToleranceValue& t : settings.values) {
+    v.varied.push_back(t.value);
+    v.nominal.push_back(t.nominal);
+  }
+  v.targets = unweighted(settings.targets);
+
+  ToleranceResult result;
+  result.values = settings.values;
+  result.samples = samples;
+  result.seed = settings.seed;
+  result.notes.resize(notes);
+  linear_study(d, v, settings, result);
+
+  SampleColumns columns = sample_columns(samples, notes);
+  StudyProgress progress;
+  progress.reduction_worth = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(std::ceil(static_cast<double>(samples) * kReductionWorth)));
+  const auto report = [&] {
+    const std::int64_t work = progress.done.load() +
+                              progress.reduction_worth * progress.reduced.load() / static_cast<std::int64_t>(notes);
+    settings.progress(static_cast<long>(work * samples / (samples + progress.reduction_worth)), samples);
+  };
+  const std::function<void()> poll = settings.progress ? std::function<void()>(report) : std::function<void()>();
+  draw_samples(d, v, settings, columns, progress, poll, result);
+  if (settings.progress) report();  // the draws done, the figures not yet
 
   // The reduction, each note's sums in sample order; the notes share the
   // threads (the selection of the percentiles is most of the work).
@@ -446,31 +511,9 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
       [&]() -> ChunkWork {
         return [&](long first_note, long last_note) {
           for (auto k = static_cast<std::size_t>(first_note); k < static_cast<std::size_t>(last_note); ++k) {
-            NoteSpread& s = result.notes[k];
-            float* const c = cents.data() + k * column;
-            // Deviations from the first sample: identical samples give a
-            // spread of exactly zero.
-            const double first = static_cast<double>(c[0]);
-            double sum = 0.0, squares = 0.0;
-            for (std::size_t i = 0; i < column; ++i) {
-              const double x = static_cast<double>(c[i]);
-              sum += x - first;
-              squares += (x - first) * (x - first);
-              s.without_mode += no_mode[k * column + i];
-              if (std::fabs(x) <= kToleranceCents) ++s.within;
-              if (near_design(c[i], no_mode[k * column + i] != 0, s.nominal)) ++s.within_design;
-            }
-            const double count = static_cast<double>(samples);
-            s.mean = static_cast<float>(first + sum / count);
-            s.sd = static_cast<float>(
-                samples > 1 ? std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0))) : 0.0);
-            const std::array<double, 5> p = percentiles(c, column, {5.0, 25.0, 50.0, 75.0, 95.0});
-            s.p5 = static_cast<float>(p[0]);
-            s.p25 = static_cast<float>(p[1]);
-            s.median = static_cast<float>(p[2]);
-            s.p75 = static_cast<float>(p[3]);
-            s.p95 = static_cast<float>(p[4]);
-            reduced.fetch_add(1);
+            reduce_note(result.notes[k], columns.cents.data() + k * columns.column,
+                        columns.no_mode.data() + k * columns.column, columns.column);
+            progress.reduced.fetch_add(1);
           }
         };
       },

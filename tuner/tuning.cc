@@ -6,8 +6,6 @@
 // drill search refits the values that are not diameters for each choice.
 #include "tuner/tuning.h"
 
-#include <ceres/ceres.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -15,20 +13,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/splitmix.h"
+#include "tuner/solver.h"
+
 namespace vrl {
-
-namespace {
-
-// The 1-based number of v's hole, for messages; any int has one.
-long long hole_number(const VariedValue& v) { return static_cast<long long>(v.hole) + 1; }
-
-// The same value named twice: the same record, and for the diameters the
-// same hole.
-bool same_value(const VariedValue& a, const VariedValue& b) {
-  return a.record == b.record && (!per_hole(a.record) || a.hole == b.hole);
-}
-
-}  // namespace
 
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
                                std::vector<DegreeTarget> targets, std::optional<std::vector<float>> aims)
@@ -164,102 +152,55 @@ struct Shape {
   double scale = 1.0;
 };
 
-// The residuals (per degree, shaped) of the free values in log space, the
-// others held at values.
-class CentsCost : public ceres::CostFunction {
- public:
-  CentsCost(Bounded& p, const std::vector<std::size_t>& free, std::vector<float> values, Shape shape)
-      : p_(p),
-        free_(free),
-        values_(std::move(values)),
-        shape_(shape),
-        shifted_(static_cast<std::size_t>(p.objective.notes())) {
-    set_num_residuals(p.objective.notes());
-    mutable_parameter_block_sizes()->push_back(static_cast<int>(free.size()));
-  }
-
-  bool Evaluate(double const* const* parameters, double* residuals, double** jacobians) const override {
-    const double* x = parameters[0];
-    const std::size_t n = free_.size();
-    const std::size_t m = shifted_.size();
-    for (std::size_t j = 0; j < n; ++j) values_[free_[j]] = p_.value_at(free_[j], x[j]);
-    p_.objective.evaluate(values_, std::span<double>(residuals, m));
-    weigh(residuals);
-    if (jacobians == nullptr || jacobians[0] == nullptr) return true;
-    double* J = jacobians[0];
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t v = free_[j];
-      // Step inwards at the upper bound, so that the value stays inside.
-      const double h = x[j] + kStep > p_.x_high(v) ? -kStep : kStep;
-      const float kept = values_[v];
-      values_[v] = p_.value_at(v, x[j] + h);
-      // The step actually taken, after the rounding to float.
-      const double taken = std::log(static_cast<double>(values_[v]) / static_cast<double>(kept));
-      p_.objective.evaluate(values_, shifted_);
-      weigh(shifted_.data());
-      for (std::size_t i = 0; i < m; ++i) {
-        J[i * n + j] = taken != 0.0 ? (shifted_[i] - residuals[i]) / taken : 0.0;
-      }
-      values_[v] = kept;
-    }
-    return true;
-  }
-
- private:
-  void weigh(double* r) const {
-    if (!(shape_.power > 0.0)) return;
-    for (std::size_t i = 0; i < shifted_.size(); ++i) r[i] = std::pow(std::fabs(r[i]) / shape_.scale, shape_.power / 2.0);
-  }
-
-  Bounded& p_;
-  const std::vector<std::size_t>& free_;
-  mutable std::vector<float> values_;
-  Shape shape_;
-  mutable std::vector<double> shifted_;
-};
+// The residuals r shaped in place (see Shape).
+void weigh(const Shape& shape, std::span<double> r) {
+  if (!(shape.power > 0.0)) return;
+  for (double& c : r) c = std::pow(std::fabs(c) / shape.scale, shape.power / 2.0);
+}
 
 // One bounded least-squares solve of the free values from values (updated
-// in place to the float values it ends with).
+// in place to the float values it ends with): the residuals (per degree,
+// shaped) of the free values in log space, the others held at values; the
+// forward step inwards at the upper bound, so that the value stays inside.
 void least_squares(Bounded& p, const std::vector<std::size_t>& free, std::vector<float>& values,
                    Shape shape, int max_iterations) {
-  std::vector<double> x(free.size());
-  for (std::size_t j = 0; j < free.size(); ++j) x[j] = p.x_of(free[j], values[free[j]]);
-  CentsCost cost(p, free, values, shape);
-  ceres::Problem::Options problem_options;
-  problem_options.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
-  ceres::Problem problem(problem_options);
-  problem.AddResidualBlock(&cost, nullptr, x.data());
-  for (std::size_t j = 0; j < free.size(); ++j) {
-    problem.SetParameterLowerBound(x.data(), static_cast<int>(j), p.x_low(free[j]));
-    problem.SetParameterUpperBound(x.data(), static_cast<int>(j), p.x_high(free[j]));
+  const std::size_t n = free.size();
+  std::vector<double> x(n), lower(n), upper(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    x[j] = p.x_of(free[j], values[free[j]]);
+    lower[j] = p.x_low(free[j]);
+    upper[j] = p.x_high(free[j]);
   }
-  ceres::Solver::Options options;
-  options.minimizer_type = ceres::TRUST_REGION;
-  options.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
-  options.linear_solver_type = ceres::DENSE_QR;
-  options.num_threads = 1;
-  options.max_num_iterations = max_iterations;
-  options.function_tolerance = 1e-10;
-  options.gradient_tolerance = 1e-12;
-  options.parameter_tolerance = 1e-9;
-  options.logging_type = ceres::SILENT;
-  options.minimizer_progress_to_stdout = false;
+  DifferencedValues mapping;
+  mapping.slots = free;
+  mapping.value_at = [&p, &free](std::size_t j, double at) { return p.value_at(free[j], at); };
+  mapping.taken = [](std::size_t, float from, float to) {
+    return std::log(static_cast<double>(to) / static_cast<double>(from));
+  };
+  mapping.step = [&p, &free](std::size_t j, double at) { return at + kStep > p.x_high(free[j]) ? -kStep : kStep; };
+  mapping.residuals = [&p, shape](std::span<const float> v, std::span<double> r) {
+    p.objective.evaluate(v, r);
+    weigh(shape, r);
+  };
+  ForwardDifferenceCost cost(std::move(mapping), values, p.objective.notes());
   // A step that leaves the bounds is projected back onto them as it is; the
   // projected line search that Ceres can run instead costs many more
   // evaluations for no better minimum on these problems.
-  options.max_num_line_search_step_size_iterations = 0;
-  ceres::Solver::Summary summary;
-  ceres::Solve(options, &problem, &summary);
-  p.stats.iterations += summary.num_successful_steps + summary.num_unsuccessful_steps;
-  for (std::size_t j = 0; j < free.size(); ++j) values[free[j]] = p.value_at(free[j], x[j]);
+  SolveLimits limits;
+  limits.max_iterations = max_iterations;
+  limits.function_tolerance = 1e-10;
+  limits.gradient_tolerance = 1e-12;
+  limits.parameter_tolerance = 1e-9;
+  limits.line_search_at_bounds = false;
+  p.stats.iterations += solve_bounded(cost, x, lower, upper, limits);
+  for (std::size_t j = 0; j < n; ++j) values[free[j]] = p.value_at(free[j], x[j]);
 }
 
-// A deterministic number in [-1, 1) from two integers (splitmix64).
+// A deterministic number in [-1, 1) from two integers (the SplitMix64
+// finalizer of their combination).
 double spread(std::uint64_t restart, std::uint64_t j) {
-  std::uint64_t z = restart * 0x9E3779B97F4A7C15ull + j * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
+  const std::uint64_t z =
+      splitmix64_mix(restart * kSplitMixGamma + j * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull);
   return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 
@@ -381,17 +322,11 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   }
   for (std::size_t j = 0; j < settings.values.size(); ++j) {
     const VariedValue& v = settings.values[j];
-    if (per_hole(v.record) && (v.hole < 0 || v.hole >= d.NTROU)) {
-      throw TuneError("there is no hole " + std::to_string(hole_number(v)) + " (the description has " +
-                      std::to_string(d.NTROU > 0 ? d.NTROU : 0) + " holes)");
-    }
+    check_varied_value(d, settings.values, j, "varied");
     const float value = value_of(d, v);
     if (!(value > 0.0f) || !std::isfinite(value)) {
       throw TuneError(value_name(v) + " = " + float_text(value) +
                       " cannot be varied (a varied value must be a positive number)");
-    }
-    for (std::size_t k = 0; k < j; ++k) {
-      if (same_value(settings.values[k], v)) throw TuneError(value_name(v) + " is to be varied twice");
     }
     if (!settings.limits.empty()) {
       const ValueLimits& l = settings.limits[j];

@@ -24,6 +24,10 @@ namespace vrl {
 class TuneError : public Error {
  public:
   explicit TuneError(const std::string& message) : Error(Fault::kTune, message) {}
+  // A fault of an input read from a stream (the calibration's measured
+  // notes): "stream, line N: message", line <= 0 leaving the line out.
+  TuneError(const std::string& stream, int line, const std::string& message)
+      : Error(Fault::kTune, stream, line, message) {}
 };
 
 // The real values the tuner and the calibration may change, by their

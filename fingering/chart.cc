@@ -1,0 +1,335 @@
+// The chart of the fingering search: the path through the degrees, one
+// fingering each, that keeps within the changed holes allowed between
+// neighbouring degrees, the least notes without a mode first, then the
+// least sum of |cents|.
+#include "fingering/chart.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "fingering/search.h"
+#include "vrl/error.h"
+
+namespace vrl {
+
+namespace {
+
+// Up to this many free holes the chart runs over every row at once.
+constexpr std::size_t kFewFreeHoles = 12;
+// Above, the fingerings of each degree taken first before every row is.
+constexpr std::size_t kMostTakenFirst = 1024;
+
+// A note's cost in the chart: |cents|, and a note without a mode more
+// than any note with one, so that the costs follow the ranking.
+constexpr double kNoModeCost = std::numeric_limits<double>::max();
+constexpr double kUnreached = std::numeric_limits<double>::infinity();
+
+double cost(const Evaluated& e) { return no_mode(e) ? kNoModeCost : std::fabs(static_cast<double>(e.cents)); }
+
+// A path's sum: the notes without a mode, then the sum of |cents| of the
+// others; fewer notes without a mode first.
+struct PathSum {
+  long no_mode = 0;
+  double cents = 0.0;
+
+  PathSum plus(double c) const {
+    return c == kNoModeCost ? PathSum{no_mode + 1, cents} : PathSum{no_mode, cents + c};
+  }
+  bool operator<(const PathSum& o) const { return no_mode != o.no_mode ? no_mode < o.no_mode : cents < o.cents; }
+  bool operator==(const PathSum& o) const = default;
+};
+
+
+Error no_chart(int limit) {
+  return Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit) +
+                                    (limit == 1 ? " changed hole" : " changed holes") +
+                                    " between neighbouring degrees");
+}
+
+// Over every row of the free holes (a row's key: bit j for free hole j
+// closed), v[x] becomes the least v[y] of the rows y within `radius`
+// changes of x, by `less`: `radius` steps of one change each.
+template <typename T, typename Less>
+void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scratch, const Less& less) {
+  if (radius >= bits) {
+    T least = v[0];
+    for (const T& t : v) least = less(t, least) ? t : least;
+    std::fill(v.begin(), v.end(), least);
+    return;
+  }
+  for (int step = 0; step < radius; ++step) {
+    scratch = v;
+    for (int j = 0; j < bits; ++j) {
+      const std::size_t bit = std::size_t{1} << j;
+      for (std::size_t x = 0; x < v.size(); ++x) {
+        if (less(v[x ^ bit], scratch[x])) scratch[x] = v[x ^ bit];
+      }
+    }
+    v.swap(scratch);
+  }
+}
+
+// The chart under max_open_changes when the free holes are few enough for
+// every row of them to have a place (see search_fingerings): the dynamic
+// programming runs over every row at once, a row not tried at a degree
+// unreachable there. The position in order[k] of each degree's pick.
+std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long>>& order,
+                                              const std::vector<std::vector<Evaluated>>& found,
+                                              const std::vector<FingeringSpace>& spaces, const std::vector<int>& free,
+                                              int limit) {
+  const std::size_t degrees = order.size();
+  if (degrees == 0) return {};
+  const int bits = static_cast<int>(free.size());
+  const std::size_t rows = std::size_t{1} << bits;
+  constexpr std::int32_t kAbsent = -1;
+  std::vector<std::vector<std::int32_t>> position(degrees, std::vector<std::int32_t>(rows, kAbsent));
+  std::vector<std::vector<std::uint32_t>> key_at(degrees);
+  std::vector<std::vector<double>> costs(degrees, std::vector<double>(rows, kUnreached));
+  for (std::size_t k = 0; k < degrees; ++k) {
+    key_at[k].resize(order[k].size());
+    for (std::size_t p = 0; p < order[k].size(); ++p) {
+      const std::vector<int> row = spaces[k].row(order[k][p]);
+      std::uint32_t key = 0;
+      for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
+      key_at[k][p] = key;
+      position[k][key] = static_cast<std::int32_t>(p);
+      costs[k][key] = cost(found[k][static_cast<std::size_t>(order[k][p])]);
+    }
+  }
+
+  // The least largest cost of a path to each row of each degree.
+  std::vector<double> reach = costs[0], scratch;
+  for (std::size_t k = 1; k < degrees; ++k) {
+    least_within(reach, bits, limit, scratch, std::less<double>());
+    for (std::size_t x = 0; x < rows; ++x) {
+      reach[x] = costs[k][x] == kUnreached || reach[x] == kUnreached ? kUnreached : std::max(reach[x], costs[k][x]);
+    }
+  }
+  const double worst = *std::min_element(reach.begin(), reach.end());
+  if (worst == kUnreached) throw no_chart(limit);
+
+  // Through the rows of cost at most worst: the least sum, ties to the
+  // best ranks from the last degree back (the smaller position first).
+  struct Best {
+    PathSum sum;
+    std::int32_t position;
+  };
+  const Best none{{std::numeric_limits<long>::max(), kUnreached}, std::numeric_limits<std::int32_t>::max()};
+  const auto less = [](const Best& a, const Best& b) {
+    return a.sum < b.sum || (a.sum == b.sum && a.position < b.position);
+  };
+  std::vector<std::vector<std::int32_t>> from(degrees);
+  std::vector<Best> best(rows, none), best_scratch;
+  for (std::size_t x = 0; x < rows; ++x) {
+    if (costs[0][x] <= worst) best[x] = {PathSum{}.plus(costs[0][x]), position[0][x]};
+  }
+  for (std::size_t k = 1; k < degrees; ++k) {
+    least_within(best, bits, limit, best_scratch, less);
+    from[k].assign(rows, kAbsent);
+    for (std::size_t x = 0; x < rows; ++x) {
+      if (costs[k][x] <= worst && !(best[x].sum == none.sum)) {
+        from[k][x] = best[x].position;
+        best[x] = {best[x].sum.plus(costs[k][x]), position[k][x]};
+      } else {
+        best[x] = none;
+      }
+    }
+  }
+  std::vector<std::size_t> picks(degrees, 0);
+  picks[degrees - 1] = static_cast<std::size_t>(std::min_element(best.begin(), best.end(), less)->position);
+  for (std::size_t k = degrees - 1; k > 0; --k) {
+    picks[k - 1] = static_cast<std::size_t>(from[k][key_at[k][picks[k]]]);
+  }
+  return picks;
+}
+
+// The chart under max_open_changes among rows that differ in more holes
+// than every row of them can have a place: see search_fingerings. order[k] holds
+// degree k's fingerings in rank order. The paths are looked for among the
+// first fingerings of each degree, more of them each time, until no
+// fingering left out could lie on the best path: every one left out costs
+// more than the largest cost of a path found. The rows differ only at the
+// free holes; each is kept as the bits of those holes.
+class ChartPath {
+ public:
+  ChartPath(const std::vector<std::vector<long>>& order, const std::vector<std::vector<Evaluated>>& found,
+            const std::vector<FingeringSpace>& spaces, const std::vector<int>& free, int limit)
+      : order_(order), found_(found), spaces_(spaces), free_(free), limit_(limit),
+        words_(std::max<std::size_t>(1, (free.size() + 63) / 64)) {
+    long n = 0;
+    for (int k = 0; k <= limit && k <= static_cast<int>(free.size()); ++k) {
+      long c = 1;
+      for (int j = 1; j <= k && c <= kMaxFingeringsPerDegree; ++j) c = c * (static_cast<long>(free.size()) - k + j) / j;
+      n += c;
+      if (n > kMaxFingeringsPerDegree) break;
+    }
+    neighbours_ = n;
+  }
+
+  // The position in order[k] of the fingering chosen for each degree.
+  // Nothing when the fingerings taken would grow beyond up_to before the
+  // path is sure.
+  std::optional<std::vector<std::size_t>> choose(std::size_t up_to = std::numeric_limits<std::size_t>::max()) {
+    std::size_t most = 0;
+    for (const std::vector<long>& o : order_) most = std::max(most, o.size());
+    for (std::size_t c = 64;; c *= 4) {
+      const std::size_t taken = std::min(c, most);
+      take(taken);
+      const double worst = bottleneck();
+      bool exact = true;
+      for (std::size_t k = 0; k < order_.size(); ++k) {
+        if (order_[k].size() > taken && !(cost_at(k, taken) > worst)) exact = false;
+      }
+      if (std::isfinite(worst) && (exact || taken == most)) return least_sum(worst);
+      if (taken == most) throw no_chart(limit_);
+      if (c * 4 > up_to) return std::nullopt;
+    }
+  }
+
+ private:
+  double cost_at(std::size_t k, std::size_t position) const {
+    return cost(found_[k][static_cast<std::size_t>(order_[k][position])]);
+  }
+
+  void take(std::size_t c) {
+    keys_.assign(order_.size(), {});
+    index_.assign(order_.size(), {});
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      const std::size_t n = std::min(c, order_[k].size());
+      keys_[k].assign(n * words_, 0);
+      for (std::size_t p = 0; p < n; ++p) {
+        const std::vector<int> row = spaces_[k].row(order_[k][p]);
+        for (std::size_t j = 0; j < free_.size(); ++j) {
+          if (row[static_cast<std::size_t>(free_[j])] != 0) keys_[k][p * words_ + j / 64] |= 1ULL << (j % 64);
+        }
+        if (words_ == 1) index_[k].emplace(keys_[k][p], p);
+      }
+    }
+  }
+
+  std::size_t size(std::size_t k) const { return keys_[k].size() / words_; }
+
+  // Calls visit(a) for every fingering a taken at degree k-1 within the
+  // limit of the fingering b taken at degree k: by trying every one, or,
+  // when fewer, every row that near b.
+  template <typename Visit>
+  void predecessors(std::size_t k, std::size_t b, const Visit& visit) const {
+    const std::uint64_t* kb = &keys_[k][b * words_];
+    if (words_ == 1 && neighbours_ < static_cast<long>(size(k - 1))) {
+      const auto flip = [&](const auto& self, std::uint64_t key, std::size_t from, int left) -> void {
+        if (const auto it = index_[k - 1].find(key); it != index_[k - 1].end()) visit(it->second);
+        for (std::size_t j = from; left > 0 && j < free_.size(); ++j) self(self, key ^ (1ULL << j), j + 1, left - 1);
+      };
+      flip(flip, kb[0], 0, limit_);
+      return;
+    }
+    for (std::size_t a = 0; a < size(k - 1); ++a) {
+      const std::uint64_t* ka = &keys_[k - 1][a * words_];
+      int n = 0;
+      for (std::size_t w = 0; w < words_ && n <= limit_; ++w) n += std::popcount(ka[w] ^ kb[w]);
+      if (n <= limit_) visit(a);
+    }
+  }
+
+  // The smallest largest cost of a path through the fingerings taken.
+  double bottleneck() const {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> prev, cur;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      cur.assign(size(k), inf);
+      for (std::size_t b = 0; b < size(k); ++b) {
+        double reach = k == 0 ? 0.0 : inf;
+        if (k > 0) predecessors(k, b, [&](std::size_t a) { reach = std::min(reach, prev[a]); });
+        if (std::isfinite(reach)) cur[b] = std::max(reach, cost_at(k, b));
+      }
+      prev.swap(cur);
+    }
+    double worst = inf;
+    for (double v : prev) worst = std::min(worst, v);
+    return keys_.empty() ? 0.0 : worst;
+  }
+
+  // Through the fingerings of cost at most worst: the least sum, ties to
+  // the best ranks from the last degree back.
+  std::vector<std::size_t> least_sum(double worst) const {
+    const std::size_t degrees = keys_.size();
+    const PathSum none{std::numeric_limits<long>::max(), kUnreached};
+    std::vector<std::vector<PathSum>> sum(degrees);
+    std::vector<std::vector<std::size_t>> from(degrees);
+    for (std::size_t k = 0; k < degrees; ++k) {
+      sum[k].assign(size(k), none);
+      from[k].assign(size(k), 0);
+      for (std::size_t b = 0; b < size(k); ++b) {
+        const double c = cost_at(k, b);
+        if (c > worst) continue;
+        if (k == 0) {
+          sum[k][b] = PathSum{}.plus(c);
+          continue;
+        }
+        bool reached = false;
+        predecessors(k, b, [&](std::size_t a) {
+          if (sum[k - 1][a] == none) return;
+          const PathSum s = sum[k - 1][a].plus(c);
+          if (!reached || s < sum[k][b] || (s == sum[k][b] && a < from[k][b])) {
+            sum[k][b] = s;
+            from[k][b] = a;
+            reached = true;
+          }
+        });
+      }
+    }
+    std::vector<std::size_t> picks(degrees, 0);
+    if (degrees == 0) return picks;
+    PathSum best = none;
+    for (std::size_t b = 0; b < sum[degrees - 1].size(); ++b) {
+      if (sum[degrees - 1][b] < best) {
+        best = sum[degrees - 1][b];
+        picks[degrees - 1] = b;
+      }
+    }
+    for (std::size_t k = degrees - 1; k > 0; --k) picks[k - 1] = from[k][picks[k]];
+    return picks;
+  }
+
+  const std::vector<std::vector<long>>& order_;
+  const std::vector<std::vector<Evaluated>>& found_;
+  const std::vector<FingeringSpace>& spaces_;
+  const std::vector<int>& free_;
+  int limit_;
+  std::size_t words_;
+  long neighbours_ = 0;  // rows within the limit of one row
+  std::vector<std::vector<std::uint64_t>> keys_;  // per degree, words_ per fingering taken
+  std::vector<std::unordered_map<std::uint64_t, std::size_t>> index_;  // per degree: position of each key (one word)
+};
+
+}  // namespace
+
+int hamming(const std::vector<int>& a, const std::vector<int>& b) {
+  int n = 0;
+  for (std::size_t h = 0; h < a.size(); ++h) n += (a[h] == 0) != (b[h] == 0) ? 1 : 0;
+  return n;
+}
+
+std::vector<std::size_t> choose_chart(const std::vector<std::vector<long>>& order,
+                                      const std::vector<std::vector<Evaluated>>& found,
+                                      const std::vector<FingeringSpace>& spaces, const std::vector<int>& free,
+                                      int changes, int max_open_changes) {
+  if (max_open_changes < 0) return std::vector<std::size_t>(found.size(), 0);
+  // Most charts are sure among the first fingerings of each degree; where
+  // they are not (a degree whose every fingering lies far off or finds no
+  // mode), and with few rows, every row at once.
+  ChartPath path(order, found, spaces, free, max_open_changes);
+  if (changes >= 0) return *path.choose();
+  if (free.size() <= kFewFreeHoles) return chart_over_every_row(order, found, spaces, free, max_open_changes);
+  if (std::optional<std::vector<std::size_t>> sure = path.choose(kMostTakenFirst)) return std::move(*sure);
+  return chart_over_every_row(order, found, spaces, free, max_open_changes);
+}
+
+}  // namespace vrl

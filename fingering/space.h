@@ -1,0 +1,79 @@
+// The fingerings one degree is tried with (its space) and how the search
+// ranks them once evaluated. Internal to the fingering search.
+#ifndef VRL_FINGERING_SPACE_H_
+#define VRL_FINGERING_SPACE_H_
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "vrl/model.h"
+
+namespace vrl {
+
+// The fingerings tried for one degree, numbered so that a smaller number
+// is a smaller row read as a binary number. Every fingering: the number's
+// bits are the free holes' codes, the first free hole the highest bit.
+// Limited to `changes`: each number is a set of at most `changes` free
+// holes whose state is turned over from the base row, the sets sorted in
+// the rows' order.
+class FingeringSpace {
+ public:
+  // base: the degree's row as 0 (open) and 1 (closed), the holes kept
+  // closed closed; free: the 0-based holes that may change, ascending;
+  // changes: negative for every fingering of the free holes. A space of
+  // more than kMaxFingeringsPerDegree fingerings only knows its count():
+  // the caller refuses it before any other use.
+  FingeringSpace(std::vector<int> base, std::vector<int> free, int changes);
+
+  long count() const { return count_; }
+
+  // Writes fingering i into row (holes 0 to NTROU-1).
+  void fill(long i, FingeringRow& row) const;
+
+  // Fingering i as one code per hole.
+  std::vector<int> row(long i) const;
+
+  // The number of a row, or -1 when it is not among the fingerings tried.
+  long find(const std::vector<int>& row) const;
+
+ private:
+  static long combinations(long n, int k);
+  int width() const { return changes_ > 1 ? changes_ : 1; }
+  const std::uint8_t* set(long i) const {
+    return flips_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(width());
+  }
+  void add_sets(std::vector<std::uint8_t>& chosen, std::size_t from, int limit);
+  bool row_less(long a, long b) const;
+
+  std::vector<int> base_;
+  std::vector<int> free_;
+  int changes_;
+  long count_ = 0;
+  long unchanged_ = 0;  // the number of the base row itself
+  std::vector<std::uint8_t> flips_;
+};
+
+// One fingering as it sounds: its angular frequency and its cents against
+// the degree's target, both NaN when it finds no mode.
+struct Evaluated {
+  float OTUBE;
+  float cents;
+};
+
+inline bool no_mode(const Evaluated& e) { return !std::isfinite(e.cents); }
+
+// The ranking: with a mode before without, then |cents|; false on a tie.
+inline bool ranks_before(const Evaluated& a, const Evaluated& b) {
+  if (no_mode(a) != no_mode(b)) return !no_mode(a);
+  if (no_mode(a)) return false;
+  return std::fabs(a.cents) < std::fabs(b.cents);
+}
+
+// The numbers of found's fingerings in rank order, a tie to the smaller
+// number (the smaller row).
+std::vector<long> rank_order(const std::vector<Evaluated>& found);
+
+}  // namespace vrl
+
+#endif  // VRL_FINGERING_SPACE_H_
