@@ -800,13 +800,13 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   t.description = py::cast(std::move(tuned));
   return t;
 }
-#endif
 
 py::list notes_list(const std::vector<vrl::NoteResult>& notes) {
   py::list list;
   for (const vrl::NoteResult& n : notes) list.append(py::cast(n));
   return list;
 }
+#endif
 
 }  // namespace
 
