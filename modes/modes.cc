@@ -6,18 +6,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "modes/zero.h"
 #include "vrl/model.h"
 
 namespace vrl {
 
 namespace {
-
-// +1 or -1 for a value of that sign; the running sign for zero or a NaN.
-int sign_of(float value, int running) {
-  if (value > 0.0f) return 1;
-  if (value < 0.0f) return -1;
-  return running;
-}
 
 // The zero of the straight line through two points, as zero.h places it.
 float interpolate(float x0, float y0, float x1, float y1) {
@@ -29,14 +23,14 @@ float interpolate(float x0, float y0, float x1, float y1) {
 // A zero between a and b, whose reactances have opposite signs, one of
 // them a side of the pole: bisection down to adjacent floats.
 float bisect(float a, float fa, float b, float fb, const ReactanceAt& react) {
-  const int sa = sign_of(fa, 0);
+  const int sa = sample_sign(fa, 0);
   for (int step = 0; step < 64; ++step) {
     const float mid = static_cast<float>((static_cast<double>(a) + static_cast<double>(b)) * 0.5);
     if (!(mid > a && mid < b)) break;
     const float fm = react(mid);
     if (fm == 0.0f) return mid;
     if (std::isnan(fm)) break;
-    if (sign_of(fm, 0) == sa) {
+    if (sample_sign(fm, 0) == sa) {
       a = mid;
       fa = fm;
     } else {
@@ -88,7 +82,7 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
 
   int running = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int sign = sign_of(points[i].y, running);
+    const int sign = sample_sign(points[i].y, running);
     if (running != 0 && sign != running) {
       const Point& a = points[i - 1];
       const Point& b = points[i];

@@ -9,17 +9,11 @@
 
 namespace vrl {
 
-namespace {
-
-// +1 or -1 for a sample of that sign; the running sign for an exactly zero
-// sample or a NaN.
-int sign_of(float value, int running) {
+int sample_sign(float value, int running) {
   if (value > 0.0f) return 1;
   if (value < 0.0f) return -1;
   return running;
 }
-
-}  // namespace
 
 void zero(int N, std::span<const float> AB, std::span<const float> ORD,
           int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream* con) {
@@ -30,13 +24,13 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD,
     ZPOS[k] = 0.0f;
   }
 
-  if (N >= 1) ISIGNE = sign_of(ORD[0], ISIGNE);
+  if (N >= 1) ISIGNE = sample_sign(ORD[0], ISIGNE);
 
   int NCHG = 0;
   for (int I = 2; I <= N; ++I) {
     const float before = ORD[static_cast<std::size_t>(I - 2)];
     const float here = ORD[static_cast<std::size_t>(I - 1)];
-    const int sign = sign_of(here, ISIGNE);
+    const int sign = sample_sign(here, ISIGNE);
     // Changes past the first kMaxZeros are not recorded; the running sign
     // still follows every sample.
     if (ISIGNE * sign <= 0 && NCHG < kMaxZeros) {

@@ -8,6 +8,10 @@
 
 namespace vrl {
 
+// +1 or -1 for a sample of that sign; the running sign for an exactly zero
+// sample or a NaN, which has no sign of its own.
+int sample_sign(float value, int running);
+
 // Finds the sign changes of the curve (AB[k], ORD[k]), k = 0..N-1, and
 // returns the ones that are zeros rather than poles.
 //

@@ -36,6 +36,19 @@ ToleranceSettings settings_for(const Description& d, std::string_view spreads, l
   return s;
 }
 
+// Instrument i of a study drawn again outside it: each value at its
+// nominal plus its sigma times the study's draw.
+Description drawn_instrument(const Description& d, const ToleranceSettings& s, long i) {
+  Description drawn = d;
+  for (std::size_t j = 0; j < s.values.size(); ++j) {
+    const ToleranceValue& v = s.values[j];
+    set_value(drawn, v.value,
+              static_cast<float>(static_cast<double>(v.nominal) +
+                                 static_cast<double>(v.sigma) * tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
+  }
+  return drawn;
+}
+
 bool same(const ToleranceResult& a, const ToleranceResult& b) {
   if (a.within_all != b.within_all || a.notes.size() != b.notes.size()) return false;
   for (std::size_t k = 0; k < a.notes.size(); ++k) {
@@ -124,15 +137,8 @@ TEST(Tolerance, ShareWithinTenCents) {
   const ToleranceResult r = tolerance_study(tuned, spread);
   long within = 0;
   for (long i = 0; i < 60; ++i) {
-    Description drawn = tuned;
-    for (std::size_t j = 0; j < spread.values.size(); ++j) {
-      const ToleranceValue& v = spread.values[j];
-      set_value(drawn, v.value,
-                static_cast<float>(static_cast<double>(v.nominal) +
-                                   static_cast<double>(v.sigma) * tolerance_draw(7, static_cast<std::uint64_t>(i), j)));
-    }
     bool all = true;
-    const std::vector<NoteResult> notes_drawn = evaluate(drawn, 0, {});
+    const std::vector<NoteResult> notes_drawn = evaluate(drawn_instrument(tuned, spread, i), 0, {});
     for (std::size_t k = 0; k < notes_drawn.size(); ++k) {
       all = all && (near[k].weight == 0.0f || std::fabs(notes_drawn[k].CENTS) <= kToleranceCents);
     }
@@ -166,15 +172,7 @@ TEST(Tolerance, ShareAroundTheDesignsOwnPitch) {
   std::vector<long> near(r.notes.size(), 0);
   long all_near = 0;
   for (long i = 0; i < 80; ++i) {
-    Description drawn = d;
-    for (std::size_t j = 0; j < s.values.size(); ++j) {
-      const ToleranceValue& v = s.values[j];
-      set_value(drawn, v.value,
-                static_cast<float>(static_cast<double>(v.nominal) +
-                                   static_cast<double>(v.sigma) *
-                                       tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
-    }
-    std::vector<NoteResult> notes = evaluate(drawn, 0, {});
+    std::vector<NoteResult> notes = evaluate(drawn_instrument(d, s, i), 0, {});
     apply_targets(notes, s.targets);
     bool all = true;
     for (std::size_t k = 0; k < notes.size(); ++k) {
@@ -256,15 +254,7 @@ TEST(Tolerance, FiguresAreThoseOfTheSamples) {
     const ToleranceResult r = tolerance_study(d, s);
     std::vector<std::vector<double>> cents(r.notes.size());
     for (long i = 0; i < samples; ++i) {
-      Description drawn = d;
-      for (std::size_t j = 0; j < s.values.size(); ++j) {
-        const ToleranceValue& v = s.values[j];
-        set_value(drawn, v.value,
-                  static_cast<float>(static_cast<double>(v.nominal) +
-                                     static_cast<double>(v.sigma) *
-                                         tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
-      }
-      const std::vector<NoteResult> notes = evaluate(drawn, 0, {});
+      const std::vector<NoteResult> notes = evaluate(drawn_instrument(d, s, i), 0, {});
       for (std::size_t k = 0; k < notes.size(); ++k) cents[k].push_back(objective_cents(notes[k].CENTS));
     }
     for (std::size_t k = 0; k < r.notes.size(); ++k) {
