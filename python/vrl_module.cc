@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "description/plausibility.h"
+#include "request/request.h"
 #include "base/parallel.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
@@ -104,7 +105,7 @@ constexpr PythonWord kPythonWords[] = {
     {"--objective", "objective"},       {"--restarts", "restarts"},         {"--targets", "targets"},
     {"--degree", "degree"},             {"--drills", "drills"},             {"--bound", "bounds"},
     {"--holes", "holes"},               {"--range", "range"},               {"--tonic", "tonic"},
-    {"--force", "force=True"},          {"--unit", "unit"},                 {"--vary", "vary"},
+    {"--unit", "unit"},                 {"--vary", "vary"},
 };
 
 // text with each option named as its keyword argument. An option counts
@@ -775,18 +776,24 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
                             : vrl::parse_positive("--max-diameter", number_text(a.max_diameter, "max_diameter"));
   const std::vector<vrl::BoundRequest> bounds = bounds_of(a.bounds);
   settings.drills = drills_of(a.drills, t.unit, t.drills);
-  const vrl::TargetPlan plan = target_plan(a.targets, a.temperament, a.tonic);
-  if (has_targets(plan)) settings.targets = vrl::resolve_targets(plan, p.d);
-  t.targets = vrl::targets_text(plan, p.d);
-
-  // A description that no vessel flute has is not fitted unless forced.
-  const std::vector<vrl::PlausibilityWarning> found =
-      warnings_of(p, {vrl::mm_per_unit(t.unit) / 1000.0, vrl::unit_name(t.unit)});
-  for (const vrl::PlausibilityWarning& w : found) t.warnings.push_back(vrl::warning_line(p.source->name, w));
-  if (!t.warnings.empty() && !a.force) {
-    throw vrl::TuneError(p.source->name + ": " + std::to_string(t.warnings.size()) + " implausible value" +
-                         (t.warnings.size() == 1 ? "" : "s") + ", not fitted (force=True fits it anyway)");
+  // vrl-tune's request path: a description that no vessel flute has is
+  // not fitted unless forced.
+  vrl::Request asked;
+  asked.text = checked_text(p);
+  asked.name = p.source->name;
+  asked.description = &p.d;
+  asked.plan = target_plan(a.targets, a.temperament, a.tonic);
+  asked.unit = t.unit;
+  asked.force = a.force;
+  asked.compute = vrl::Compute::kFit;
+  asked.fields = {"strict=True", "force=True"};
+  {
+    py::gil_scoped_release release;
+    vrl::Prepared prepared = vrl::prepare(asked);
+    settings.targets = std::move(prepared.targets);
+    t.warnings = std::move(prepared.warnings);
   }
+  t.targets = vrl::targets_text(asked.plan, p.d);
   settings.values = vrl::varied_values(request, p.d);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, t.unit);
   t.range = settings.range;

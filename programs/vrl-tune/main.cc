@@ -55,7 +55,8 @@
 #include "tuner/tolerance.h"
 #include "render/tolerance_report.h"
 #include "tuner/tuning.h"
-#include "description/plausibility.h"
+#include "request/fit.h"
+#include "request/request.h"
 #include "vrl/targets.h"
 
 #ifndef VRL_VERSION
@@ -67,25 +68,22 @@ namespace {
 namespace fs = std::filesystem;
 
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// The tuned text, read back as the plain program reads it, must hold the
-// values found and give the cents the fit ends with; anything else is a
-// fault of this program, never written out.
-void check_written(const std::string& tuned_text, const std::string& name, const vrl::TuneResult& result,
-                   const std::vector<vrl::DegreeTarget>& targets) {
-  std::istringstream written(tuned_text);
-  const vrl::Description reread = vrl::load_description(written, name);
-  for (std::size_t j = 0; j < result.varied.size(); ++j) {
-    if (!same_bits(vrl::value_of(reread, result.varied[j]), result.found[j])) {
-      throw vrl::TuneError("internal error: " + vrl::value_name(result.varied[j]) +
-                           " does not read back as the value found");
-    }
-  }
-  const std::vector<vrl::NoteResult> after = targets.empty() ? vrl::evaluate(reread) : vrl::evaluate(reread, targets);
-  bool same = after.size() == result.after.size();
-  for (std::size_t k = 0; same && k < after.size(); ++k) same = same_bits(after[k].CENTS, result.after[k].CENTS);
-  if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
+// The request of the description named by --input: its text read whole,
+// the plan, the unit, --strict and --force, the warnings printed as they
+// are found.
+vrl::Request program_request(const vrl::TuneOptions& o, const vrl::TargetPlan& plan, vrl::LengthUnit unit,
+                             vrl::Compute compute) {
+  vrl::Request r;
+  r.text = vrl::read_input_file(o.input);
+  r.name = o.input;
+  r.plan = plan;
+  r.unit = unit;
+  r.strict = o.target.strict;
+  r.force = o.force;
+  r.compute = compute;
+  r.fields = {"--strict", "--force"};
+  r.on_warning = [](const std::string& w) { std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n"; };
+  return r;
 }
 
 // A whole number of an option within [low, high].
@@ -201,24 +199,13 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan targets_plan = vrl::target_plan(o.target);
 
-  const std::string text = vrl::read_input_file(o.input);
-  std::istringstream in(text);
-  const vrl::Description d = vrl::load_description(in, o.input);
-  std::vector<vrl::DegreeTarget> targets;
-  if (targets_plan.file || targets_plan.temperament != nullptr) targets = vrl::resolve_targets(targets_plan, d);
-  vrl::check_description(d);
-  const vrl::EvaluationOptions keep{nullptr, o.html.has_value()};
-  std::vector<vrl::NoteResult> notes = targets.empty() ? vrl::evaluate(d, 0, keep) : vrl::evaluate(d, targets, 0, keep);
-  std::vector<std::string> warnings;
-  for (const vrl::PlausibilityWarning& w :
-       vrl::plausibility_warnings(d, text, notes, {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
-    warnings.push_back(vrl::warning_line(o.input, w));
-  }
-  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.target.strict || !o.force)) {
-    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
-                         (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
-  }
+  vrl::Request request = program_request(o, targets_plan, unit, vrl::Compute::kStudy);
+  request.keep_sweep = o.html.has_value();
+  vrl::Prepared prepared = vrl::prepare(request);
+  const vrl::Description& d = prepared.d;
+  std::vector<vrl::DegreeTarget>& targets = prepared.targets;
+  const std::vector<vrl::NoteResult>& notes = prepared.notes;
+  const std::vector<std::string>& warnings = prepared.warnings;
   const bool with_targets = !targets.empty();
   check_study_before_fit(plan, d, o.input, unit);
   const vrl::ToleranceResult result = run_study(plan, d, o.input, std::move(targets), unit, o.quiet);
@@ -284,25 +271,10 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (study != nullptr) check_study_before_fit(*study, original, o.input, unit);
   const vrl::CalibrationResult result = vrl::calibrate(original, settings);
 
-  vrl::Description calibrated = original;
-  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(calibrated, result.varied[j], result.found[j]);
-  const std::string calibrated_text = vrl::rewrite_description(text, original, calibrated);
-  // Read back as the plain program reads it, the text must hold the values
-  // found and sound the frequencies shown.
-  {
-    std::istringstream written(calibrated_text);
-    const vrl::Description reread = vrl::load_description(written, o.output);
-    const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, 0, {});
-    bool same = true;
-    for (std::size_t j = 0; j < result.varied.size(); ++j) {
-      same = same && same_bits(vrl::value_of(reread, result.varied[j]), result.found[j]);
-    }
-    for (std::size_t k = 0; k < result.measured.size(); ++k) {
-      same = same && same_bits(after[static_cast<std::size_t>(result.measured[k].degree - 1)].sounding_hz(),
-                               result.after_hz[k]);
-    }
-    if (!same) throw vrl::TuneError("internal error: the calibrated description does not sound as the fit");
-  }
+  const vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
+  const vrl::Description& calibrated = written.d;
+  const std::string& calibrated_text = written.text;
+  vrl::check_calibrated(calibrated_text, o.output, result);
 
   // The study of the calibrated description: the model of the instrument
   // as built, made again with the errors given.
@@ -391,34 +363,23 @@ int run(const vrl::TuneOptions& o) {
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
 
-  const std::string text = vrl::read_input_file(o.input);
-  std::istringstream in(text);
-  const vrl::Description original = vrl::load_description(in, o.input);
-  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, original);
-
   // A description that no vessel flute has is not fitted unless forced: a
   // fit of sizes in the wrong unit is confidently wrong.
-  std::vector<std::string> warnings;
-  vrl::check_description(original);
-  for (const vrl::PlausibilityWarning& w :
-       vrl::plausibility_warnings(original, text, vrl::evaluate(original, settings.targets),
-                                  {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
-    warnings.push_back(vrl::warning_line(o.input, w));
-  }
-  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.target.strict || !o.force)) {
-    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
-                         (o.target.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
-  }
+  const vrl::Request asked = program_request(o, plan, unit, vrl::Compute::kFit);
+  const vrl::Prepared prepared = vrl::prepare(asked);
+  const vrl::Description& original = prepared.d;
+  const std::string& text = asked.text;
+  settings.targets = prepared.targets;
+  const std::vector<std::string>& warnings = prepared.warnings;
   settings.values = vrl::varied_values(request, original);
   settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
   if (study) check_study_before_fit(*study, original, o.input, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
-  vrl::Description tuned = original;
-  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
-  const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
-  check_written(tuned_text, o.output, result, settings.targets);
+  const vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
+  const vrl::Description& tuned = written.d;
+  const std::string& tuned_text = written.text;
+  vrl::check_tuned(tuned_text, o.output, result, settings.targets);
 
   // The study of the tuned description, against the targets of the fit.
   std::optional<vrl::ToleranceResult> spread;

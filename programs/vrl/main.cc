@@ -43,7 +43,7 @@
 #include "render/results.h"
 #include "engine/run.h"
 #include "base/errors.h"
-#include "description/plausibility.h"
+#include "request/request.h"
 #include "vrl/targets.h"
 
 namespace {
@@ -295,16 +295,13 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     vrl::EvaluationOptions every;
     every.aim_hz = settings.aim_hz;
     std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
-    const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
-    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, dat_text, all, read_in)) {
-      warnings.push_back(vrl::warning_line(o.input, w));
-      std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
-    }
-    if (o.target.strict && !warnings.empty()) {
-      end.fault = vrl::Error(vrl::Fault::kInvalid, o.input, 0,
-                             vrl::implausible_values(warnings.size()) + " (--strict: nothing written)");
-      return finish(end);
-    }
+    vrl::Request asked;
+    asked.name = o.input;
+    asked.strict = o.target.strict;
+    asked.fields = {"--strict", "--force"};
+    warnings = vrl::warning_lines(d, dat_text, all, unit, o.input);
+    for (const std::string& w : warnings) std::cerr << "vrl: warning: " << vrl::one_line(w) << '\n';
+    vrl::refuse_implausible(asked, warnings.size());
     if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
     // Where the report gives a pole for a note, the other outputs give the
     // note as it sounds; the maker is told which. (In the JSON each such
