@@ -1,4 +1,6 @@
-// The whole numbers the programs' options take.
+// The one parser of each kind of number the programs' options take: whole
+// numbers (optional, or one naming its option), and the length unit of
+// --unit. Every fault is an OptionError naming the option.
 //
 //   if (std::optional<long long> n = vrl::whole_number(" 12", 0, 1024)) ...  // 12
 //   "--threads: 'x' is not a whole number " + vrl::whole_number_range(0, 1024)
@@ -10,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "description/units.h"
+#include "programs/option_error.h"
+
 namespace vrl {
 
 // The whole number text writes (blanks around it allowed, a sign only
@@ -20,6 +25,14 @@ std::optional<long long> whole_number(std::string_view text, long long low,
 
 // The range as a message gives it: "from 0 to 1024".
 std::string whole_number_range(long long low, long long high);
+
+// The whole number of option within [low, high]; throws OptionError
+// ("--threads: \"x\" is not a whole number from 0 to 1024") otherwise.
+long long parse_whole(std::string_view option, std::string_view text, long long low, long long high);
+
+// "m", "cm", "mm", "in" (description/units.h). Throws OptionError naming
+// --unit on anything else.
+LengthUnit parse_unit(std::string_view text);
 
 }  // namespace vrl
 

@@ -54,7 +54,7 @@
 #include "tuner/tuning.h"
 #include "base/errors.h"
 #include "base/trim.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/tune.h"
 #endif
 

@@ -60,7 +60,9 @@ TEST(Request, RefusalNamesTheCallersFields) {
       EXPECT_EQ(e.stream(), "d.dat");
     }
     EXPECT_EQ(said, c.expected) << c.expected;
-    if (*c.expected != '\0') EXPECT_EQ(kind, c.kind) << c.expected;
+    if (*c.expected != '\0') {
+      EXPECT_EQ(kind, c.kind) << c.expected;
+    }
   }
 }
 

@@ -19,7 +19,7 @@
 #include "base/errors.h"
 #include "base/shortest.h"
 #include "tuner/tuning.h"
-#include "tuner/value_lists.h"
+#include "tuner/maker_units.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 

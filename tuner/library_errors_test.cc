@@ -9,7 +9,7 @@
 #include <string>
 
 #include "testing/tune_designs.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"

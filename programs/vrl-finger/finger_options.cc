@@ -54,8 +54,7 @@ CommandLineFiles named_files(const FingerOptions& o) {
 }
 
 LengthUnit length_unit(const FingerOptions& o) {
-  if (const std::optional<LengthUnit> unit = find_unit(o.unit)) return *unit;
-  throw FingerUsageError("--unit: " + quote_token(o.unit) + " is not a length unit (expected m, cm, mm or in)");
+  return parse_unit(o.unit);
 }
 
 FingeringSettings search_settings(const FingerOptions& o) {
@@ -69,12 +68,7 @@ FingeringSettings search_settings(const FingerOptions& o) {
 }
 
 int parse_count(std::string_view option, std::string_view text, int low, int high) {
-  const std::optional<long long> value = whole_number(text, low, high);
-  if (!value) {
-    throw FingerUsageError(std::string(option) + ": " + quote_token(text) + " is not a whole number " +
-                           whole_number_range(low, high));
-  }
-  return static_cast<int>(*value);
+  return static_cast<int>(parse_whole(option, text, low, high));
 }
 
 std::vector<int> parse_hole_list(std::string_view option, std::string_view text) {
@@ -82,7 +76,7 @@ std::vector<int> parse_hole_list(std::string_view option, std::string_view text)
   const auto hole = [&](std::string_view item) {
     const std::optional<long long> h = whole_number(item, 1, std::numeric_limits<int>::max());
     if (!h) {
-      throw FingerUsageError(std::string(option) + ": " + quote_token(item) + " in " + quote_token(text) +
+      throw OptionError(std::string(option) + ": " + quote_token(item) + " in " + quote_token(text) +
                              " is not a hole number (holes count from 1)");
     }
     return static_cast<int>(*h);
@@ -92,7 +86,7 @@ std::vector<int> parse_hole_list(std::string_view option, std::string_view text)
     const std::size_t comma = text.find(',', from);
     const std::string item = trim_blanks(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
     if (item.empty()) {
-      throw FingerUsageError(std::string(option) + ": empty entry in " + quote_token(text) +
+      throw OptionError(std::string(option) + ": empty entry in " + quote_token(text) +
                              " (expected hole numbers and ranges like 1,3-5)");
     }
     const std::size_t dash = item.find('-', 1);
@@ -101,7 +95,7 @@ std::vector<int> parse_hole_list(std::string_view option, std::string_view text)
     } else {
       const int first = hole(item.substr(0, dash));
       const int last = hole(item.substr(dash + 1));
-      if (last < first) throw FingerUsageError(std::string(option) + ": range " + quote_token(item) + " runs backwards");
+      if (last < first) throw OptionError(std::string(option) + ": range " + quote_token(item) + " runs backwards");
       for (int h = first; h <= last && h <= kMaxHoles; ++h) holes.push_back(h);
       if (last > kMaxHoles) holes.push_back(last);
     }

@@ -50,10 +50,10 @@ int run(const vrl::FingerOptions& o) {
   vrl::FingeringSettings settings = vrl::search_settings(o);
   const vrl::LengthUnit unit = vrl::length_unit(o);
   if (std::optional<std::string> problem = vrl::check_names(vrl::named_files(o))) {
-    throw vrl::FingerUsageError(*problem);
+    throw vrl::OptionError(*problem);
   }
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) {
-    throw vrl::FingerUsageError(*problem);
+    throw vrl::OptionError(*problem);
   }
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
   const bool with_targets = plan.file || plan.temperament != nullptr;
@@ -79,7 +79,7 @@ int run(const vrl::FingerOptions& o) {
 
   const int free_holes = original.NTROU - static_cast<int>(settings.keep_closed.size());
   if (settings.changes < 0 && free_holes > vrl::kMaxFullSearchHoles) {
-    throw vrl::FingerUsageError(o.input + " has " + std::to_string(original.NTROU) + " holes: every fingering is tried "
+    throw vrl::OptionError(o.input + " has " + std::to_string(original.NTROU) + " holes: every fingering is tried "
                                 "up to " + std::to_string(vrl::kMaxFullSearchHoles) +
                                 " holes that open and close; give --changes K to try the fingerings within K "
                                 "changes of each degree's row");
@@ -90,7 +90,7 @@ int run(const vrl::FingerOptions& o) {
   try {
     found = vrl::search_fingerings(original, settings);
   } catch (const vrl::Error& e) {
-    if (e.kind() == vrl::Fault::kUsage) throw vrl::FingerUsageError(e.what());
+    if (e.kind() == vrl::Fault::kUsage) throw vrl::OptionError(e.what());
     if (e.kind() == vrl::Fault::kInvalid && settings.changes >= 0) {
       throw vrl::Error(vrl::Fault::kInvalid, std::string(e.what()) + " (each degree tried only the fingerings within " +
                                                  std::to_string(settings.changes) +
@@ -146,12 +146,9 @@ int command_line_run(int argc, char** argv) {
   }
   try {
     return run(o);
-  } catch (const vrl::FingerUsageError& e) {
-    return vrl::usage_error("vrl-finger", e.what());
-  } catch (const vrl::Error& e) {
-    std::cerr << "vrl-finger: " << vrl::one_line(e.what()) << "\n";
+  } catch (const vrl::Error& e) {  // OptionError among them
+    return vrl::report_fault("vrl-finger", e);
   }
-  return 1;
 }
 
 }  // namespace

@@ -47,11 +47,12 @@
 #include "base/errors.h"
 #include "base/trim.h"
 #include "textio/free_form.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
 #include "render/calibration_report.h"
 #include "tuner/calibration.h"
+#include "programs/tolerance_options.h"
 #include "tuner/tolerance.h"
 #include "render/tolerance_report.h"
 #include "tuner/tuning.h"
@@ -86,13 +87,6 @@ vrl::Request program_request(const vrl::TuneOptions& o, const vrl::TargetPlan& p
   return r;
 }
 
-// A whole number of an option within [low, high].
-long long whole_number(const char* option, const std::string& text, long long low, long long high) {
-  if (std::optional<long long> value = vrl::whole_number(text, low, high)) return *value;
-  throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number " +
-                         vrl::whole_number_range(low, high));
-}
-
 // What --tolerance and its options ask for, read before any file is.
 struct StudyPlan {
   std::string spreads;  // as given, for the reports
@@ -117,13 +111,13 @@ std::optional<StudyPlan> study_plan(const vrl::TuneOptions& o) {
   plan.spreads = vrl::trim_blanks(*o.tolerance);
   plan.requests = vrl::parse_tolerance(*o.tolerance);
   if (o.samples) {
-    plan.settings.samples = static_cast<long>(whole_number("--samples", *o.samples, 2, vrl::kMaxToleranceSamples));
+    plan.settings.samples = static_cast<long>(vrl::parse_whole("--samples", *o.samples, 2, vrl::kMaxToleranceSamples));
   }
   if (o.seed) {
     plan.settings.seed =
-        static_cast<std::uint64_t>(whole_number("--seed", *o.seed, 0, std::numeric_limits<long long>::max()));
+        static_cast<std::uint64_t>(vrl::parse_whole("--seed", *o.seed, 0, std::numeric_limits<long long>::max()));
   }
-  if (o.threads) plan.settings.threads = static_cast<int>(whole_number("--threads", *o.threads, 0, 1024));
+  if (o.threads) plan.settings.threads = static_cast<int>(vrl::parse_whole("--threads", *o.threads, 0, 1024));
   return plan;
 }
 
@@ -419,9 +413,6 @@ int run(const vrl::TuneOptions& o) {
   return 0;
 }
 
-// A command line that is not taken: one line, exit status 2.
-int usage_error(std::string message) { return vrl::usage_error("vrl-tune", std::move(message)); }
-
 int command_line_run(int argc, char** argv) {
   vrl::TuneOptions o;
   CLI::App app{"vrl-tune: fits the hole diameters, the vessel volume or the window area of a vessel-flute "
@@ -435,12 +426,9 @@ int command_line_run(int argc, char** argv) {
 
   try {
     return run(o);
-  } catch (const vrl::OptionError& e) {
-    return usage_error(e.what());
-  } catch (const vrl::Error& e) {  // TuneError among them
-    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
+  } catch (const vrl::Error& e) {  // OptionError and TuneError among them
+    return vrl::report_fault("vrl-tune", e);
   }
-  return 1;
 }
 
 }  // namespace

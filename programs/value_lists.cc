@@ -1,5 +1,5 @@
-// Parsing the tuner's option lists, units, bounds and drill sizes.
-#include "tuner/value_lists.h"
+// Parsing vrl-tune's option lists, units, bounds and drill sizes.
+#include "programs/value_lists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -189,11 +189,6 @@ std::vector<VariedValue> varied_values(const VaryRequest& request, const Descrip
     }
   }
   return values;
-}
-
-LengthUnit parse_unit(std::string_view text) {
-  if (const std::optional<LengthUnit> unit = find_unit(text)) return *unit;
-  throw OptionError("--unit: " + quote_token(text) + " is not a length unit (expected m, cm, mm or in)");
 }
 
 double parse_positive(std::string_view option, std::string_view text) {

@@ -1,6 +1,6 @@
 // The lists of the tuner's command line: --vary, --holes and --range, taken
 // and refused, and the varied values they give for a description.
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 
 #include <gtest/gtest.h>
 
