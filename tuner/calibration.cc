@@ -343,7 +343,7 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     throw TuneError(where(r) + "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) +
                     " lies " + fixed(std::fabs(static_cast<double>(cents)), 1) +
                     " cents from the model's " + fixed(static_cast<double>(b.sounding_hz()), 3) +
-                    " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
+                    " Hz, more than an octave: is it mistyped? (" + settings.names.force + " calibrates to it anyway)");
   }
 
   // The notes aim at the degrees of the scale; the measurements judge them.
@@ -504,7 +504,8 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
                     fixed(static_cast<double>(result.after_hz[farthest]), 3) + " Hz, " +
                     fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
                     " cents from it, where the other notes are within " + fixed(others, 1) +
-                    " cents: is it mistyped? nothing written (--force calibrates to it anyway)");
+                    " cents: is it mistyped? nothing written (" + settings.names.force +
+                    " calibrates to it anyway)");
   }
   if (!settings.doubtful_fit_allowed &&
       std::find(result.undetermined.begin(), result.undetermined.end(), true) != result.undetermined.end()) {
@@ -528,19 +529,20 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
     bool bounded = false;
     for (std::size_t j = 0; j < n; ++j) bounded = bounded || at_bound(j);
     if (result.determinable.empty()) {
-      hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen --range"
+      hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen " +
+                           settings.names.range
                      : "they determine none of the values asked: measure more notes";
     } else {
       std::string list;
       for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
       hint = std::string(result.determinable.size() == 1 ? "they determine " : "they determine together ") + list +
-             ": fit " + (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list +
+             ": fit " + (result.determinable.size() == 1 ? "it" : "those") + " (" + settings.names.fit + " " + list +
              "), or measure more notes";
     }
     throw TuneError(file + "the " + count_of(result.fitted_notes, "measured note") + (result.fitted_notes == 1 ? " does" : " do") +
                     " not determine " + which +
                     " (a value is not determined when its error is more than half of it or it ends at its range); " +
-                    hint + "; nothing written (--force writes this fit anyway)");
+                    hint + "; nothing written (" + settings.names.force + " writes this fit anyway)");
   }
   result.stats.milliseconds = static_cast<float>(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
