@@ -116,6 +116,8 @@ int run(const vrl::FingerOptions& o) {
   report.with_targets = with_targets;
   report.targets = vrl::targets_text(plan, original);
   report.warnings = warnings;
+  report.lists_all = "--json and --html";
+  report.writes_chart = "--write FILE";
   std::string json_doc;
   if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
   std::string page;
