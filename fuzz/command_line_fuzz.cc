@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (o.holes) {
               try {
-                static_cast<void>(vrl::parse_holes(*o.holes));
+                static_cast<void>(vrl::parse_holes("--holes", *o.holes));
               } catch (const vrl::OptionError&) {
               }
             }

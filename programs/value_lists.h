@@ -55,11 +55,6 @@ std::vector<std::string_view> split_entries(std::string_view list);
 // Throws OptionError (why after option and the name).
 VariedValue parse_value_name(std::string_view option, std::string_view name);
 
-// Hole numbers and ranges a-b separated by commas, each from 1 to
-// kMaxHoles (a range with a <= b); ascending, without repeats. Throws
-// OptionError.
-std::vector<int> parse_holes(std::string_view list);
-
 // The bound factor of --range: a finite number above 1. Throws OptionError.
 float parse_range(std::string_view text);
 

@@ -156,7 +156,7 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   vrl::VaryRequest request = vrl::parse_vary(list_text(a.vary, "vary"));
   if (!a.holes.is_none()) {
     if (!request.diameters) throw vrl::OptionError("holes chooses diameters: it needs DTROU in vary");
-    request.holes = vrl::parse_holes(list_text(a.holes, "holes"));
+    request.holes = vrl::parse_holes("--holes", list_text(a.holes, "holes"));
   }
   vrl::TuneSettings settings;
   settings.range = vrl::parse_range(py::isinstance<py::str>(a.range)

@@ -55,10 +55,6 @@ LengthUnit length_unit(const FingerOptions& o);
 // OptionError otherwise.
 int parse_count(std::string_view option, std::string_view text, int low, int high);
 
-// Hole numbers and ranges a-b separated by commas, each from 1 up,
-// ascending without repeats ("1,3-5"); throws OptionError naming
-// option.
-std::vector<int> parse_hole_list(std::string_view option, std::string_view text);
 
 }  // namespace vrl
 

@@ -324,7 +324,7 @@ int run(const vrl::TuneOptions& o) {
   vrl::VaryRequest request = vrl::parse_vary(o.vary);
   if (o.holes) {
     if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
-    request.holes = vrl::parse_holes(*o.holes);
+    request.holes = vrl::parse_holes("--holes", *o.holes);
   }
   vrl::TuneSettings settings;
   settings.range = vrl::parse_range(o.range);
