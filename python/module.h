@@ -31,10 +31,13 @@
 
 #include "description/plausibility.h"
 #include "request/request.h"
+#include "base/errors.h"
 #include "base/parallel.h"
+#include "base/trim.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
+#include "programs/numbers.h"
 #include "programs/output_file.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
@@ -49,8 +52,6 @@
 
 #include "render/tune_report.h"
 #include "tuner/tuning.h"
-#include "base/errors.h"
-#include "base/trim.h"
 #include "programs/value_lists.h"
 #include "vrl/tune.h"
 #endif

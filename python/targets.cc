@@ -83,13 +83,8 @@ bool has_targets(const vrl::TargetPlan& plan) { return plan.file || plan.tempera
 
 // The unit a description's lengths are written in, by name.
 vrl::PlausibilityUnit plausibility_unit(const std::string& name) {
-#ifdef VRL_PYTHON_TUNE
-  const vrl::LengthUnit unit = vrl::parse_unit(name);
+  const vrl::LengthUnit unit = vrl::parse_unit(name);  // the programs' one parser of --unit
   return {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
-#else
-  if (name != "m") throw usage("unit: only m in a module built without the tuner");
-  return {};
-#endif
 }
 
 // The text the plausibility checks read d's lines from: the one text()

@@ -32,6 +32,9 @@ def stub_members(node):
 
 
 STUB_CLASSES = {item.name: item for item in STUB.body if isinstance(item, ast.ClassDef)}
+# A module built without the tuner (-DVRL_BUILD_TUNE=OFF) has tune(), which
+# says so, and no vrl.Tuning.
+WITHOUT_TUNER = set() if hasattr(vrl, "Tuning") else {"Tuning"}
 
 
 def raised_error():
@@ -52,12 +55,12 @@ def module_members(name):
 
 def test_the_module_and_the_stub_name_the_same_things():
     in_module = {n for n in dir(vrl) if public(n)} | {"__version__"}
-    in_stub = stub_members(STUB)
+    in_stub = stub_members(STUB) - WITHOUT_TUNER
     assert sorted(in_module - in_stub) == [], "in the module, missing from vrl.pyi"
     assert sorted(in_stub - in_module) == [], "in vrl.pyi, missing from the module"
 
 
-@pytest.mark.parametrize("name", sorted(STUB_CLASSES))
+@pytest.mark.parametrize("name", sorted(set(STUB_CLASSES) - WITHOUT_TUNER))
 def test_each_class_has_the_members_of_its_stub(name):
     declared = stub_members(STUB_CLASSES[name])
     assert sorted(module_members(name) - {n for n in declared if public(n)}) == [], (
