@@ -309,27 +309,31 @@ bool asks_for_fit(const vrl::TuneOptions& o) {
                      [](const std::string& name) { return name != "--output"; });
 }
 
-int run(const vrl::TuneOptions& o) {
-  const std::optional<StudyPlan> study = study_plan(o);
-  if (study && !asks_for_fit(o)) {
-    if (!o.fit_options.empty()) {
-      throw vrl::OptionError("--output names the fitted description, and --tolerance alone fits nothing: ask for a "
-                             "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
-    }
-    return tolerance_run(o, *study);
-  }
-  const StudyPlan* study_asked = study ? &*study : nullptr;
-  if (o.measured) return calibrate_run(o, study_asked);
-  if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
-  vrl::VaryRequest request = vrl::parse_vary(o.vary);
+// What a tuning run asks for on the command line, read in the order of
+// its options (so that the first fault is the one reported), before any
+// file but a drills list is read.
+struct TuningAsked {
+  vrl::VaryRequest request;
+  vrl::TuneSettings settings;  // without the targets, the values and their limits
+  vrl::LengthUnit unit = vrl::LengthUnit::kM;
+  double min_mm = 0.0, max_mm = 0.0;
+  std::vector<vrl::BoundRequest> bounds;
+  std::string drills_text;  // what the reports say of the drills
+};
+
+TuningAsked tuning_asked(const vrl::TuneOptions& o) {
+  TuningAsked a;
+  vrl::VaryRequest& request = a.request;
+  vrl::TuneSettings& settings = a.settings;
+  request = vrl::parse_vary(o.vary);
   if (o.holes) {
     if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
     request.holes = vrl::parse_holes("--holes", *o.holes);
   }
-  vrl::TuneSettings settings;
   settings.range = vrl::parse_range(o.range);
   settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
-  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
+  a.unit = vrl::parse_unit(o.unit);
+  const vrl::LengthUnit unit = a.unit;
   if (o.objective == "rms") {
     settings.objective = vrl::Objective::kRms;
   } else if (o.objective == "max") {
@@ -337,22 +341,30 @@ int run(const vrl::TuneOptions& o) {
   } else {
     throw vrl::OptionError("--objective: " + vrl::quote_token(o.objective) + " is not rms or max");
   }
-  const double min_mm = o.min_diameter ? vrl::parse_positive("--min-diameter", *o.min_diameter) : 0.0;
-  const double max_mm = o.max_diameter ? vrl::parse_positive("--max-diameter", *o.max_diameter)
-                                       : std::numeric_limits<double>::infinity();
-  std::vector<vrl::BoundRequest> bounds;
-  for (const std::string& b : o.bounds) bounds.push_back(vrl::parse_bound(b));
-  std::string drills_text;
+  a.min_mm = o.min_diameter ? vrl::parse_positive("--min-diameter", *o.min_diameter) : 0.0;
+  a.max_mm = o.max_diameter ? vrl::parse_positive("--max-diameter", *o.max_diameter)
+                                 : std::numeric_limits<double>::infinity();
+  for (const std::string& b : o.bounds) a.bounds.push_back(vrl::parse_bound(b));
   if (o.drills) {
     if (vrl::is_drill_step(*o.drills)) {
       settings.drills = vrl::drill_step(vrl::parse_positive("--drills", *o.drills), unit);
-      drills_text = "every " + vrl::trim_blanks(*o.drills) + " mm";
+      a.drills_text = "every " + vrl::trim_blanks(*o.drills) + " mm";
     } else {
       const std::string list = vrl::read_input_file(*o.drills);
       settings.drills = vrl::drill_file(list, *o.drills, unit);
-      drills_text = "the " + std::to_string(settings.drills.sizes.size()) + " sizes of " + *o.drills;
+      a.drills_text = "the " + std::to_string(settings.drills.sizes.size()) + " sizes of " + *o.drills;
     }
   }
+  return a;
+}
+
+// The tuning run: the values of --vary fitted to the targets, written
+// into the description.
+int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
+  if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
+  TuningAsked asked_options = tuning_asked(o);
+  vrl::TuneSettings& settings = asked_options.settings;
+  const vrl::LengthUnit unit = asked_options.unit;
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
@@ -366,8 +378,9 @@ int run(const vrl::TuneOptions& o) {
   const std::string& text = asked.text;
   settings.targets = prepared.targets;
   const std::vector<std::string>& warnings = prepared.warnings;
-  settings.values = vrl::varied_values(request, original);
-  settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
+  settings.values = vrl::varied_values(asked_options.request, original);
+  settings.limits = vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm,
+                                      asked_options.bounds, unit);
   if (study) check_study_before_fit(*study, original, o.input, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
@@ -390,7 +403,7 @@ int run(const vrl::TuneOptions& o) {
   vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
   report.unit = unit;
   report.objective = settings.objective;
-  report.drills = drills_text;
+  report.drills = asked_options.drills_text;
   report.warnings = warnings;
   std::string json_doc;
   if (o.json) json_doc = fit_json(report, spread_shown);
@@ -412,6 +425,20 @@ int run(const vrl::TuneOptions& o) {
                       [&](std::ostream& table) { write_fit_table(table, report, spread_shown); }},
                      {{o.output, tuned_text}});
   return 0;
+}
+
+int run(const vrl::TuneOptions& o) {
+  const std::optional<StudyPlan> study = study_plan(o);
+  if (study && !asks_for_fit(o)) {
+    if (!o.fit_options.empty()) {
+      throw vrl::OptionError("--output names the fitted description, and --tolerance alone fits nothing: ask for a "
+                             "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
+    }
+    return tolerance_run(o, *study);
+  }
+  const StudyPlan* study_asked = study ? &*study : nullptr;
+  if (o.measured) return calibrate_run(o, study_asked);
+  return tune_run(o, study_asked);
 }
 
 int command_line_run(int argc, char** argv) {
