@@ -52,6 +52,7 @@
 
 #include "render/tune_report.h"
 #include "tuner/tuning.h"
+#include "programs/tune_request.h"
 #include "programs/value_lists.h"
 #include "vrl/tune.h"
 #endif

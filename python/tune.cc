@@ -46,15 +46,15 @@ bool is_number(py::handle value) {
   return !py::isinstance<py::bool_>(value) && !py::isinstance<py::str>(value) && PyNumber_Check(value.ptr());
 }
 
-// One bound: "NAME=LOW:HIGH", or a name with its low and high.
-vrl::BoundRequest bound_of(py::handle name, py::handle low, py::handle high) {
+// One bound as --bound gives it, "NAME=LOW:HIGH", from a name with its low
+// and high.
+std::string bound_of(py::handle name, py::handle low, py::handle high) {
   if (!py::isinstance<py::str>(name)) throw usage("bounds: a value is named by a text ('DTROU(3)', 'VINT', 'SEMB')");
-  return vrl::parse_bound(name.cast<std::string>() + "=" + number_text(low, "bounds") + ":" +
-                          number_text(high, "bounds"));
+  return name.cast<std::string>() + "=" + number_text(low, "bounds") + ":" + number_text(high, "bounds");
 }
 
-std::vector<vrl::BoundRequest> bounds_of(py::handle bounds) {
-  std::vector<vrl::BoundRequest> out;
+std::vector<std::string> bounds_of(py::handle bounds) {
+  std::vector<std::string> out;
   if (bounds.is_none()) return out;
   auto pair = [](py::handle name, py::handle limits) {
     if (py::isinstance<py::str>(limits) || !py::isinstance<py::sequence>(limits) || py::len(limits) != 2) {
@@ -72,7 +72,7 @@ std::vector<vrl::BoundRequest> bounds_of(py::handle bounds) {
   }
   for (py::handle item : bounds) {
     if (py::isinstance<py::str>(item)) {
-      out.push_back(vrl::parse_bound(item.cast<std::string>()));
+      out.push_back(item.cast<std::string>());
     } else if (py::isinstance<py::sequence>(item) && py::len(item) == 3) {
       py::sequence t = py::reinterpret_borrow<py::sequence>(item);
       out.push_back(bound_of(t[0], t[1], t[2]));
@@ -86,26 +86,18 @@ std::vector<vrl::BoundRequest> bounds_of(py::handle bounds) {
   return out;
 }
 
-// The drill sizes and what the report says of them: a step in mm (a
-// number, or a text as --drills takes it: a number, else the path of a
-// file of sizes), a path, or a sequence of sizes in mm.
+// drills given as --drills takes them: a step in mm (a number, or a text
+// that is one), or the path of a file of sizes (a text or os.PathLike).
+bool drills_as_text(py::handle drills) { return is_number(drills) || path_of(drills).has_value(); }
+
+std::string drills_text(py::handle drills) {
+  if (is_number(drills)) return number_text(drills, "drills");
+  return *path_of(drills);
+}
+
+// drills given as a sequence of sizes in mm, and what the report says of
+// them.
 vrl::DrillSizes drills_of(py::handle drills, vrl::LengthUnit unit, std::string& said) {
-  if (drills.is_none()) return {};
-  if (is_number(drills) || (py::isinstance<py::str>(drills) && vrl::is_drill_step(drills.cast<std::string>()))) {
-    const std::string text = number_text(drills, "drills");
-    said = "every " + vrl::trim_blanks(text) + " mm";
-    return vrl::drill_step(vrl::parse_positive("--drills", text), unit);
-  }
-  if (const std::optional<std::string> path = path_of(drills)) {
-    std::string list;
-    {
-      py::gil_scoped_release release;
-      list = vrl::read_input_file(*path);
-    }
-    vrl::DrillSizes sizes = vrl::drill_file(list, *path, unit);
-    said = "the " + std::to_string(sizes.sizes.size()) + " sizes of " + *path;
-    return sizes;
-  }
   if (!py::isinstance<py::sequence>(drills)) throw usage("drills: expected a step in mm, a path or a sequence of sizes in mm");
   vrl::DrillSizes sizes;
   for (py::handle item : drills) {
@@ -153,36 +145,32 @@ struct TuneArguments {
 // vrl-tune's run without its files: the arguments taken in the order it
 // takes its options, so that a fault is the one it reports.
 Tuning tune(const PyDescription& p, const TuneArguments& a) {
-  vrl::VaryRequest request = vrl::parse_vary(list_text(a.vary, "vary"));
-  if (!a.holes.is_none()) {
-    if (!request.diameters) throw vrl::OptionError("holes chooses diameters: it needs DTROU in vary");
-    request.holes = vrl::parse_holes("--holes", list_text(a.holes, "holes"));
-  }
-  vrl::TuneSettings settings;
-  settings.range = vrl::parse_range(py::isinstance<py::str>(a.range)
-                                        ? a.range.cast<std::string>()
-                                        : std::string(py::repr(py::float_(py::reinterpret_borrow<py::object>(a.range)))));
   if (a.restarts < 0) throw usage("restarts: " + std::to_string(a.restarts) + " (expected 0 or more)");
+  // The arguments as vrl-tune's texts, read by vrl-tune's own reading of
+  // them; its messages name the options, put in Python's words on the way
+  // out (errors.cc).
+  vrl::TuneTexts texts;
+  texts.vary = list_text(a.vary, "vary");
+  if (!a.holes.is_none()) texts.holes = list_text(a.holes, "holes");
+  texts.range = py::isinstance<py::str>(a.range)
+                    ? a.range.cast<std::string>()
+                    : std::string(py::repr(py::float_(py::reinterpret_borrow<py::object>(a.range))));
+  texts.unit = optional_text(a.unit, "unit").value_or("m");
+  texts.objective = optional_text(a.objective, "objective").value_or("rms");
+  if (!a.min_diameter.is_none()) texts.min_diameter = number_text(a.min_diameter, "min_diameter");
+  if (!a.max_diameter.is_none()) texts.max_diameter = number_text(a.max_diameter, "max_diameter");
+  texts.bounds = bounds_of(a.bounds);
+  const bool drills_listed = !a.drills.is_none() && !drills_as_text(a.drills);
+  if (!a.drills.is_none() && !drills_listed) texts.drills = drills_text(a.drills);
+  vrl::TuningAsked asked_options = vrl::tuning_asked(texts);
+  vrl::TuneSettings settings = asked_options.settings;
   settings.restarts = a.restarts;
   settings.keep_sweep = true;  // the page of the fit draws the sweeps
   Tuning t;
-  t.unit = vrl::parse_unit(optional_text(a.unit, "unit").value_or("m"));
-  const std::string objective = optional_text(a.objective, "objective").value_or("rms");
-  if (objective == "rms") {
-    settings.objective = vrl::Objective::kRms;
-  } else if (objective == "max") {
-    settings.objective = vrl::Objective::kMax;
-  } else {
-    throw vrl::OptionError("objective: " + vrl::quote_token(objective) + " is not rms or max");
-  }
+  t.unit = asked_options.unit;
   t.objective = settings.objective;
-  const double min_mm =
-      a.min_diameter.is_none() ? 0.0 : vrl::parse_positive("--min-diameter", number_text(a.min_diameter, "min_diameter"));
-  const double max_mm = a.max_diameter.is_none()
-                            ? std::numeric_limits<double>::infinity()
-                            : vrl::parse_positive("--max-diameter", number_text(a.max_diameter, "max_diameter"));
-  const std::vector<vrl::BoundRequest> bounds = bounds_of(a.bounds);
-  settings.drills = drills_of(a.drills, t.unit, t.drills);
+  t.drills = asked_options.drills_text;
+  if (drills_listed) settings.drills = drills_of(a.drills, t.unit, t.drills);
   // vrl-tune's request path: a description that no vessel flute has is
   // not fitted unless forced.
   vrl::Request asked;
@@ -201,8 +189,9 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
     t.warnings = std::move(prepared.warnings);
   }
   t.targets = vrl::targets_text(asked.plan, p.d);
-  settings.values = vrl::varied_values(request, p.d);
-  settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, t.unit);
+  settings.values = vrl::varied_values(asked_options.request, p.d);
+  settings.limits = vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm,
+                                      asked_options.bounds, t.unit);
   t.range = settings.range;
   t.input = p.source->name;
   PyDescription tuned = p;

@@ -53,6 +53,7 @@
 #include "render/calibration_report.h"
 #include "tuner/calibration.h"
 #include "programs/tolerance_options.h"
+#include "programs/tune_request.h"
 #include "tuner/tolerance.h"
 #include "render/tolerance_report.h"
 #include "tuner/tuning.h"
@@ -309,61 +310,14 @@ bool asks_for_fit(const vrl::TuneOptions& o) {
                      [](const std::string& name) { return name != "--output"; });
 }
 
-// What a tuning run asks for on the command line, read in the order of
-// its options (so that the first fault is the one reported), before any
-// file but a drills list is read.
-struct TuningAsked {
-  vrl::VaryRequest request;
-  vrl::TuneSettings settings;  // without the targets, the values and their limits
-  vrl::LengthUnit unit = vrl::LengthUnit::kM;
-  double min_mm = 0.0, max_mm = 0.0;
-  std::vector<vrl::BoundRequest> bounds;
-  std::string drills_text;  // what the reports say of the drills
-};
-
-TuningAsked tuning_asked(const vrl::TuneOptions& o) {
-  TuningAsked a;
-  vrl::VaryRequest& request = a.request;
-  vrl::TuneSettings& settings = a.settings;
-  request = vrl::parse_vary(o.vary);
-  if (o.holes) {
-    if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
-    request.holes = vrl::parse_holes("--holes", *o.holes);
-  }
-  settings.range = vrl::parse_range(o.range);
-  settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
-  a.unit = vrl::parse_unit(o.unit);
-  const vrl::LengthUnit unit = a.unit;
-  if (o.objective == "rms") {
-    settings.objective = vrl::Objective::kRms;
-  } else if (o.objective == "max") {
-    settings.objective = vrl::Objective::kMax;
-  } else {
-    throw vrl::OptionError("--objective: " + vrl::quote_token(o.objective) + " is not rms or max");
-  }
-  a.min_mm = o.min_diameter ? vrl::parse_positive("--min-diameter", *o.min_diameter) : 0.0;
-  a.max_mm = o.max_diameter ? vrl::parse_positive("--max-diameter", *o.max_diameter)
-                                 : std::numeric_limits<double>::infinity();
-  for (const std::string& b : o.bounds) a.bounds.push_back(vrl::parse_bound(b));
-  if (o.drills) {
-    if (vrl::is_drill_step(*o.drills)) {
-      settings.drills = vrl::drill_step(vrl::parse_positive("--drills", *o.drills), unit);
-      a.drills_text = "every " + vrl::trim_blanks(*o.drills) + " mm";
-    } else {
-      const std::string list = vrl::read_input_file(*o.drills);
-      settings.drills = vrl::drill_file(list, *o.drills, unit);
-      a.drills_text = "the " + std::to_string(settings.drills.sizes.size()) + " sizes of " + *o.drills;
-    }
-  }
-  return a;
-}
-
 // The tuning run: the values of --vary fitted to the targets, written
 // into the description.
 int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
-  TuningAsked asked_options = tuning_asked(o);
+  vrl::TuningAsked asked_options = vrl::tuning_asked(
+      {o.vary, o.holes, o.range, o.unit, o.objective, o.min_diameter, o.max_diameter, o.bounds, o.drills});
   vrl::TuneSettings& settings = asked_options.settings;
+  settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
   const vrl::LengthUnit unit = asked_options.unit;
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
