@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "programs/console_run.h"
+#include "programs/tolerance_options.h"
 #include "tuner/tolerance.h"
 #include "vrl/description.h"
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "description/plausibility.h"
+#include "request/request.h"
 #include "description/units.h"
 #include "render/html/charts.h"
 #include "render/results.h"
@@ -295,11 +295,7 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     // The plausibility warnings vrl gives for the description as it now
     // stands, in the text it would be downloaded as.
     const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
-    std::vector<std::string> warnings;
-    const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(s.unit) / 1000.0, vrl::unit_name(s.unit)};
-    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(s.current, text, s.notes, read_in)) {
-      warnings.push_back(vrl::warning_line(s.input, w));
-    }
+    std::vector<std::string> warnings = vrl::warning_lines(s.current, text, s.notes, s.unit, s.input);
     return give(vrl::json_text(vrl::results_json(
         {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes,
         false)));

@@ -31,7 +31,7 @@
 #include "programs/vrl-finger/finger_options.h"
 #include "programs/vrl-tune/tune_options.h"
 #include "programs/vrl/vrl_options.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/error.h"
 
 namespace {
@@ -120,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           },
           [](const vrl::FingerOptions& o) {
             // The numbers and the list refuse what they do not take with
-            // FingerUsageError, and throw nothing else.
+            // OptionError, and throw nothing else.
             try {
               static_cast<void>(vrl::search_settings(o));
               static_cast<void>(vrl::length_unit(o));
-            } catch (const vrl::FingerUsageError&) {
+            } catch (const vrl::OptionError&) {
             }
           });
     } else if (!tune) {
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (o.holes) {
               try {
-                static_cast<void>(vrl::parse_holes(*o.holes));
+                static_cast<void>(vrl::parse_holes("--holes", *o.holes));
               } catch (const vrl::OptionError&) {
               }
             }

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "base/csv.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/error.h"
 #include "vrl/targets.h"
 

@@ -1,6 +1,8 @@
-// What vrl and vrl-tune do alike with their command lines (CLI11): --help
-// and --version on standard output, and a command line that is not taken
-// as one line on standard error with exit status 2.
+// What the programs do alike with their command lines (CLI11): --help
+// and --version on standard output, and the one exit-status rule: a
+// command line that is not taken (CLI11's parse faults, an OptionError) is
+// one line on standard error with exit status 2, every other fault one
+// line with status 1, and 0 means every output asked for was written.
 //
 //   CLI::App app{"...", "vrl"};
 //   ... app.add_option(...) ...
@@ -15,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "programs/option_error.h"
 #include "programs/output_file.h"
 
 namespace vrl {
@@ -26,6 +29,14 @@ inline int usage_error(const std::string& program, std::string message) {
   while (!message.empty() && message.back() == ' ') message.pop_back();
   std::cerr << program << ": " << message << " (" << program << " --help lists the options)\n";
   return 2;
+}
+
+// The fault e of program on one line of standard error; returns its exit
+// status: 2 for an OptionError (with the hint of usage_error), else 1.
+inline int report_fault(const std::string& program, const Error& e) {
+  if (dynamic_cast<const OptionError*>(&e) != nullptr) return usage_error(program, e.what());
+  std::cerr << program << ": " << one_line(e.what()) << "\n";
+  return 1;
 }
 
 // An option that takes a value never takes a following option as it:

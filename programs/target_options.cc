@@ -46,8 +46,4 @@ TargetPlan target_plan(const TargetOptions& o, std::string* text) {
   return plan;
 }
 
-std::string implausible_values(std::size_t count) {
-  return std::to_string(count) + " implausible value" + (count == 1 ? "" : "s");
-}
-
 }  // namespace vrl

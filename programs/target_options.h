@@ -35,9 +35,6 @@ std::optional<std::string> check_target_options(const TargetOptions& o);
 // text is not null it receives the file's bytes.
 TargetPlan target_plan(const TargetOptions& o, std::string* text = nullptr);
 
-// "1 implausible value", "3 implausible values".
-std::string implausible_values(std::size_t count);
-
 }  // namespace vrl
 
 #endif  // VRL_PROGRAMS_TARGET_OPTIONS_H_

@@ -1,4 +1,4 @@
-# Type stub of the Python module vrl (built from vrl_module.cc).
+# Type stub of the Python module vrl (built from module.cc and the files of its areas).
 import os
 from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
 

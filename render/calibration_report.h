@@ -9,7 +9,7 @@
 
 #include "render/results.h"
 #include "tuner/calibration.h"
-#include "tuner/value_lists.h"
+#include "tuner/maker_units.h"
 
 namespace vrl {
 

@@ -88,7 +88,7 @@ void write_console(std::ostream& out, const FingerReport& report) {
   for (const DegreeFingerings& g : s.degrees) untried = untried || !g.current_tried;
   if (cut) {
     out << " (" << report.best << " asked for: the best " << kConsoleBest
-        << " of each degree shown; --json and --html list all " << report.best << ")\n";
+        << " of each degree shown; " << report.lists_all << " list all " << report.best << ")\n";
   }
   if (untried) out << " (*: the row as given is not among the fingerings tried; its rank is where it would stand)\n";
   out << " (fingerings as the rows write them, hole 1 first: 1 closed, 0 open)\n";
@@ -110,7 +110,7 @@ void write_console(std::ostream& out, const FingerReport& report) {
   if (report.written) {
     out << "chart written to " << valid_utf8(*report.written) << " (only its fingering rows changed)\n";
   } else {
-    out << "nothing written (--write FILE writes the description with the chart's rows)\n";
+    out << "nothing written (" << report.writes_chart << " writes the description with the chart's rows)\n";
   }
 }
 

@@ -35,6 +35,11 @@ struct FingerReport {
   bool with_targets = false;
   std::vector<std::string> warnings = {};  // plausibility warnings of a search forced through them
   std::string targets = {};  // with targets, what they are in words (targets_text); empty: "the targets given"
+  // How the table names the program's outputs to its reader: what lists
+  // every fingering, and how the chart is written (vrl-finger gives its
+  // options: "--json and --html", "--write FILE").
+  std::string lists_all = "the JSON and the page";
+  std::string writes_chart = "writing the chart";
 };
 
 // What was tried, in one sentence: "every fingering was tried, 4096 a

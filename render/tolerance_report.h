@@ -18,7 +18,7 @@
 #include "render/html/html_report.h"
 #include "render/results.h"
 #include "tuner/tolerance.h"
-#include "tuner/value_lists.h"
+#include "tuner/maker_units.h"
 
 namespace vrl {
 

@@ -15,7 +15,7 @@
 #include "render/html/html_report.h"
 #include "render/results.h"
 #include "tuner/tuning.h"
-#include "tuner/value_lists.h"
+#include "tuner/maker_units.h"
 
 namespace vrl {
 

@@ -10,6 +10,7 @@
 #   engine
 #   tuner, fingering
 #   render
+#   request       the one request path of the programs, the page and Python
 #   programs, designer (the page's WebAssembly module)
 #   python        the Python module
 # testing/, bench/, fuzz/ and every *_test.cc may include anything.
@@ -40,9 +41,10 @@ set(rank_engine 5)
 set(rank_tuner 6)
 set(rank_fingering 6)
 set(rank_render 7)
-set(rank_programs 8)
-set(rank_designer 8)
-set(rank_python 9)
+set(rank_request 8)
+set(rank_programs 9)
+set(rank_designer 9)
+set(rank_python 10)
 set(free_folders testing bench fuzz)
 
 # The ranked folder a path lies in ("include/vrl" or its first component),

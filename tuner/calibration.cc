@@ -18,7 +18,7 @@
 #include "base/shortest.h"
 #include "tuner/solver.h"
 #include "tuner/tuning.h"
-#include "tuner/value_lists.h"
+#include "tuner/maker_units.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 
@@ -272,7 +272,7 @@ std::vector<bool> far_notes(const CalibrationSettings& settings, const Calibrati
                          "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) + " lies " +
                              fixed(std::fabs(static_cast<double>(cents)), 1) + " cents from the model's " +
                              fixed(static_cast<double>(b.sounding_hz()), 3) +
-                             " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)");
+                             " Hz, more than an octave: is it mistyped? (" + settings.names.force + " calibrates to it anyway)");
   }
   return far;
 }
@@ -292,7 +292,7 @@ void refuse_notes_without_mode(const CalibrationSettings& settings, const Calibr
                              ") has no mode in the model around its target, " +
                              fixed(static_cast<double>(b.target_used_hz), 3) +
                              " Hz: give the design's targets (--targets, --temperament) so that each note is "
-                             "searched where it sounds (--force calibrates without it)");
+                             "searched where it sounds (" + settings.names.force + " calibrates without it)");
   }
 }
 
@@ -478,7 +478,7 @@ void flag_outliers(const CalibrationSettings& settings, std::vector<bool> far, C
                            fixed(static_cast<double>(result.after_hz[farthest]), 3) + " Hz, " +
                            fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
                            " cents from it, where the other notes are within " + fixed(others, 1) +
-                           " cents: is it mistyped? nothing written (--force calibrates to it anyway)");
+                           " cents: is it mistyped? nothing written (" + settings.names.force + " calibrates to it anyway)");
 }
 
 // Unless doubtful_fit_allowed, the values the notes do not determine are
@@ -511,19 +511,20 @@ void refuse_undetermined(const CalibrationSettings& settings, const Scaled& scal
   bool bounded = false;
   for (std::size_t j = 0; j < n; ++j) bounded = bounded || fit.at_bound(j);
   if (result.determinable.empty()) {
-    hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen --range"
+    hint = bounded ? "a value at the end of its range would go farther: check the measured notes, or widen " +
+                         settings.names.range
                    : "they determine none of the values asked: measure more notes";
   } else {
     std::string list;
     for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
     hint = std::string("a fit of ") + list + " alone would be determined: fit " +
-           (result.determinable.size() == 1 ? "it" : "those") + " (--fit " + list + "), or measure more notes";
+           (result.determinable.size() == 1 ? "it" : "those") + " (" + settings.names.fit + " " + list + "), or measure more notes";
   }
   throw measured_fault(settings, 0,
                        "the " + count_of(result.fitted_notes, "measured note") +
                            (result.fitted_notes == 1 ? " does" : " do") + " not determine " + which +
                            " (a value is not determined when its error is more than half of it or it ends at its "
-                           "range); " + hint + "; nothing written (--force writes this fit anyway)");
+                           "range); " + hint + "; nothing written (" + settings.names.force + " writes this fit anyway)");
 }
 
 }  // namespace

@@ -86,6 +86,14 @@ struct CalibrationSettings {
   // refused; with this set (--force) both are taken and flagged in the
   // result instead.
   bool doubtful_fit_allowed = false;
+  // How the caller names force, the range and the values fitted in the
+  // hints of the refusals ("(FORCE calibrates to it anyway)", "widen
+  // RANGE", "fit those (FIT VINT,SEMB)"); vrl-tune gives its options.
+  struct FieldNames {
+    std::string force = "force";
+    std::string range = "range";
+    std::string fit = "fit";
+  } names;
 };
 
 // The rule of a likely typo after the fit: among n >= kOutlierMinNotes

@@ -236,6 +236,8 @@ TEST(Calibration, RefusedRequests) {
   const Description a = transverse();
   const std::vector<Measurement> m = notes_of(a);
   // Degree 1 typed two octaves high: 2400 cents from the model's note.
+  // The library names force as the caller does (vrl-tune: --force); by
+  // default as the field itself.
   std::vector<Measurement> typo = m;
   typo[0].hz = m[0].hz * 4.0f;
   typo[0].line = 2;
@@ -243,7 +245,7 @@ TEST(Calibration, RefusedRequests) {
   std::snprintf(model_hz, sizeof model_hz, "%.3f", static_cast<double>(m[0].hz));
   const std::string far = "m.csv, line 2: degree 1 measured at " + shortest_decimal(typo[0].hz) +
                           " Hz lies 2400.0 cents from the model's " + model_hz +
-                          " Hz, more than an octave: is it mistyped? (--force calibrates to it anyway)";
+                          " Hz, more than an octave: is it mistyped? (force calibrates to it anyway)";
   struct Case {
     CalibrationSettings settings;
     std::string message;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "testing/tune_designs.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
@@ -128,7 +128,7 @@ TEST(LibraryErrors, EveryEntryThrowsAVrlErrorWithItsKindStreamAndLine) {
        },
        Fault::kTune, "", 0},
       {"parse_vary of an unknown name", [] { parse_vary("XYZ"); }, Fault::kUsage, "", 0},
-      {"parse_holes from 0", [] { parse_holes("0,2"); }, Fault::kUsage, "", 0},
+      {"parse_holes from 0", [] { parse_holes("--holes", "0,2"); }, Fault::kUsage, "", 0},
       {"parse_range of 1", [] { parse_range("1"); }, Fault::kUsage, "", 0},
       {"varied_values beyond NTROU",
        [] {

@@ -4,6 +4,7 @@
 // again outside the study, the progress, the bound on the samples, and the
 // spread list: its refusals and the spreads of one hole in place of those
 // of every hole.
+#include "programs/tolerance_options.h"
 #include "tuner/tolerance.h"
 
 #include <gtest/gtest.h>

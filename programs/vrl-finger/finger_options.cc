@@ -54,8 +54,7 @@ CommandLineFiles named_files(const FingerOptions& o) {
 }
 
 LengthUnit length_unit(const FingerOptions& o) {
-  if (const std::optional<LengthUnit> unit = find_unit(o.unit)) return *unit;
-  throw FingerUsageError("--unit: " + quote_token(o.unit) + " is not a length unit (expected m, cm, mm or in)");
+  return parse_unit(o.unit);
 }
 
 FingeringSettings search_settings(const FingerOptions& o) {
@@ -64,53 +63,13 @@ FingeringSettings search_settings(const FingerOptions& o) {
   if (o.changes) settings.changes = parse_count("--changes", *o.changes, 0, kMaxHoles);
   if (o.max_open_changes) settings.max_open_changes = parse_count("--max-open-changes", *o.max_open_changes, 0, kMaxHoles);
   if (o.threads) settings.threads = parse_count("--threads", *o.threads, 0, 1024);
-  if (o.keep_closed) settings.keep_closed = parse_hole_list("--keep-closed", *o.keep_closed);
+  if (o.keep_closed) settings.keep_closed = parse_holes("--keep-closed", *o.keep_closed);
   return settings;
 }
 
 int parse_count(std::string_view option, std::string_view text, int low, int high) {
-  const std::optional<long long> value = whole_number(text, low, high);
-  if (!value) {
-    throw FingerUsageError(std::string(option) + ": " + quote_token(text) + " is not a whole number " +
-                           whole_number_range(low, high));
-  }
-  return static_cast<int>(*value);
+  return static_cast<int>(parse_whole(option, text, low, high));
 }
 
-std::vector<int> parse_hole_list(std::string_view option, std::string_view text) {
-  std::vector<int> holes;
-  const auto hole = [&](std::string_view item) {
-    const std::optional<long long> h = whole_number(item, 1, std::numeric_limits<int>::max());
-    if (!h) {
-      throw FingerUsageError(std::string(option) + ": " + quote_token(item) + " in " + quote_token(text) +
-                             " is not a hole number (holes count from 1)");
-    }
-    return static_cast<int>(*h);
-  };
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', from);
-    const std::string item = trim_blanks(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
-    if (item.empty()) {
-      throw FingerUsageError(std::string(option) + ": empty entry in " + quote_token(text) +
-                             " (expected hole numbers and ranges like 1,3-5)");
-    }
-    const std::size_t dash = item.find('-', 1);
-    if (dash == std::string_view::npos) {
-      holes.push_back(hole(item));
-    } else {
-      const int first = hole(item.substr(0, dash));
-      const int last = hole(item.substr(dash + 1));
-      if (last < first) throw FingerUsageError(std::string(option) + ": range " + quote_token(item) + " runs backwards");
-      for (int h = first; h <= last && h <= kMaxHoles; ++h) holes.push_back(h);
-      if (last > kMaxHoles) holes.push_back(last);
-    }
-    if (comma == std::string_view::npos) break;
-    from = comma + 1;
-  }
-  std::sort(holes.begin(), holes.end());
-  holes.erase(std::unique(holes.begin(), holes.end()), holes.end());
-  return holes;
-}
 
 }  // namespace vrl

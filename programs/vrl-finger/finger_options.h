@@ -14,17 +14,12 @@
 
 #include "description/units.h"
 #include "fingering/search.h"
+#include "programs/option_error.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 #include "vrl/error.h"
 
 namespace vrl {
-
-// A command line vrl-finger does not take: status 2.
-class FingerUsageError : public Error {
- public:
-  explicit FingerUsageError(const std::string& message) : Error(Fault::kUsage, message) {}
-};
 
 struct FingerOptions {
   std::string input = "vrl.dat";
@@ -50,20 +45,16 @@ CommandLineFiles named_files(const FingerOptions& o);
 
 // The search's settings from the options' numbers and list of holes (the
 // targets and the progress are left to the caller); throws
-// FingerUsageError naming the first option that is not one.
+// OptionError naming the first option that is not one.
 FingeringSettings search_settings(const FingerOptions& o);
 
-// The unit of --unit; throws FingerUsageError when it is none.
+// The unit of --unit; throws OptionError when it is none.
 LengthUnit length_unit(const FingerOptions& o);
 
 // A whole number from low to high, for option (as "--best"); throws
-// FingerUsageError otherwise.
+// OptionError otherwise.
 int parse_count(std::string_view option, std::string_view text, int low, int high);
 
-// Hole numbers and ranges a-b separated by commas, each from 1 up,
-// ascending without repeats ("1,3-5"); throws FingerUsageError naming
-// option.
-std::vector<int> parse_hole_list(std::string_view option, std::string_view text);
 
 }  // namespace vrl
 

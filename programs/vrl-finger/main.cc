@@ -21,7 +21,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "description/plausibility.h"
 #include "engine/note_loop.h"
 #include "fingering/search.h"
 #include "programs/command_line.h"
@@ -35,6 +34,8 @@
 #include "programs/vrl-finger/finger_options.h"
 #include "render/finger_report.h"
 #include "render/results.h"
+#include "request/read_back.h"
+#include "request/request.h"
 #include "vrl/description.h"
 #include "vrl/rewrite.h"
 #include "vrl/targets.h"
@@ -45,63 +46,40 @@
 
 namespace {
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// The written text, read back as the plain program reads it, must hold
-// the chart's rows and sound what the report says; anything else is a
-// fault of this program, never written out.
-void check_written(const std::string& text, const std::string& name, const vrl::FingeringSearch& found,
-                   const std::vector<vrl::DegreeTarget>& targets) {
-  std::istringstream written(text);
-  const vrl::Description reread = vrl::load_description(written, name);
-  bool same = reread.DOIGTE == found.chart.DOIGTE;
-  const std::vector<vrl::NoteResult> notes = targets.empty() ? vrl::evaluate(reread) : vrl::evaluate(reread, targets);
-  same = same && notes.size() == found.chart_notes.size();
-  for (std::size_t k = 0; same && k < notes.size(); ++k) {
-    same = same_bits(notes[k].OTUBE, found.chart_notes[k].OTUBE) &&
-           same_bits(notes[k].cents_used(), found.chart_notes[k].cents_used());
-  }
-  if (!same) throw vrl::Error(vrl::Fault::kInvalid, "internal error: the written description does not sound as the chart");
-}
-
 int run(const vrl::FingerOptions& o) {
   vrl::FingeringSettings settings = vrl::search_settings(o);
   const vrl::LengthUnit unit = vrl::length_unit(o);
   if (std::optional<std::string> problem = vrl::check_names(vrl::named_files(o))) {
-    throw vrl::FingerUsageError(*problem);
+    throw vrl::OptionError(*problem);
   }
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) {
-    throw vrl::FingerUsageError(*problem);
+    throw vrl::OptionError(*problem);
   }
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
   const bool with_targets = plan.file || plan.temperament != nullptr;
 
-  const std::string text = vrl::read_input_file(o.input);
-  std::istringstream in(text);
-  const vrl::Description original = vrl::load_description(in, o.input);
-  vrl::check_description(original);
-  if (original.NTESS <= 0) throw vrl::Error(vrl::Fault::kInvalid, o.input + " has no degree to search");
-  if (with_targets) settings.targets = vrl::resolve_targets(plan, original);
-
   // A description that no vessel flute has is not searched unless forced:
   // its chart would be confidently wrong.
-  std::vector<vrl::NoteResult> current =
-      with_targets ? vrl::evaluate(original, settings.targets) : vrl::evaluate(original);
-  std::vector<std::string> warnings;
-  const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
-  for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(original, text, current, read_in)) {
-    warnings.push_back(vrl::warning_line(o.input, w));
-  }
-  for (const std::string& w : warnings) std::cerr << "vrl-finger: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.target.strict || !o.force)) {
-    throw vrl::Error(vrl::Fault::kInvalid, o.input + ": " + vrl::implausible_values(warnings.size()) +
-                                               (o.target.strict ? " (--strict: nothing written)"
-                                                                : ", not searched (--force searches it anyway)"));
-  }
+  vrl::Request asked;
+  asked.text = vrl::read_input_file(o.input);
+  asked.name = o.input;
+  asked.plan = plan;
+  asked.unit = unit;
+  asked.strict = o.target.strict;
+  asked.force = o.force;
+  asked.compute = vrl::Compute::kSearch;
+  asked.fields = {"--strict", "--force"};
+  asked.on_warning = [](const std::string& w) { std::cerr << "vrl-finger: warning: " << vrl::one_line(w) << "\n"; };
+  const vrl::Prepared prepared = vrl::prepare(asked);
+  const std::string& text = asked.text;
+  const vrl::Description& original = prepared.d;
+  settings.targets = prepared.targets;
+  const std::vector<vrl::NoteResult>& current = prepared.notes;
+  const std::vector<std::string>& warnings = prepared.warnings;
 
   const int free_holes = original.NTROU - static_cast<int>(settings.keep_closed.size());
   if (settings.changes < 0 && free_holes > vrl::kMaxFullSearchHoles) {
-    throw vrl::FingerUsageError(o.input + " has " + std::to_string(original.NTROU) + " holes: every fingering is tried "
+    throw vrl::OptionError(o.input + " has " + std::to_string(original.NTROU) + " holes: every fingering is tried "
                                 "up to " + std::to_string(vrl::kMaxFullSearchHoles) +
                                 " holes that open and close; give --changes K to try the fingerings within K "
                                 "changes of each degree's row");
@@ -112,7 +90,7 @@ int run(const vrl::FingerOptions& o) {
   try {
     found = vrl::search_fingerings(original, settings);
   } catch (const vrl::Error& e) {
-    if (e.kind() == vrl::Fault::kUsage) throw vrl::FingerUsageError(e.what());
+    if (e.kind() == vrl::Fault::kUsage) throw vrl::OptionError(e.what());
     if (e.kind() == vrl::Fault::kInvalid && settings.changes >= 0) {
       throw vrl::Error(vrl::Fault::kInvalid, std::string(e.what()) + " (each degree tried only the fingerings within " +
                                                  std::to_string(settings.changes) +
@@ -125,7 +103,7 @@ int run(const vrl::FingerOptions& o) {
   std::string written_text;
   if (o.write) {
     written_text = vrl::rewrite_description(text, original, found.chart);
-    check_written(written_text, *o.write, found, settings.targets);
+    vrl::check_fingered(written_text, *o.write, found, settings.targets);
   }
 
   // Every text is made before any file is put in place.
@@ -138,6 +116,8 @@ int run(const vrl::FingerOptions& o) {
   report.with_targets = with_targets;
   report.targets = vrl::targets_text(plan, original);
   report.warnings = warnings;
+  report.lists_all = "--json and --html";
+  report.writes_chart = "--write FILE";
   std::string json_doc;
   if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
   std::string page;
@@ -168,12 +148,9 @@ int command_line_run(int argc, char** argv) {
   }
   try {
     return run(o);
-  } catch (const vrl::FingerUsageError& e) {
-    return vrl::usage_error("vrl-finger", e.what());
-  } catch (const vrl::Error& e) {
-    std::cerr << "vrl-finger: " << vrl::one_line(e.what()) << "\n";
+  } catch (const vrl::Error& e) {  // OptionError among them
+    return vrl::report_fault("vrl-finger", e);
   }
-  return 1;
 }
 
 }  // namespace

@@ -47,15 +47,18 @@
 #include "base/errors.h"
 #include "base/trim.h"
 #include "textio/free_form.h"
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 #include "vrl/rewrite.h"
 #include "render/tune_report.h"
 #include "render/calibration_report.h"
 #include "tuner/calibration.h"
+#include "programs/tolerance_options.h"
+#include "programs/tune_request.h"
 #include "tuner/tolerance.h"
 #include "render/tolerance_report.h"
 #include "tuner/tuning.h"
-#include "description/plausibility.h"
+#include "request/fit.h"
+#include "request/request.h"
 #include "vrl/targets.h"
 
 #ifndef VRL_VERSION
@@ -67,32 +70,22 @@ namespace {
 namespace fs = std::filesystem;
 
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// The tuned text, read back as the plain program reads it, must hold the
-// values found and give the cents the fit ends with; anything else is a
-// fault of this program, never written out.
-void check_written(const std::string& tuned_text, const std::string& name, const vrl::TuneResult& result,
-                   const std::vector<vrl::DegreeTarget>& targets) {
-  std::istringstream written(tuned_text);
-  const vrl::Description reread = vrl::load_description(written, name);
-  for (std::size_t j = 0; j < result.varied.size(); ++j) {
-    if (!same_bits(vrl::value_of(reread, result.varied[j]), result.found[j])) {
-      throw vrl::TuneError("internal error: " + vrl::value_name(result.varied[j]) +
-                           " does not read back as the value found");
-    }
-  }
-  const std::vector<vrl::NoteResult> after = targets.empty() ? vrl::evaluate(reread) : vrl::evaluate(reread, targets);
-  bool same = after.size() == result.after.size();
-  for (std::size_t k = 0; same && k < after.size(); ++k) same = same_bits(after[k].CENTS, result.after[k].CENTS);
-  if (!same) throw vrl::TuneError("internal error: the tuned description does not give the cents of the fit");
-}
-
-// A whole number of an option within [low, high].
-long long whole_number(const char* option, const std::string& text, long long low, long long high) {
-  if (std::optional<long long> value = vrl::whole_number(text, low, high)) return *value;
-  throw vrl::OptionError(std::string(option) + ": " + vrl::quote_token(text) + " is not a whole number " +
-                         vrl::whole_number_range(low, high));
+// The request of the description named by --input: its text read whole,
+// the plan, the unit, --strict and --force, the warnings printed as they
+// are found.
+vrl::Request program_request(const vrl::TuneOptions& o, const vrl::TargetPlan& plan, vrl::LengthUnit unit,
+                             vrl::Compute compute) {
+  vrl::Request r;
+  r.text = vrl::read_input_file(o.input);
+  r.name = o.input;
+  r.plan = plan;
+  r.unit = unit;
+  r.strict = o.target.strict;
+  r.force = o.force;
+  r.compute = compute;
+  r.fields = {"--strict", "--force"};
+  r.on_warning = [](const std::string& w) { std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n"; };
+  return r;
 }
 
 // What --tolerance and its options ask for, read before any file is.
@@ -119,13 +112,13 @@ std::optional<StudyPlan> study_plan(const vrl::TuneOptions& o) {
   plan.spreads = vrl::trim_blanks(*o.tolerance);
   plan.requests = vrl::parse_tolerance(*o.tolerance);
   if (o.samples) {
-    plan.settings.samples = static_cast<long>(whole_number("--samples", *o.samples, 2, vrl::kMaxToleranceSamples));
+    plan.settings.samples = static_cast<long>(vrl::parse_whole("--samples", *o.samples, 2, vrl::kMaxToleranceSamples));
   }
   if (o.seed) {
     plan.settings.seed =
-        static_cast<std::uint64_t>(whole_number("--seed", *o.seed, 0, std::numeric_limits<long long>::max()));
+        static_cast<std::uint64_t>(vrl::parse_whole("--seed", *o.seed, 0, std::numeric_limits<long long>::max()));
   }
-  if (o.threads) plan.settings.threads = static_cast<int>(whole_number("--threads", *o.threads, 0, 1024));
+  if (o.threads) plan.settings.threads = static_cast<int>(vrl::parse_whole("--threads", *o.threads, 0, 1024));
   return plan;
 }
 
@@ -201,24 +194,13 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan targets_plan = vrl::target_plan(o.target);
 
-  const std::string text = vrl::read_input_file(o.input);
-  std::istringstream in(text);
-  const vrl::Description d = vrl::load_description(in, o.input);
-  std::vector<vrl::DegreeTarget> targets;
-  if (targets_plan.file || targets_plan.temperament != nullptr) targets = vrl::resolve_targets(targets_plan, d);
-  vrl::check_description(d);
-  const vrl::EvaluationOptions keep{nullptr, o.html.has_value()};
-  std::vector<vrl::NoteResult> notes = targets.empty() ? vrl::evaluate(d, 0, keep) : vrl::evaluate(d, targets, 0, keep);
-  std::vector<std::string> warnings;
-  for (const vrl::PlausibilityWarning& w :
-       vrl::plausibility_warnings(d, text, notes, {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
-    warnings.push_back(vrl::warning_line(o.input, w));
-  }
-  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.target.strict || !o.force)) {
-    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
-                         (o.target.strict ? " (--strict: nothing written)" : ", not studied (--force studies it anyway)"));
-  }
+  vrl::Request request = program_request(o, targets_plan, unit, vrl::Compute::kStudy);
+  request.keep_sweep = o.html.has_value();
+  vrl::Prepared prepared = vrl::prepare(request);
+  const vrl::Description& d = prepared.d;
+  std::vector<vrl::DegreeTarget>& targets = prepared.targets;
+  const std::vector<vrl::NoteResult>& notes = prepared.notes;
+  const std::vector<std::string>& warnings = prepared.warnings;
   const bool with_targets = !targets.empty();
   check_study_before_fit(plan, d, o.input, unit);
   const vrl::ToleranceResult result = run_study(plan, d, o.input, std::move(targets), unit, o.quiet);
@@ -267,6 +249,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
   settings.far_notes_allowed = o.force;
   settings.doubtful_fit_allowed = o.force;
+  settings.names = {"--force", "--range", "--fit"};
   settings.unit = unit;
 
   const std::string text = vrl::read_input_file(o.input);
@@ -277,25 +260,10 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (study != nullptr) check_study_before_fit(*study, original, o.input, unit);
   const vrl::CalibrationResult result = vrl::calibrate(original, settings);
 
-  vrl::Description calibrated = original;
-  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(calibrated, result.varied[j], result.found[j]);
-  const std::string calibrated_text = vrl::rewrite_description(text, original, calibrated);
-  // Read back as the plain program reads it, the text must hold the values
-  // found and sound the frequencies shown.
-  {
-    std::istringstream written(calibrated_text);
-    const vrl::Description reread = vrl::load_description(written, o.output);
-    const std::vector<vrl::NoteResult> after = vrl::evaluate(reread, settings.targets);
-    bool same = true;
-    for (std::size_t j = 0; j < result.varied.size(); ++j) {
-      same = same && same_bits(vrl::value_of(reread, result.varied[j]), result.found[j]);
-    }
-    for (std::size_t k = 0; k < result.measured.size(); ++k) {
-      same = same && same_bits(after[static_cast<std::size_t>(result.measured[k].degree - 1)].sounding_hz(),
-                               result.after_hz[k]);
-    }
-    if (!same) throw vrl::TuneError("internal error: the calibrated description does not sound as the fit");
-  }
+  const vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
+  const vrl::Description& calibrated = written.d;
+  const std::string& calibrated_text = written.text;
+  vrl::check_calibrated(calibrated_text, o.output, result, settings.targets);
 
   // The study of the calibrated description: the model of the instrument
   // as built, made again with the errors given.
@@ -335,83 +303,38 @@ bool asks_for_fit(const vrl::TuneOptions& o) {
                      [](const std::string& name) { return name != "--output"; });
 }
 
-int run(const vrl::TuneOptions& o) {
-  const std::optional<StudyPlan> study = study_plan(o);
-  if (study && !asks_for_fit(o)) {
-    if (!o.fit_options.empty()) {
-      throw vrl::OptionError("--output names the fitted description, and --tolerance alone fits nothing: ask for a "
-                             "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
-    }
-    return tolerance_run(o, *study);
-  }
-  const StudyPlan* study_asked = study ? &*study : nullptr;
-  if (o.measured) return calibrate_run(o, study_asked);
+// The tuning run: the values of --vary fitted to the targets, written
+// into the description.
+int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
-  vrl::VaryRequest request = vrl::parse_vary(o.vary);
-  if (o.holes) {
-    if (!request.diameters) throw vrl::OptionError("--holes chooses diameters: it needs DTROU in --vary");
-    request.holes = vrl::parse_holes(*o.holes);
-  }
-  vrl::TuneSettings settings;
-  settings.range = vrl::parse_range(o.range);
+  vrl::TuningAsked asked_options = vrl::tuning_asked(
+      {o.vary, o.holes, o.range, o.unit, o.objective, o.min_diameter, o.max_diameter, o.bounds, o.drills});
+  vrl::TuneSettings& settings = asked_options.settings;
   settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
-  const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
-  if (o.objective == "rms") {
-    settings.objective = vrl::Objective::kRms;
-  } else if (o.objective == "max") {
-    settings.objective = vrl::Objective::kMax;
-  } else {
-    throw vrl::OptionError("--objective: " + vrl::quote_token(o.objective) + " is not rms or max");
-  }
-  const double min_mm = o.min_diameter ? vrl::parse_positive("--min-diameter", *o.min_diameter) : 0.0;
-  const double max_mm = o.max_diameter ? vrl::parse_positive("--max-diameter", *o.max_diameter)
-                                       : std::numeric_limits<double>::infinity();
-  std::vector<vrl::BoundRequest> bounds;
-  for (const std::string& b : o.bounds) bounds.push_back(vrl::parse_bound(b));
-  std::string drills_text;
-  if (o.drills) {
-    if (vrl::is_drill_step(*o.drills)) {
-      settings.drills = vrl::drill_step(vrl::parse_positive("--drills", *o.drills), unit);
-      drills_text = "every " + vrl::trim_blanks(*o.drills) + " mm";
-    } else {
-      const std::string list = vrl::read_input_file(*o.drills);
-      settings.drills = vrl::drill_file(list, *o.drills, unit);
-      drills_text = "the " + std::to_string(settings.drills.sizes.size()) + " sizes of " + *o.drills;
-    }
-  }
+  const vrl::LengthUnit unit = asked_options.unit;
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
 
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
 
-  const std::string text = vrl::read_input_file(o.input);
-  std::istringstream in(text);
-  const vrl::Description original = vrl::load_description(in, o.input);
-  if (plan.file || plan.temperament != nullptr) settings.targets = vrl::resolve_targets(plan, original);
-
   // A description that no vessel flute has is not fitted unless forced: a
   // fit of sizes in the wrong unit is confidently wrong.
-  std::vector<std::string> warnings;
-  vrl::check_description(original);
-  for (const vrl::PlausibilityWarning& w :
-       vrl::plausibility_warnings(original, text, vrl::evaluate(original, settings.targets),
-                                  {vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)})) {
-    warnings.push_back(vrl::warning_line(o.input, w));
-  }
-  for (const std::string& w : warnings) std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n";
-  if (!warnings.empty() && (o.target.strict || !o.force)) {
-    throw vrl::TuneError(o.input + ": " + vrl::implausible_values(warnings.size()) +
-                         (o.target.strict ? " (--strict: nothing written)" : ", not fitted (--force fits it anyway)"));
-  }
-  settings.values = vrl::varied_values(request, original);
-  settings.limits = vrl::value_limits(settings.values, min_mm, max_mm, bounds, unit);
+  const vrl::Request asked = program_request(o, plan, unit, vrl::Compute::kFit);
+  const vrl::Prepared prepared = vrl::prepare(asked);
+  const vrl::Description& original = prepared.d;
+  const std::string& text = asked.text;
+  settings.targets = prepared.targets;
+  const std::vector<std::string>& warnings = prepared.warnings;
+  settings.values = vrl::varied_values(asked_options.request, original);
+  settings.limits = vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm,
+                                      asked_options.bounds, unit);
   if (study) check_study_before_fit(*study, original, o.input, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
-  vrl::Description tuned = original;
-  for (std::size_t j = 0; j < result.varied.size(); ++j) vrl::set_value(tuned, result.varied[j], result.found[j]);
-  const std::string tuned_text = vrl::rewrite_description(text, original, tuned);
-  check_written(tuned_text, o.output, result, settings.targets);
+  const vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
+  const vrl::Description& tuned = written.d;
+  const std::string& tuned_text = written.text;
+  vrl::check_tuned(tuned_text, o.output, result, settings.targets);
 
   // The study of the tuned description, against the targets of the fit.
   std::optional<vrl::ToleranceResult> spread;
@@ -427,7 +350,7 @@ int run(const vrl::TuneOptions& o) {
   vrl::TuneReport report{VRL_VERSION, o.input, o.output, settings.range, &result};
   report.unit = unit;
   report.objective = settings.objective;
-  report.drills = drills_text;
+  report.drills = asked_options.drills_text;
   report.warnings = warnings;
   std::string json_doc;
   if (o.json) json_doc = fit_json(report, spread_shown);
@@ -451,8 +374,19 @@ int run(const vrl::TuneOptions& o) {
   return 0;
 }
 
-// A command line that is not taken: one line, exit status 2.
-int usage_error(std::string message) { return vrl::usage_error("vrl-tune", std::move(message)); }
+int run(const vrl::TuneOptions& o) {
+  const std::optional<StudyPlan> study = study_plan(o);
+  if (study && !asks_for_fit(o)) {
+    if (!o.fit_options.empty()) {
+      throw vrl::OptionError("--output names the fitted description, and --tolerance alone fits nothing: ask for a "
+                             "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
+    }
+    return tolerance_run(o, *study);
+  }
+  const StudyPlan* study_asked = study ? &*study : nullptr;
+  if (o.measured) return calibrate_run(o, study_asked);
+  return tune_run(o, study_asked);
+}
 
 int command_line_run(int argc, char** argv) {
   vrl::TuneOptions o;
@@ -467,12 +401,9 @@ int command_line_run(int argc, char** argv) {
 
   try {
     return run(o);
-  } catch (const vrl::OptionError& e) {
-    return usage_error(e.what());
-  } catch (const vrl::Error& e) {  // TuneError among them
-    std::cerr << "vrl-tune: " << vrl::one_line(e.what()) << "\n";
+  } catch (const vrl::Error& e) {  // OptionError and TuneError among them
+    return vrl::report_fault("vrl-tune", e);
   }
-  return 1;
 }
 
 }  // namespace

@@ -558,7 +558,7 @@ TEST(TuneProgram, BadCommandLines) {
       {{"--json", ""}, "--json: the file name is empty"},
       {{"--vary", "DTROU,LBRUTES"}, "--vary: unknown value \"LBRUTES\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {{"--vary", ""}, "--vary: empty name in \"\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
-      {{"--holes", "0"}, "--holes: hole numbers start at 1 (got \"0\")"},
+      {{"--holes", "0"}, "--holes: \"0\" in \"0\" is not a hole number (holes count from 1)"},
       {{"--holes", "2-1"}, "--holes: range \"2-1\" runs backwards"},
       {{"--holes", "7"}, "--holes names hole 7, but the description has holes 1 to 6"},
       {{"--vary", "VINT", "--holes", "1"}, "--holes chooses diameters: it needs DTROU in --vary"},

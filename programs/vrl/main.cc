@@ -43,7 +43,7 @@
 #include "render/results.h"
 #include "engine/run.h"
 #include "base/errors.h"
-#include "description/plausibility.h"
+#include "request/request.h"
 #include "vrl/targets.h"
 
 namespace {
@@ -232,6 +232,86 @@ int usage_error(std::string message) { return vrl::usage_error("vrl", std::move(
 
 bool to_stdout(const std::optional<std::string>& name) { return name && *name == "-"; }
 
+// What a run with options that ended well gives its outputs.
+struct RunOutcome {
+  Ending end;
+  std::string report;                    // the report's text
+  std::vector<vrl::NoteResult> results;  // against the targets, when there are some
+  bool with_targets = false;
+  std::vector<std::string> warnings;     // the plausibility warnings
+  std::string targets_said;              // what the page says the notes are judged against
+  std::optional<std::string> targets_text;  // the targets file's bytes
+  vrl::TargetPlan plan;
+  std::string dat_text;  // the description's bytes
+};
+
+// Makes every output of the run and puts them in place together; the exit
+// status.
+int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) {
+  // Every text is made before any file is put in place; the files are
+  // then put in place together, all or none of them, the report first.
+  // Standard output is written whole and flushed once the files are
+  // staged and before any is put in place: when it fails, none is.
+  struct Output {
+    const std::string& name;
+    std::string bytes;
+    bool to_stdout;
+  };
+  std::vector<Output> outputs;
+  outputs.push_back({o.report, std::move(run.report), false});
+  if (o.json) {
+    std::ostringstream text;
+    vrl::write_json(text, {VRL_VERSION, o.input, run.end.title, run.end.DIAPAS, run.with_targets, run.warnings},
+                    run.results, o.sweep);
+    outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
+  }
+  if (o.csv) {
+    std::ostringstream text;
+    vrl::write_csv(text, run.results, run.with_targets);
+    outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
+  }
+  if (o.html) {
+    std::ostringstream text;
+    // With targets the page marks each note against the target used: its
+    // figures are shown as the target and the cents against it.
+    vrl::HtmlPage page{run.end.title, run.end.DIAPAS, run.end.NTROU,
+                       run.with_targets ? vrl::judged_against_targets(run.results) : std::move(run.results), {},
+                       "vrl " VRL_VERSION};
+    page.targets = run.targets_said;
+    vrl::write_html_report(text, page);
+    outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
+  }
+  if (o.designer) {
+    // The page embeds the description's and the targets file's bytes as
+    // they are in the files, and starts with the same temperament.
+    std::ostringstream page;
+    vrl::DesignerTargets targets;
+    if (run.targets_text) {
+      targets.file_text = std::move(run.targets_text);
+      targets.file_name = *o.target.targets;
+    }
+    if (run.plan.temperament) targets.temperament = std::string(run.plan.temperament->name);
+    targets.tonic = run.plan.tonic;
+    vrl::write_designer_page(page, run.dat_text, o.input, targets, unit);
+    outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
+  }
+  try {
+    std::vector<vrl::OutputText> files;
+    for (const Output& out : outputs) {
+      if (!out.to_stdout) files.push_back({out.name, out.bytes});
+    }
+    vrl::write_files_together(files, [&outputs] {
+      vrl::write_standard_output({});  // the trace
+      for (const Output& out : outputs) {
+        if (out.to_stdout) vrl::write_standard_output(out.bytes);
+      }
+    });
+  } catch (const vrl::Error& error) {
+    run.end.fault = error;
+  }
+  return finish(run.end);
+}
+
 int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   // The description is read once, whole, so that a FIFO or a pipe given as
   // the input serves the run, the checks and the designer page alike. The
@@ -295,16 +375,13 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     vrl::EvaluationOptions every;
     every.aim_hz = settings.aim_hz;
     std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
-    const vrl::PlausibilityUnit read_in{vrl::mm_per_unit(unit) / 1000.0, vrl::unit_name(unit)};
-    for (const vrl::PlausibilityWarning& w : vrl::plausibility_warnings(d, dat_text, all, read_in)) {
-      warnings.push_back(vrl::warning_line(o.input, w));
-      std::cerr << "vrl: warning: " << vrl::one_line(warnings.back()) << '\n';
-    }
-    if (o.target.strict && !warnings.empty()) {
-      end.fault = vrl::Error(vrl::Fault::kInvalid, o.input, 0,
-                             vrl::implausible_values(warnings.size()) + " (--strict: nothing written)");
-      return finish(end);
-    }
+    vrl::Request asked;
+    asked.name = o.input;
+    asked.strict = o.target.strict;
+    asked.fields = {"--strict", "--force"};
+    warnings = vrl::warning_lines(d, dat_text, all, unit, o.input);
+    for (const std::string& w : warnings) std::cerr << "vrl: warning: " << vrl::one_line(w) << '\n';
+    vrl::refuse_implausible(asked, warnings.size());
     if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
     // Where the report gives a pole for a note, the other outputs give the
     // note as it sounds; the maker is told which. (In the JSON each such
@@ -318,66 +395,9 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     return finish(end);
   }
 
-  // Every text is made before any file is put in place; the files are
-  // then put in place together, all or none of them, the report first.
-  // Standard output is written whole and flushed once the files are
-  // staged and before any is put in place: when it fails, none is.
-  struct Output {
-    const std::string& name;
-    std::string bytes;
-    bool to_stdout;
-  };
-  std::vector<Output> outputs;
-  outputs.push_back({o.report, std::move(report).str(), false});
-  if (o.json) {
-    std::ostringstream text;
-    vrl::write_json(text, {VRL_VERSION, o.input, end.title, end.DIAPAS, with_targets, warnings}, results, o.sweep);
-    outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
-  }
-  if (o.csv) {
-    std::ostringstream text;
-    vrl::write_csv(text, results, with_targets);
-    outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
-  }
-  if (o.html) {
-    std::ostringstream text;
-    // With targets the page marks each note against the target used: its
-    // figures are shown as the target and the cents against it.
-    vrl::HtmlPage page{end.title, end.DIAPAS, end.NTROU,
-                       with_targets ? vrl::judged_against_targets(results) : std::move(results), {}, "vrl " VRL_VERSION};
-    page.targets = targets_said;
-    vrl::write_html_report(text, page);
-    outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
-  }
-  if (o.designer) {
-    // The page embeds the description's and the targets file's bytes as
-    // they are in the files, and starts with the same temperament.
-    std::ostringstream page;
-    vrl::DesignerTargets targets;
-    if (targets_text) {
-      targets.file_text = std::move(targets_text);
-      targets.file_name = *o.target.targets;
-    }
-    if (plan.temperament) targets.temperament = std::string(plan.temperament->name);
-    targets.tonic = plan.tonic;
-    vrl::write_designer_page(page, dat_text, o.input, targets, unit);
-    outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
-  }
-  try {
-    std::vector<vrl::OutputText> files;
-    for (const Output& out : outputs) {
-      if (!out.to_stdout) files.push_back({out.name, out.bytes});
-    }
-    vrl::write_files_together(files, [&outputs] {
-      vrl::write_standard_output({});  // the trace
-      for (const Output& out : outputs) {
-        if (out.to_stdout) vrl::write_standard_output(out.bytes);
-      }
-    });
-  } catch (const vrl::Error& error) {
-    end.fault = error;
-  }
-  return finish(end);
+  return put_outputs(o, unit, {std::move(end), std::move(report).str(), std::move(results), with_targets,
+                                std::move(warnings), std::move(targets_said), std::move(targets_text), plan,
+                                std::move(dat_text)});
 }
 
 int command_line_run(int argc, char** argv) {

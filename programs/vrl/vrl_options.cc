@@ -1,6 +1,8 @@
 // The options of vrl and their file names.
 #include "programs/vrl/vrl_options.h"
 
+#include "programs/numbers.h"
+
 #include "base/errors.h"
 
 namespace vrl {
@@ -29,9 +31,12 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
 }
 
 std::optional<LengthUnit> length_unit(const VrlOptions& o, std::string* problem) {
-  if (const std::optional<LengthUnit> unit = find_unit(o.unit)) return unit;
-  *problem = "--unit: " + quote_token(o.unit) + " is not a length unit (expected m, cm, mm or in)";
-  return std::nullopt;
+  try {
+    return parse_unit(o.unit);
+  } catch (const OptionError& e) {
+    *problem = e.what();
+    return std::nullopt;
+  }
 }
 
 CommandLineFiles named_files(const VrlOptions& o) {

@@ -122,7 +122,7 @@ BAD = [
      'vary: unknown value "LBRUTES" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)'),
     ({"vary": ()}, ["--vary", ""],
      'vary: empty name in "" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)'),
-    ({"holes": [0]}, ["--holes", "0"], 'holes: hole numbers start at 1 (got "0")'),
+    ({"holes": [0]}, ["--holes", "0"], 'holes: "0" in "0" is not a hole number (holes count from 1)'),
     ({"holes": "3-1"}, ["--holes", "3-1"], 'holes: range "3-1" runs backwards'),
     ({"holes": [9]}, ["--holes", "9"], "holes names hole 9, but the description has holes 1 to 4"),
     ({"range": 1.0}, ["--range", "1.0"], 'range: "1.0" is not a factor above 1 (each value stays within [v/F, v*F])'),

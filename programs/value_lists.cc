@@ -1,5 +1,5 @@
-// Parsing the tuner's option lists, units, bounds and drill sizes.
-#include "tuner/value_lists.h"
+// Parsing vrl-tune's option lists, units, bounds and drill sizes.
+#include "programs/value_lists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,22 +44,6 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-// A hole number: digits only, at least 1.
-int hole_number(std::string_view text, std::string_view list) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || text.front() == '-' ||
-      text.front() == '+') {
-    throw OptionError("--holes: bad hole number " + quote_token(text) + " in " + quote_token(list) +
-                      " (expected numbers and ranges like 1,3-5)");
-  }
-  if (value < 1) throw OptionError("--holes: hole numbers start at 1 (got " + quote_token(text) + ")");
-  if (value > kMaxHoles) {
-    throw OptionError("--holes: hole " + quote_token(text) + " is beyond the " + std::to_string(kMaxHoles) +
-                      " holes a description can have");
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -113,24 +97,6 @@ VaryRequest parse_vary(std::string_view list, std::string_view option) {
   return request;
 }
 
-std::vector<int> parse_holes(std::string_view list) {
-  std::vector<int> holes;
-  for (std::string_view item : split_entries(list)) {
-    if (item.empty()) throw OptionError("--holes: empty entry in " + quote_token(list) + " (expected numbers and ranges like 1,3-5)");
-    const std::size_t dash = item.find('-', 1);
-    if (dash == std::string_view::npos) {
-      holes.push_back(hole_number(item, list));
-      continue;
-    }
-    const int first = hole_number(trim_entry(item.substr(0, dash)), list);
-    const int last = hole_number(trim_entry(item.substr(dash + 1)), list);
-    if (last < first) throw OptionError("--holes: range " + quote_token(item) + " runs backwards");
-    for (int h = first; h <= last; ++h) holes.push_back(h);
-  }
-  std::sort(holes.begin(), holes.end());
-  holes.erase(std::unique(holes.begin(), holes.end()), holes.end());
-  return holes;
-}
 
 namespace {
 
@@ -189,11 +155,6 @@ std::vector<VariedValue> varied_values(const VaryRequest& request, const Descrip
     }
   }
   return values;
-}
-
-LengthUnit parse_unit(std::string_view text) {
-  if (const std::optional<LengthUnit> unit = find_unit(text)) return *unit;
-  throw OptionError("--unit: " + quote_token(text) + " is not a length unit (expected m, cm, mm or in)");
 }
 
 double parse_positive(std::string_view option, std::string_view text) {

@@ -1,30 +1,28 @@
-// The lists of the tuner's command line: the record names of --vary
-// ("DTROU,VINT") and the holes of --holes ("1,3-5"), and the varied values
-// they give for a description; the maker's units (--unit), bounds
-// (--min-diameter, --max-diameter, --bound) and drill sizes (--drills).
-// On the command line a length is in mm, a volume in cm3 and an area in
-// mm2, whatever the unit of the description; each is converted once, in
-// double, and rounded to float where it is stored.
-#ifndef VRL_TUNER_VALUE_LISTS_H_
-#define VRL_TUNER_VALUE_LISTS_H_
+// The lists of vrl-tune's command line (and of the Python tune(), which
+// takes the same texts): the record names of --vary ("DTROU,VINT") and the
+// holes of --holes ("1,3-5"), and the varied values they give for a
+// description; the maker's units (--unit), bounds (--min-diameter,
+// --max-diameter, --bound) and drill sizes (--drills). On the command line
+// a length is in mm, a volume in cm3 and an area in mm2, whatever the unit
+// of the description (tuner/maker_units.h); each is converted once, in
+// double, and rounded to float where it is stored. Every fault is an
+// OptionError naming the option.
+#ifndef VRL_PROGRAMS_VALUE_LISTS_H_
+#define VRL_PROGRAMS_VALUE_LISTS_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "description/units.h"
+#include "programs/numbers.h"
+#include "programs/option_error.h"
+#include "tuner/maker_units.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "tuner/tune.h"
 
 namespace vrl {
-
-// A command line that cannot be taken as it stands. what() is the whole
-// message without the program name.
-class OptionError : public Error {
- public:
-  explicit OptionError(const std::string& message) : Error(Fault::kUsage, message) {}
-};
 
 struct VaryRequest {
   bool diameters = false;  // DTROU
@@ -57,11 +55,6 @@ std::vector<std::string_view> split_entries(std::string_view list);
 // Throws OptionError (why after option and the name).
 VariedValue parse_value_name(std::string_view option, std::string_view name);
 
-// Hole numbers and ranges a-b separated by commas, each from 1 to
-// kMaxHoles (a range with a <= b); ascending, without repeats. Throws
-// OptionError.
-std::vector<int> parse_holes(std::string_view list);
-
 // The bound factor of --range: a finite number above 1. Throws OptionError.
 float parse_range(std::string_view text);
 
@@ -70,72 +63,6 @@ float parse_range(std::string_view text);
 // without an index: every hole of d), each once. Throws OptionError when a
 // hole is beyond d's NTROU.
 std::vector<VariedValue> varied_values(const VaryRequest& request, const Description& d);
-
-// "m", "cm", "mm", "in" (description/units.h). Throws OptionError on
-// anything else.
-LengthUnit parse_unit(std::string_view text);
-
-// The kind of quantity a value is, for the units of the command line.
-enum class Quantity { kLength, kVolume, kArea, kAsWritten };
-
-inline Quantity quantity_of(TunedRecord r) {
-  switch (r) {
-    case TunedRecord::kDTROU:
-    case TunedRecord::kLBRUTE:
-    case TunedRecord::kRREF:
-    case TunedRecord::kDCOL:
-    case TunedRecord::kLCOL:
-    case TunedRecord::kDLEMB0:
-    case TunedRecord::kBJET:
-    case TunedRecord::kLJET:
-    case TunedRecord::kHJET:
-      return Quantity::kLength;
-    case TunedRecord::kVINT:
-      return Quantity::kVolume;
-    case TunedRecord::kSEMB:
-      return Quantity::kArea;
-    default:
-      return Quantity::kAsWritten;  // the air, DIAPAS, the excitation's factors and speeds
-  }
-}
-
-// "mm", "cm3", "mm2", or "" for a value the command line states as the
-// description writes it.
-inline const char* maker_unit(const VariedValue& v) {
-  switch (quantity_of(v.record)) {
-    case Quantity::kLength:
-      return "mm";
-    case Quantity::kVolume:
-      return "cm3";
-    case Quantity::kArea:
-      return "mm2";
-    case Quantity::kAsWritten:
-      return "";
-  }
-  return "";
-}
-
-// The command line's units in one unit of the description, for v.
-inline double maker_per_unit(const VariedValue& v, LengthUnit unit) {
-  const double mm = mm_per_unit(unit);
-  switch (quantity_of(v.record)) {
-    case Quantity::kLength:
-      return mm;
-    case Quantity::kVolume:
-      return mm * mm * mm / 1000.0;  // cm3
-    case Quantity::kArea:
-      return mm * mm;
-    case Quantity::kAsWritten:
-      return 1.0;
-  }
-  return 1.0;
-}
-
-inline double to_maker(const VariedValue& v, float value, LengthUnit unit) {
-  return static_cast<double>(value) * maker_per_unit(v, unit);
-}
-
-inline double from_maker(const VariedValue& v, double maker, LengthUnit unit) { return maker / maker_per_unit(v, unit); }
 
 // A positive finite number of the option named option (a size in mm).
 // Throws OptionError.
@@ -176,4 +103,4 @@ DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit
 
 }  // namespace vrl
 
-#endif  // VRL_TUNER_VALUE_LISTS_H_
+#endif  // VRL_PROGRAMS_VALUE_LISTS_H_

@@ -1,6 +1,6 @@
 // The lists of the tuner's command line: --vary, --holes and --range, taken
 // and refused, and the varied values they give for a description.
-#include "tuner/value_lists.h"
+#include "programs/value_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +79,14 @@ TEST(TuneOptions, HoleLists) {
       {" 2 - 3 , 7", {2, 3, 7}},
       {"200", {200}},
       {"6-6", {6}},
+      // Beyond the capacity a hole is kept once, as given, for the
+      // description's count to refuse (a range is not spelt out past it).
+      {"201", {201}},
+      {"199-2000000000", {199, 200, 2000000000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
-    EXPECT_EQ(parse_holes(c.list), c.holes);
+    EXPECT_EQ(parse_holes("--holes", c.list), c.holes);
   }
 }
 
@@ -90,7 +94,9 @@ TEST(TuneOptions, RefusedLists) {
   struct Case {
     std::string option, value, message;
   };
-  const std::string holes_form = " (expected numbers and ranges like 1,3-5)";
+  // One parser of holes for every program (programs/numbers.h).
+  const std::string holes_form = " (expected hole numbers and ranges like 1,3-5)";
+  const std::string not_a_hole = " is not a hole number (holes count from 1)";
   const Case cases[] = {
       {"vary", "DTROU,FOO", "--vary: unknown value \"FOO\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {"vary", "GAIN(2)", "--vary: \"GAIN(2)\" has an index, but GAIN is one value"},
@@ -100,15 +106,14 @@ TEST(TuneOptions, RefusedLists) {
       {"vary", "DTROU,,VINT", "--vary: empty name in \"DTROU,,VINT\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {"holes", "", "--holes: empty entry in \"\"" + holes_form},
       {"holes", "1,", "--holes: empty entry in \"1,\"" + holes_form},
-      {"holes", "0", "--holes: hole numbers start at 1 (got \"0\")"},
-      {"holes", "-3", "--holes: bad hole number \"-3\" in \"-3\"" + holes_form},
-      {"holes", "+3", "--holes: bad hole number \"+3\" in \"+3\"" + holes_form},
-      {"holes", "2.5", "--holes: bad hole number \"2.5\" in \"2.5\"" + holes_form},
-      {"holes", "3-", "--holes: bad hole number \"\" in \"3-\"" + holes_form},
-      {"holes", "1-3-5", "--holes: bad hole number \"3-5\" in \"1-3-5\"" + holes_form},
+      {"holes", "0", "--holes: \"0\" in \"0\"" + not_a_hole},
+      {"holes", "-3", "--holes: \"-3\" in \"-3\"" + not_a_hole},
+      {"holes", "+3", "--holes: \"+3\" in \"+3\"" + not_a_hole},
+      {"holes", "2.5", "--holes: \"2.5\" in \"2.5\"" + not_a_hole},
+      {"holes", "3-", "--holes: \"\" in \"3-\"" + not_a_hole},
+      {"holes", "1-3-5", "--holes: \"3-5\" in \"1-3-5\"" + not_a_hole},
       {"holes", "5-3", "--holes: range \"5-3\" runs backwards"},
-      {"holes", "201", "--holes: hole \"201\" is beyond the 200 holes a description can have"},
-      {"holes", "1-99999999999", "--holes: bad hole number \"99999999999\" in \"1-99999999999\"" + holes_form},
+      {"holes", "1-99999999999", "--holes: \"99999999999\" in \"1-99999999999\"" + not_a_hole},
       {"range", "1", "--range: \"1\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {"range", "0.5", "--range: \"0.5\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {"range", "-2", "--range: \"-2\" is not a factor above 1 (each value stays within [v/F, v*F])"},
@@ -123,7 +128,7 @@ TEST(TuneOptions, RefusedLists) {
     SCOPED_TRACE(c.option + " [" + c.value + "]");
     try {
       if (c.option == "vary") parse_vary(c.value);
-      if (c.option == "holes") parse_holes(c.value);
+      if (c.option == "holes") parse_holes("--holes", c.value);
       if (c.option == "range") parse_range(c.value);
       ADD_FAILURE() << "taken";
     } catch (const OptionError& e) {
@@ -146,13 +151,13 @@ TEST(TuneOptions, VariedValuesInOrder) {
   EXPECT_EQ(every[7], VariedValue{TunedRecord::kSEMB});
 
   VaryRequest some = parse_vary("DTROU");
-  some.holes = parse_holes("5,2");
+  some.holes = parse_holes("--holes", "5,2");
   const std::vector<VariedValue> two = varied_values(some, d);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(value_name(two[0]), "DTROU(2)");
   EXPECT_EQ(value_name(two[1]), "DTROU(5)");
 
-  some.holes = parse_holes("6-7");
+  some.holes = parse_holes("--holes", "6-7");
   try {
     varied_values(some, d);
     ADD_FAILURE() << "hole 7 taken";
