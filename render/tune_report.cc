@@ -218,22 +218,18 @@ void write_console(std::ostream& out, const TuneReport& report) {
   out << format(", %.1f ms\n", static_cast<double>(r.stats.milliseconds));
 }
 
-Json report_json(const TuneReport& report) {
-  const TuneResult& r = *report.result;
-  Json j = Json::object();
-  j["program"] = "vrl-tune";
-  j["version"] = report.version;
-  j["input"] = report.input;
-  j["output"] = report.output;
-  j["range"] = real(report.range);
-  j["unit"] = unit_name(report.unit);
-  j["objective"] = objective_name(report.objective);
-  const bool drilled = r.drilled && r.after_continuous.size() == r.after.size();
-  Json varied = Json::array();
-  for (const VariedValue& v : r.varied) varied.push_back(value_name(v));
-  j["varied"] = varied;
+namespace {
 
-  // Targets given: each note says where its target comes from and its weight.
+// Whether the fit was drilled, with the notes of the continuous fit (before
+// the drills) kept for every note.
+bool drilled_fit(const TuneResult& r) { return r.drilled && r.after_continuous.size() == r.after.size(); }
+
+// "notes": each note's target, its deviation before and after the fit,
+// and its cents per percent of each varied value. Where targets were given
+// (a source other than the scale, or a weight other than 1), each note also
+// says where its target comes from and its weight.
+Json notes_json(const TuneResult& r) {
+  const bool drilled = drilled_fit(r);
   const bool with_targets = std::any_of(r.before.begin(), r.before.end(), [](const NoteResult& n) {
     return n.target_source != TargetSource::kScale || n.weight != 1.0f;
   });
@@ -259,13 +255,14 @@ Json report_json(const TuneReport& report) {
     note["cents_per_percent"] = per_value;
     notes.push_back(note);
   }
-  j["notes"] = notes;
-  Json warnings = Json::array();
-  for (const std::string& w : report.warnings) warnings.push_back(w);
-  j["warnings"] = warnings;
+  return notes;
+}
 
+// "summary": the figures of the notes before and after the fit (and of the
+// continuous fit when drilled).
+Json summary_json(const TuneResult& r) {
   const Summary before = summarize(r.before), after = summarize(r.after);
-  j["summary"] = {
+  Json summary = {
       {"rms_before", real(before.rms_cents)},
       {"rms_after", real(after.rms_cents)},
       {"largest_before", real(before.max_abs_cents)},
@@ -281,14 +278,22 @@ Json report_json(const TuneReport& report) {
       {"without_mode_after", after.without_mode},
       {"notes", after.notes},
   };
-  if (drilled) {
+  if (drilled_fit(r)) {
     const Summary fit = summarize(r.after_continuous);
-    j["summary"]["rms_continuous"] = real(fit.rms_cents);
-    j["summary"]["largest_continuous"] = real(fit.max_abs_cents);
-    j["summary"]["within_5_cents_continuous"] = fit.within_5_cents;
-    j["summary"]["without_mode_continuous"] = fit.without_mode;
+    summary["rms_continuous"] = real(fit.rms_cents);
+    summary["largest_continuous"] = real(fit.max_abs_cents);
+    summary["within_5_cents_continuous"] = fit.within_5_cents;
+    summary["without_mode_continuous"] = fit.without_mode;
   }
+  return summary;
+}
 
+// "values": each varied value before and after the fit, as the description
+// holds it and in the maker's unit; its bounds when it had any, its
+// continuous value when drilled.
+Json values_json(const TuneReport& report) {
+  const TuneResult& r = *report.result;
+  const bool drilled = drilled_fit(r);
   Json values = Json::array();
   for (std::size_t v = 0; v < r.varied.size(); ++v) {
     const VariedValue& value = r.varied[v];
@@ -318,18 +323,25 @@ Json report_json(const TuneReport& report) {
     }
     values.push_back(entry);
   }
-  j["values"] = values;
-  if (drilled) {
-    j["drills"] = {
-        {"sizes", report.drills},
-        {"objective_continuous", json_real(r.objective_continuous)},
-        {"objective_rounded", json_real(r.objective_rounded)},
-        {"objective_drilled", json_real(r.objective_drilled)},
-    };
-  } else {
-    j["drills"] = nullptr;
-  }
-  j["solve"] = {
+  return values;
+}
+
+// "drills": the drill sizes and the objective at each stage, or null when
+// the fit was not drilled.
+Json drills_json(const TuneReport& report) {
+  const TuneResult& r = *report.result;
+  if (!drilled_fit(r)) return nullptr;
+  return {
+      {"sizes", report.drills},
+      {"objective_continuous", json_real(r.objective_continuous)},
+      {"objective_rounded", json_real(r.objective_rounded)},
+      {"objective_drilled", json_real(r.objective_drilled)},
+  };
+}
+
+// "solve": the solver's counts and time.
+Json solve_json(const TuneResult& r) {
+  return {
       {"iterations", r.stats.iterations},
       {"evaluations", r.stats.evaluations},
       {"restarts", r.stats.restarts},
@@ -338,6 +350,31 @@ Json report_json(const TuneReport& report) {
       {"drill_choices", r.stats.drill_candidates},
       {"milliseconds", real(r.stats.milliseconds)},
   };
+}
+
+}  // namespace
+
+Json report_json(const TuneReport& report) {
+  const TuneResult& r = *report.result;
+  Json j = Json::object();
+  j["program"] = "vrl-tune";
+  j["version"] = report.version;
+  j["input"] = report.input;
+  j["output"] = report.output;
+  j["range"] = real(report.range);
+  j["unit"] = unit_name(report.unit);
+  j["objective"] = objective_name(report.objective);
+  Json varied = Json::array();
+  for (const VariedValue& v : r.varied) varied.push_back(value_name(v));
+  j["varied"] = varied;
+  j["notes"] = notes_json(r);
+  Json warnings = Json::array();
+  for (const std::string& w : report.warnings) warnings.push_back(w);
+  j["warnings"] = warnings;
+  j["summary"] = summary_json(r);
+  j["values"] = values_json(report);
+  j["drills"] = drills_json(report);
+  j["solve"] = solve_json(r);
   return j;
 }
 

@@ -28,42 +28,89 @@ std::string power_label(int exponent, bool negative) {
   return s;
 }
 
-}  // namespace
+// The layout, in CSS pixels: the chart's height, the plot's margins (the
+// top one holds the scale note and the two rows of labels).
+constexpr double kChartHeight = 290.0;
+constexpr double kPlotLeft = 60.0;
+constexpr double kPlotRight = 14.0;
+constexpr double kPlotTop = 54.0;
+constexpr double kPlotBottom = 42.0;
+// The line of text of an empty chart, below the plot's middle.
+constexpr double kEmptyTextDrop = 4.0;
+// The ends of the sweep sit this far inside the frame, so that a sample
+// or a pole there does not hide in the vertical axis.
+constexpr double kSweepInset = 8.0;
+// The reactance range widened by this share of itself at both ends.
+constexpr double kRangePad = 0.06;
+// The reactance ticks: up to this many powers of ten each way, kept at
+// least kTickSpacing apart.
+constexpr int kMostPowers = 40;
+constexpr double kTickSpacing = 20.0;
+// The frequency ticks: about one per kFrequencyTickPitch of plot (6 on the
+// page's 440 px chart), no fewer than 3 nor more than 8.
+constexpr double kFrequencyTickPitch = 61.0;
+constexpr int kFewestFrequencyTicks = 3;
+constexpr int kMostFrequencyTicks = 8;
+// The frequency axis's title above the chart's foot; the scale note at the
+// top left, its size and the room it keeps at the right edge.
+constexpr double kAxisTitleRise = 6.0;
+constexpr double kScaleNoteX = 6.0;
+constexpr double kScaleNoteY = 14.0;
+constexpr double kScaleNoteSize = 11.0;
+constexpr double kScaleNoteRoom = 12.0;
+// A sample alone: a dot of this radius.
+constexpr double kLoneSampleRadius = 1.8;
+// The labels of the target and the mode: their size and their gap to
+// their line; the rows above the plot, the target's line reaching up to
+// its label's row, the mode's to its own.
+constexpr double kLabelSize = 11.5;
+constexpr double kLabelGap = 4.0;
+constexpr double kTargetLineRise = 22.0;
+constexpr double kTargetRowRise = 26.0;
+constexpr double kModeLineRise = 8.0;
+constexpr double kModeRowRise = 11.0;
+// The marks of the selected mode and of the zero crossings.
+constexpr double kModeRadius = 3.5;
+constexpr double kZeroRadius = 6.0;
 
-std::string sweep_chart(const NoteResult& note, double width) {
-  const double W = std::isfinite(width) ? std::max(width, kMinChartWidth) : kSweepChartWidth;
-  const double L = 60.0, R = 14.0, T = 54.0, B = 42.0, H = 290.0;
-  const double plot_w = W - L - R, plot_h = H - T - B;
-  SvgCanvas c(W, H,
-              SvgAttributes("chart").set("role", "img").set(
-                  "aria-label", "Reactance against frequency for " + note.name + ", degree " + std::to_string(note.degree)));
-  // A grey frame with a line of text where there is no curve to draw.
-  const auto empty = [&](const char* why) {
-    c.rect(L, T, plot_w, plot_h, SvgAttributes("empty-frame"));
-    c.text(L + plot_w / 2.0, T + plot_h / 2.0 + 4.0, why, Anchor::kMiddle, SvgAttributes("empty"));
-    return c.finish();
-  };
-  if (note.sweep.size() < 2) return empty("no sweep kept");
+// The chart's size and its plot's, in CSS pixels.
+struct SweepLayout {
+  double W, H;             // the chart
+  double L, T;             // the plot's left and top edges
+  double plot_w, plot_h;   // the plot
+};
 
-  // Hertz of each sample, as the note's own frequencies are converted.
-  const auto hz = [](float omega) {
-    return static_cast<double>(static_cast<float>(static_cast<double>(omega) / static_cast<double>(kTwoPi)));
-  };
-  // The ends of the sweep sit a little inside the frame, so that a sample
-  // or a pole there does not hide in the vertical axis.
-  const double inset = 8.0;
-  const LinearScale x{hz(note.sweep.front().omega), hz(note.sweep.back().omega), L + inset, L + plot_w - inset};
-  if (!std::isfinite(x.d0) || !std::isfinite(x.d1) || !(x.d1 > x.d0)) {
-    return empty("the sweep spans no frequency range");
-  }
-  const bool any_finite = std::any_of(note.sweep.begin(), note.sweep.end(),
-                                      [](const SweepPoint& p) { return std::isfinite(p.react); });
-  if (!any_finite) return empty("no finite reactance in the sweep");
+SweepLayout sweep_layout(double width) {
+  SweepLayout l;
+  l.W = std::isfinite(width) ? std::max(width, kMinChartWidth) : kSweepChartWidth;
+  l.H = kChartHeight;
+  l.L = kPlotLeft;
+  l.T = kPlotTop;
+  l.plot_w = l.W - kPlotLeft - kPlotRight;
+  l.plot_h = l.H - kPlotTop - kPlotBottom;
+  return l;
+}
 
-  // A signed logarithmic scale: asinh(X / s) is linear within +-s and
-  // grows as the logarithm beyond, so poles of many decades stay on the
-  // chart with the crossing near zero still readable. s is a power of ten
-  // a tenth of the median |X|.
+// Hertz of a sample's angular frequency, as the note's own frequencies are
+// converted (rounded to float).
+double hz(float omega) {
+  return static_cast<double>(static_cast<float>(static_cast<double>(omega) / static_cast<double>(kTwoPi)));
+}
+
+// The reactance scale: a signed logarithmic one, asinh(X / s) linear
+// within +-s and growing as the logarithm beyond, so that poles of many
+// decades stay on the chart with the crossing near zero still readable.
+// s = 10^exponent is a power of ten a tenth of the median |X|; y maps
+// asinh(X / s) to pixels.
+struct ReactanceScale {
+  int exponent;
+  double s;
+  LinearScale y;
+  double scaled(double react) const { return std::asinh(react / s); }
+};
+
+// The scale of a sweep with at least one finite reactance.
+ReactanceScale reactance_scale(const NoteResult& note, const SweepLayout& l) {
   std::vector<double> magnitudes;
   for (const SweepPoint& p : note.sweep) {
     if (std::isfinite(p.react)) magnitudes.push_back(std::fabs(static_cast<double>(p.react)));
@@ -75,58 +122,74 @@ std::string sweep_chart(const NoteResult& note, double width) {
     const double median = magnitudes[magnitudes.size() / 2];
     if (median > 0.0) exponent = static_cast<int>(std::floor(std::log10(median))) - 1;
   }
-  const double s = std::pow(10.0, static_cast<double>(exponent));
-  const auto scaled = [s](double react) { return std::asinh(react / s); };
+  ReactanceScale r{exponent, std::pow(10.0, static_cast<double>(exponent)), {}};
   double lo = 0.0, hi = 0.0;
   for (const SweepPoint& p : note.sweep) {
     if (!std::isfinite(p.react)) continue;
-    lo = std::min(lo, scaled(static_cast<double>(p.react)));
-    hi = std::max(hi, scaled(static_cast<double>(p.react)));
+    lo = std::min(lo, r.scaled(static_cast<double>(p.react)));
+    hi = std::max(hi, r.scaled(static_cast<double>(p.react)));
   }
   if (hi - lo < 1e-9) {
     lo = -1.0;
     hi = 1.0;
   }
-  const double pad = 0.06 * (hi - lo);
-  const LinearScale y{lo - pad, hi + pad, T + plot_h, T};
-  const double y0 = y(0.0);
+  const double pad = kRangePad * (hi - lo);
+  r.y = LinearScale{lo - pad, hi + pad, l.T + l.plot_h, l.T};
+  return r;
+}
 
-  // Ticks at zero and at +-s times each power of ten, thinned from zero out.
-  std::vector<Tick> y_ticks;
-  for (int k = 40; k >= 0; --k) {
+// Ticks at zero and at +-s times each power of ten within the scale's
+// range, thinned from zero out.
+std::vector<Tick> reactance_ticks(const ReactanceScale& r) {
+  const LinearScale& y = r.y;
+  std::vector<Tick> ticks;
+  for (int k = kMostPowers; k >= 0; --k) {
     const double at = -std::asinh(std::pow(10.0, static_cast<double>(k)));
-    if (at >= lo - pad) y_ticks.push_back({y(at), power_label(exponent + k, true)});
+    if (at >= y.d0) ticks.push_back({y(at), power_label(r.exponent + k, true)});
   }
-  const std::size_t zero_index = y_ticks.size();
-  y_ticks.push_back({y0, "0"});
-  for (int k = 0; k <= 40; ++k) {
+  const std::size_t zero_index = ticks.size();
+  ticks.push_back({y(0.0), "0"});
+  for (int k = 0; k <= kMostPowers; ++k) {
     const double at = std::asinh(std::pow(10.0, static_cast<double>(k)));
-    if (at > hi + pad) break;
-    y_ticks.push_back({y(at), power_label(exponent + k, false)});
+    if (at > y.d1) break;
+    ticks.push_back({y(at), power_label(r.exponent + k, false)});
   }
-  y_ticks = thin_ticks(y_ticks, zero_index, 20.0);
+  return thin_ticks(ticks, zero_index, kTickSpacing);
+}
 
-  std::vector<Tick> x_ticks;
-  // About one tick per 61 px of plot (6 on the page's 440 px).
-  const int x_count = std::clamp(static_cast<int>(std::lround(plot_w / 61.0)), 3, 8);
-  const std::vector<double> x_values = nice_ticks(x.d0, x.d1, x_count);
-  const double x_step = x_values.size() > 1 ? x_values[1] - x_values[0] : 1.0;
-  const int x_decimals = std::max(0, -static_cast<int>(std::floor(std::log10(x_step) + 1e-9)));
-  for (double v : x_values) x_ticks.push_back({x(v), fixed_decimals(v, x_decimals)});
+// Round frequencies along the plot, with as many decimals as their step needs.
+std::vector<Tick> frequency_ticks(const LinearScale& x, double plot_w) {
+  const int count = std::clamp(static_cast<int>(std::lround(plot_w / kFrequencyTickPitch)), kFewestFrequencyTicks,
+                               kMostFrequencyTicks);
+  const std::vector<double> values = nice_ticks(x.d0, x.d1, count);
+  const double step = values.size() > 1 ? values[1] - values[0] : 1.0;
+  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  std::vector<Tick> ticks;
+  for (double v : values) ticks.push_back({x(v), fixed_decimals(v, decimals)});
+  return ticks;
+}
 
-  left_axis(c, y_ticks, L, T, T + plot_h, L + plot_w);
-  bottom_axis(c, x_ticks, T + plot_h, L, L + plot_w, T);
-  c.text(L + plot_w / 2.0, H - 6.0, "frequency (Hz)", Anchor::kMiddle, SvgAttributes("axis-title"));
+// Both axes, their titles and the zero line.
+void draw_axes(SvgCanvas& c, const SweepLayout& l, const LinearScale& x, const ReactanceScale& r) {
+  const double L = l.L, T = l.T, plot_w = l.plot_w, plot_h = l.plot_h;
+  left_axis(c, reactance_ticks(r), L, T, T + plot_h, L + plot_w);
+  bottom_axis(c, frequency_ticks(x, plot_w), T + plot_h, L, L + plot_w, T);
+  c.text(L + plot_w / 2.0, l.H - kAxisTitleRise, "frequency (Hz)", Anchor::kMiddle, SvgAttributes("axis-title"));
   // Narrower than the page's chart, the note of the scale is cut to what fits.
-  std::string scale_note = "reactance, asinh scale: linear within \u00B1" + power_label(exponent, false);
-  if (W >= kSweepChartWidth || text_width(scale_note + ", logarithmic beyond", 11.0) + 12.0 <= W) {
+  std::string scale_note = "reactance, asinh scale: linear within \u00B1" + power_label(r.exponent, false);
+  if (l.W >= kSweepChartWidth ||
+      text_width(scale_note + ", logarithmic beyond", kScaleNoteSize) + kScaleNoteRoom <= l.W) {
     scale_note += ", logarithmic beyond";
   }
-  c.text(6.0, 14.0, scale_note, Anchor::kStart, SvgAttributes("scale-note"));
+  c.text(kScaleNoteX, kScaleNoteY, scale_note, Anchor::kStart, SvgAttributes("scale-note"));
+  const double y0 = r.y(0.0);
   c.line(L, y0, L + plot_w, y0, SvgAttributes("zero-line"));
+}
 
-  // The curve, broken where a sample is not finite and at the sign changes
-  // that hold no zero (poles), where a faint line stands instead.
+// The curve, broken where a sample is not finite and at the sign changes
+// that hold no zero (poles), where a faint line stands instead.
+void draw_curve(SvgCanvas& c, const NoteResult& note, const SweepLayout& l, const LinearScale& x,
+                const ReactanceScale& r) {
   const auto holds_zero = [&](double a, double b) {
     for (float z : note.zeros) {
       const double zh = hz(z);
@@ -150,44 +213,79 @@ std::string sweep_chart(const NoteResult& note, double width) {
         pieces.emplace_back();
       }
     }
-    pieces.back().push_back({x(hz(p.omega)), y(scaled(static_cast<double>(p.react)))});
+    pieces.back().push_back({x(hz(p.omega)), r.y(r.scaled(static_cast<double>(p.react)))});
   }
-  for (double px : poles) c.line(px, T, px, T + plot_h, SvgAttributes("pole"));
+  for (double px : poles) c.line(px, l.T, px, l.T + l.plot_h, SvgAttributes("pole"));
   // A sample alone between a pole (or a missing sample) and the next is a
   // dot: a polyline of one point would not show.
   for (const std::vector<SvgPoint>& piece : pieces) {
-    if (piece.size() == 1) c.circle(piece[0].x, piece[0].y, 1.8, SvgAttributes("curve-dot"));
+    if (piece.size() == 1) c.circle(piece[0].x, piece[0].y, kLoneSampleRadius, SvgAttributes("curve-dot"));
     c.polyline(piece, SvgAttributes("curve"));
   }
+}
 
-  // Labels on two rows above the plot, each on the side of its line away
-  // from the other line, unless that runs off the chart.
+// The target's line and the selected mode's, labelled on two rows above
+// the plot, each label on the side of its line away from the other line
+// unless that runs off the chart; then the zero crossings' marks.
+void draw_marks(SvgCanvas& c, const NoteResult& note, const SweepLayout& l, const LinearScale& x, double y0) {
+  const double T = l.T, plot_h = l.plot_h;
   const double target_hz = static_cast<double>(note.target_hz());
   const double mode_hz = static_cast<double>(note.sounding_hz());
   const auto label = [&](double at, double row, const std::string& text, const char* cls, bool left) {
-    const double width = text_width(text, 11.5);
-    if (left && at - 4.0 - width < 0.0) left = false;
-    if (!left && at + 4.0 + width > W) left = true;
-    c.text(left ? at - 4.0 : at + 4.0, row, text, left ? Anchor::kEnd : Anchor::kStart,
+    const double width = text_width(text, kLabelSize);
+    if (left && at - kLabelGap - width < 0.0) left = false;
+    if (!left && at + kLabelGap + width > l.W) left = true;
+    c.text(left ? at - kLabelGap : at + kLabelGap, row, text, left ? Anchor::kEnd : Anchor::kStart,
            SvgAttributes(std::string("label ") + cls));
   };
   const bool mode_left = std::isfinite(mode_hz) && std::isfinite(target_hz) && mode_hz < target_hz;
   if (std::isfinite(target_hz)) {
     const double xt = x(target_hz);
-    c.line(xt, T - 22.0, xt, T + plot_h, SvgAttributes("target-line"));
-    label(xt, T - 26.0, "target " + hz_text(note.target_hz()) + " Hz", "target-label", !mode_left);
+    c.line(xt, T - kTargetLineRise, xt, T + plot_h, SvgAttributes("target-line"));
+    label(xt, T - kTargetRowRise, "target " + hz_text(note.target_hz()) + " Hz", "target-label", !mode_left);
   }
   if (std::isfinite(mode_hz)) {
     const double xm = x(mode_hz);
-    c.line(xm, T - 8.0, xm, T + plot_h, SvgAttributes("mode-line"));
-    c.circle(xm, y0, 3.5, SvgAttributes("mode-mark"), "selected mode " + hz_text(note.sounding_hz()) + " Hz");
-    label(xm, T - 11.0, "mode " + hz_text(note.sounding_hz()) + " Hz", "mode-label", mode_left);
+    c.line(xm, T - kModeLineRise, xm, T + plot_h, SvgAttributes("mode-line"));
+    c.circle(xm, y0, kModeRadius, SvgAttributes("mode-mark"), "selected mode " + hz_text(note.sounding_hz()) + " Hz");
+    label(xm, T - kModeRowRise, "mode " + hz_text(note.sounding_hz()) + " Hz", "mode-label", mode_left);
   } else {
-    c.text(L + plot_w - 4.0, T - 11.0, "no mode in the sweep", Anchor::kEnd, SvgAttributes("label mode-label"));
+    c.text(l.L + l.plot_w - kLabelGap, T - kModeRowRise, "no mode in the sweep", Anchor::kEnd,
+           SvgAttributes("label mode-label"));
   }
   for (float z : note.zeros) {
-    c.circle(x(hz(z)), y0, 6.0, SvgAttributes("zero-mark"), "zero crossing " + hz_text(static_cast<float>(hz(z))) + " Hz");
+    c.circle(x(hz(z)), y0, kZeroRadius, SvgAttributes("zero-mark"),
+             "zero crossing " + hz_text(static_cast<float>(hz(z))) + " Hz");
   }
+}
+
+}  // namespace
+
+std::string sweep_chart(const NoteResult& note, double width) {
+  const SweepLayout l = sweep_layout(width);
+  SvgCanvas c(l.W, l.H,
+              SvgAttributes("chart").set("role", "img").set(
+                  "aria-label", "Reactance against frequency for " + note.name + ", degree " + std::to_string(note.degree)));
+  // A grey frame with a line of text where there is no curve to draw.
+  const auto empty = [&](const char* why) {
+    c.rect(l.L, l.T, l.plot_w, l.plot_h, SvgAttributes("empty-frame"));
+    c.text(l.L + l.plot_w / 2.0, l.T + l.plot_h / 2.0 + kEmptyTextDrop, why, Anchor::kMiddle, SvgAttributes("empty"));
+    return c.finish();
+  };
+  if (note.sweep.size() < 2) return empty("no sweep kept");
+  const LinearScale x{hz(note.sweep.front().omega), hz(note.sweep.back().omega), l.L + kSweepInset,
+                      l.L + l.plot_w - kSweepInset};
+  if (!std::isfinite(x.d0) || !std::isfinite(x.d1) || !(x.d1 > x.d0)) {
+    return empty("the sweep spans no frequency range");
+  }
+  const bool any_finite = std::any_of(note.sweep.begin(), note.sweep.end(),
+                                      [](const SweepPoint& p) { return std::isfinite(p.react); });
+  if (!any_finite) return empty("no finite reactance in the sweep");
+
+  const ReactanceScale r = reactance_scale(note, l);
+  draw_axes(c, l, x, r);
+  draw_curve(c, note, l, x, r);
+  draw_marks(c, note, l, x, r.y(0.0));
   return c.finish();
 }
 
