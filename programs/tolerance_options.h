@@ -11,7 +11,7 @@
 #include "programs/option_error.h"
 #include "tuner/tolerance.h"
 #include "vrl/description.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

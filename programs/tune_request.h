@@ -12,7 +12,7 @@
 
 #include "programs/value_lists.h"
 #include "tuner/tuning.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

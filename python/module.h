@@ -54,7 +54,7 @@
 #include "tuner/tuning.h"
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 #endif
 
 namespace py = pybind11;

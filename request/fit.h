@@ -13,7 +13,7 @@
 #include "tuner/calibration.h"
 #include "vrl/description.h"
 #include "vrl/targets.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 

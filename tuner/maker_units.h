@@ -7,7 +7,7 @@
 #define VRL_TUNER_MAKER_UNITS_H_
 
 #include "description/units.h"
-#include "vrl/tune.h"
+#include "tuner/tune.h"
 
 namespace vrl {
 
