@@ -291,7 +291,7 @@ void refuse_notes_without_mode(const CalibrationSettings& settings, const Calibr
                          "degree " + std::to_string(r.degree) + " (measured at " + measured_text(r) +
                              ") has no mode in the model around its target, " +
                              fixed(static_cast<double>(b.target_used_hz), 3) +
-                             " Hz: give the design's targets (--targets, --temperament) so that each note is "
+                             " Hz: give the design's targets (" + settings.names.targets + ") so that each note is "
                              "searched where it sounds (" + settings.names.force + " calibrates without it)");
   }
 }

@@ -86,13 +86,14 @@ struct CalibrationSettings {
   // refused; with this set (--force) both are taken and flagged in the
   // result instead.
   bool doubtful_fit_allowed = false;
-  // How the caller names force, the range and the values fitted in the
+  // How the caller names force, the range, the values fitted and the targets in the
   // hints of the refusals ("(FORCE calibrates to it anyway)", "widen
   // RANGE", "fit those (FIT VINT,SEMB)"); vrl-tune gives its options.
   struct FieldNames {
     std::string force = "force";
     std::string range = "range";
     std::string fit = "fit";
+    std::string targets = "targets, temperament";
   } names;
 };
 

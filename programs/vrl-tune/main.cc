@@ -249,7 +249,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
   settings.far_notes_allowed = o.force;
   settings.doubtful_fit_allowed = o.force;
-  settings.names = {"--force", "--range", "--fit"};
+  settings.names = {"--force", "--range", "--fit", "--targets, --temperament"};
   settings.unit = unit;
 
   const std::string text = vrl::read_input_file(o.input);
