@@ -36,6 +36,7 @@ tests=(
   "python3-numpy       the Python module's arrays"
   "python3-pytest      the Python module's tests"
   "strace              the tests' injected disk errors (EIO while files are put in place)"
+  "clang-format        the tests' check that every source is as .clang-format writes it"
   "emscripten          the designer page (vrl --designer; without it vrl says so): the evaluation compiled to WebAssembly"
 )
 # fuzz/run.sh.

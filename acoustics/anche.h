@@ -26,9 +26,8 @@ namespace vrl {
 //
 // U stays double. Nothing is validated: a zero VJET, KJET or LJET gives
 // non-finite values. Defined here so that a sweep's loop holds it inline.
-inline void anche(float OMEGA, float BJET, float LJET, float KJET, float HJET,
-                  float VJET, float DVJET, int IANCHE, float RHO, float& MA,
-                  float& KA) {
+inline void anche(float OMEGA, float BJET, float LJET, float KJET, float HJET, float VJET, float DVJET, int IANCHE,
+                  float RHO, float& MA, float& KA) {
   const double omega = static_cast<double>(OMEGA);
   const double b = static_cast<double>(BJET);
   const double l = static_cast<double>(LJET);
@@ -36,16 +35,14 @@ inline void anche(float OMEGA, float BJET, float LJET, float KJET, float HJET,
   const double h = static_cast<double>(HJET);
   const double v = static_cast<double>(VJET);
 
-  const double U =
-      ((l * omega) / (v * k) - 1.0) * static_cast<double>(DVJET) + v;
+  const double U = ((l * omega) / (v * k) - 1.0) * static_cast<double>(DVJET) + v;
 
   if (IANCHE != 1) {
     MA = static_cast<float>((h * static_cast<double>(RHO)) * (b * l));
     const double w = (k * U) / l;
     KA = static_cast<float>((w * w) * static_cast<double>(MA));
   } else {
-    KA = static_cast<float>((((h * h) * (U * h)) * (2.0 * (k * k))) *
-                            ((b / l) / (l * l)));
+    KA = static_cast<float>((((h * h) * (U * h)) * (2.0 * (k * k))) * ((b / l) / (l * l)));
     MA = static_cast<float>((b * (h * 500.0)) * (l * 0.5));
   }
 }

@@ -15,8 +15,7 @@ std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 // slope 800, in air of density 0.0012: natural angular frequency
 // OMEGA0 = KJET VJET / LJET = 2500.
 struct Jet {
-  float BJET = 2.0f, LJET = 0.5f, KJET = 0.5f, HJET = 0.1f, VJET = 2500.0f,
-        DVJET = 800.0f, RHO = 0.0012f;
+  float BJET = 2.0f, LJET = 0.5f, KJET = 0.5f, HJET = 0.1f, VJET = 2500.0f, DVJET = 800.0f, RHO = 0.0012f;
   int IANCHE = 0;
   float MA = -1.0f, KA = -1.0f;
   Jet& at(float omega) {
@@ -25,9 +24,7 @@ struct Jet {
   }
 };
 
-double speed(const Jet& j, double omega) {
-  return j.VJET + j.DVJET * (omega / (j.KJET * j.VJET / j.LJET) - 1.0);
-}
+double speed(const Jet& j, double omega) { return j.VJET + j.DVJET * (omega / (j.KJET * j.VJET / j.LJET) - 1.0); }
 
 struct BitsCase {
   int IANCHE;
@@ -36,9 +33,8 @@ struct BitsCase {
 };
 
 const BitsCase kBits[] = {
-    {0, 1800.0f, 0x38fba883, 0x441b67c1}, {0, 2500.0f, 0x38fba883, 0x443b8000},
-    {0, 3100.7f, 0x38fba883, 0x4459712e}, {1, 1800.0f, 0x41c80000, 0x4191a9fc},
-    {1, 2500.0f, 0x41c80000, 0x41a00000}, {1, 3100.7f, 0x41c80000, 0x41ac4d66},
+    {0, 1800.0f, 0x38fba883, 0x441b67c1}, {0, 2500.0f, 0x38fba883, 0x443b8000}, {0, 3100.7f, 0x38fba883, 0x4459712e},
+    {1, 1800.0f, 0x41c80000, 0x4191a9fc}, {1, 2500.0f, 0x41c80000, 0x41a00000}, {1, 3100.7f, 0x41c80000, 0x41ac4d66},
 };
 
 TEST(Anche, MassAndStiffnessBits) {
@@ -46,10 +42,10 @@ TEST(Anche, MassAndStiffnessBits) {
     Jet j;
     j.IANCHE = c.IANCHE;
     j.at(c.OMEGA);
-    EXPECT_EQ(bits(j.MA), c.MA) << "IANCHE=" << c.IANCHE << " OMEGA=" << c.OMEGA
-                                << std::hex << " MA got 0x" << bits(j.MA);
-    EXPECT_EQ(bits(j.KA), c.KA) << "IANCHE=" << c.IANCHE << " OMEGA=" << c.OMEGA
-                                << std::hex << " KA got 0x" << bits(j.KA);
+    EXPECT_EQ(bits(j.MA), c.MA) << "IANCHE=" << c.IANCHE << " OMEGA=" << c.OMEGA << std::hex << " MA got 0x"
+                                << bits(j.MA);
+    EXPECT_EQ(bits(j.KA), c.KA) << "IANCHE=" << c.IANCHE << " OMEGA=" << c.OMEGA << std::hex << " KA got 0x"
+                                << bits(j.KA);
   }
 }
 
@@ -58,8 +54,7 @@ TEST(Anche, JetNaturalFrequencyFollowsTheSpeed) {
     Jet j;
     j.at(omega);
     const double w = j.KJET * speed(j, omega) / j.LJET;
-    EXPECT_NEAR(j.KA / static_cast<double>(j.MA), w * w, w * w * 2e-7)
-        << "OMEGA=" << omega;
+    EXPECT_NEAR(j.KA / static_cast<double>(j.MA), w * w, w * w * 2e-7) << "OMEGA=" << omega;
     EXPECT_NEAR(j.MA, 0.1 * 0.0012 * 2.0 * 0.5, 1.2e-4 * 1e-7);
   }
   // Driven at its natural frequency the jet keeps its own speed.
@@ -77,10 +72,8 @@ TEST(Anche, NoDetuningSlopeMakesTheOscillatorFixed) {
     for (float omega : {10.0f, 1800.0f, 3100.7f, 1e6f}) {
       Jet j = ref;
       j.at(omega);
-      EXPECT_EQ(bits(j.MA), bits(ref.MA))
-          << "IANCHE=" << ianche << " OMEGA=" << omega;
-      EXPECT_EQ(bits(j.KA), bits(ref.KA))
-          << "IANCHE=" << ianche << " OMEGA=" << omega;
+      EXPECT_EQ(bits(j.MA), bits(ref.MA)) << "IANCHE=" << ianche << " OMEGA=" << omega;
+      EXPECT_EQ(bits(j.KA), bits(ref.KA)) << "IANCHE=" << ianche << " OMEGA=" << omega;
     }
   }
 }

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "vrl/model.h"
 #include "textio/fields.h"
+#include "vrl/model.h"
 
 namespace vrl {
 
@@ -17,8 +17,7 @@ constexpr double c039 = static_cast<double>(0.39f);
 
 }  // namespace
 
-void lcor_powers(std::span<const float> DTROU, int NTROU,
-                 std::span<const int> KTROU, std::span<const float> RREF,
+void lcor_powers(std::span<const float> DTROU, int NTROU, std::span<const int> KTROU, std::span<const float> RREF,
                  std::span<float> P) {
   for (int n = 0; n < NTROU; ++n) {
     const std::size_t i = static_cast<std::size_t>(n);
@@ -32,10 +31,8 @@ void lcor_powers(std::span<const float> DTROU, int NTROU,
   }
 }
 
-void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
-          std::span<const float> DTROU, int NTROU, std::span<const int> KTROU,
-          std::span<const float> RREF, std::span<float> LCORRIGE,
-          std::ostream* con) {
+void lcor(std::span<const float> LBRUTE, std::span<const float> CP, std::span<const float> DTROU, int NTROU,
+          std::span<const int> KTROU, std::span<const float> RREF, std::span<float> LCORRIGE, std::ostream* con) {
   std::array<float, kMaxHoles> P;
   const std::size_t holes = NTROU > 0 ? static_cast<std::size_t>(NTROU) : 0;
   // Beyond the capacity, a list of the caller's own length.
@@ -45,10 +42,9 @@ void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
   lcor_with_powers(LBRUTE, CP, DTROU, NTROU, KTROU, powers, LCORRIGE, con);
 }
 
-void lcor_with_powers(std::span<const float> LBRUTE, std::span<const float> CP,
-                      std::span<const float> DTROU, int NTROU,
-                      std::span<const int> KTROU, std::span<const float> P,
-                      std::span<float> LCORRIGE, std::ostream* con) {
+void lcor_with_powers(std::span<const float> LBRUTE, std::span<const float> CP, std::span<const float> DTROU, int NTROU,
+                      std::span<const int> KTROU, std::span<const float> P, std::span<float> LCORRIGE,
+                      std::ostream* con) {
   const double c07 = static_cast<double>(0.7f);
   const double c09 = static_cast<double>(0.9f);
   const double c065 = static_cast<double>(0.65f);
@@ -62,16 +58,12 @@ void lcor_with_powers(std::span<const float> LBRUTE, std::span<const float> CP,
     double T1 = 0.0;
     if (klass != 0) {
       const float p = P[i];
-      T1 = ((((static_cast<double>(p) - 1.0) * (c065 * a)) * open) *
-            static_cast<double>(klass)) *
-           0.5;
+      T1 = ((((static_cast<double>(p) - 1.0) * (c065 * a)) * open) * static_cast<double>(klass)) * 0.5;
     }
     double T2 = 0.0;
     if (klass != 0 && klass != 2) T2 = (0.5 * a) * static_cast<double>(CP[i]);
 
-    LCORRIGE[i] = static_cast<float>(
-        ((static_cast<double>(LBRUTE[i]) + open * (c07 * a)) + c09 * a) +
-        (T1 + T2));
+    LCORRIGE[i] = static_cast<float>(((static_cast<double>(LBRUTE[i]) + open * (c07 * a)) + c09 * a) + (T1 + T2));
 
     if (con == nullptr) continue;
     Record()

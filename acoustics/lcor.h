@@ -33,25 +33,21 @@ namespace vrl {
 // Nothing is validated: a non-zero class with RREF <= 0 or a negative
 // diameter has no real power and gives a NaN length.
 // REQUIRES: every list holds at least NTROU entries.
-void lcor(std::span<const float> LBRUTE, std::span<const float> CP,
-          std::span<const float> DTROU, int NTROU, std::span<const int> KTROU,
-          std::span<const float> RREF, std::span<float> LCORRIGE,
-          std::ostream* con);
+void lcor(std::span<const float> LBRUTE, std::span<const float> CP, std::span<const float> DTROU, int NTROU,
+          std::span<const int> KTROU, std::span<const float> RREF, std::span<float> LCORRIGE, std::ostream* con);
 
 // The powers p = (a/RREF)^0.39 alone, rounded to float as lcor rounds them:
 // they depend on the holes, not on the fingering, so a run over many notes
 // forms them once. P[i] is 0 for a hole of class 0, which has no T1.
 // REQUIRES: every list holds at least NTROU entries.
-void lcor_powers(std::span<const float> DTROU, int NTROU,
-                 std::span<const int> KTROU, std::span<const float> RREF,
+void lcor_powers(std::span<const float> DTROU, int NTROU, std::span<const int> KTROU, std::span<const float> RREF,
                  std::span<float> P);
 
 // lcor with the powers that lcor_powers formed for the same holes in place
 // of RREF: the same LCORRIGE to the bit, and the same trace.
-void lcor_with_powers(std::span<const float> LBRUTE, std::span<const float> CP,
-                      std::span<const float> DTROU, int NTROU,
-                      std::span<const int> KTROU, std::span<const float> P,
-                      std::span<float> LCORRIGE, std::ostream* con);
+void lcor_with_powers(std::span<const float> LBRUTE, std::span<const float> CP, std::span<const float> DTROU, int NTROU,
+                      std::span<const int> KTROU, std::span<const float> P, std::span<float> LCORRIGE,
+                      std::ostream* con);
 
 }  // namespace vrl
 

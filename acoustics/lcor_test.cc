@@ -44,10 +44,9 @@ struct ClassCase {
 
 // LBRUTE 3.5, diameter 0.8 (a = 0.4), RREF 1.2, so p = (1/3)^0.39.
 const ClassCase kClasses[] = {
-    {0, 0.0f, 0x40847ae1},  {0, 1.0f, 0x40770a3d},  {0, 0.5f, 0x40800000},
-    {1, 0.0f, 0x408307c1},  {1, 1.0f, 0x4081eb85},  {1, 0.5f, 0x408279a3},
-    {2, 0.0f, 0x408194a1},  {2, 1.0f, 0x40770a3d},  {2, 0.5f, 0x407d19c0},
-    {3, 0.0f, 0x40802181},  {3, 1.0f, 0x4081eb85},  {3, 0.5f, 0x40810683},
+    {0, 0.0f, 0x40847ae1},  {0, 1.0f, 0x40770a3d},  {0, 0.5f, 0x40800000},  {1, 0.0f, 0x408307c1},
+    {1, 1.0f, 0x4081eb85},  {1, 0.5f, 0x408279a3},  {2, 0.0f, 0x408194a1},  {2, 1.0f, 0x40770a3d},
+    {2, 0.5f, 0x407d19c0},  {3, 0.0f, 0x40802181},  {3, 1.0f, 0x4081eb85},  {3, 0.5f, 0x40810683},
     {-1, 0.0f, 0x4085ee01}, {-1, 1.0f, 0x4081eb85}, {-1, 0.5f, 0x4083ecc3},
 };
 
@@ -57,9 +56,8 @@ TEST(Lcor, CorrectedLengthOfEachClassAndState) {
   const std::vector<float> got = run(h);
   for (int i = 0; i < h.count(); ++i) {
     const ClassCase& c = kClasses[i];
-    EXPECT_EQ(bits(got[i]), c.want)
-        << "KTROU=" << c.KTROU << " CP=" << c.CP << std::hex << " got 0x"
-        << bits(got[i]) << " (" << got[i] << ") want 0x" << c.want;
+    EXPECT_EQ(bits(got[i]), c.want) << "KTROU=" << c.KTROU << " CP=" << c.CP << std::hex << " got 0x" << bits(got[i])
+                                    << " (" << got[i] << ") want 0x" << c.want;
   }
   EXPECT_EQ(got[h.count()], -1.0f);  // beyond NTROU: untouched
 }
@@ -74,13 +72,10 @@ struct HoleCase {
 // Holes where the float roundings of a/RREF and of its power show in the
 // length: kept in double, either would change the last bit.
 const HoleCase kRoundings[] = {
-    {0.3f, 0.0f, 0.8f, 2, 0.9f, 0x3f5e97ed},  // both
-    {4.600109100341797f, 0.25f, 1.8800753355026245f, 1, 0.5623231530189514f,
-     0x40c374d2},  // both
-    {0.6267479062080383f, 0.25f, 1.2203603982925415f, 3, 0.2837219536304474f,
-     0x3fdd291e},  // the power
-    {0.587638795375824f, 0.25f, 1.3380588293075562f, 3, 0.5326773524284363f,
-     0x3fd5c632},  // the ratio
+    {0.3f, 0.0f, 0.8f, 2, 0.9f, 0x3f5e97ed},                                                // both
+    {4.600109100341797f, 0.25f, 1.8800753355026245f, 1, 0.5623231530189514f, 0x40c374d2},   // both
+    {0.6267479062080383f, 0.25f, 1.2203603982925415f, 3, 0.2837219536304474f, 0x3fdd291e},  // the power
+    {0.587638795375824f, 0.25f, 1.3380588293075562f, 3, 0.5326773524284363f, 0x3fd5c632},   // the ratio
 };
 
 TEST(Lcor, RatioAndPowerAreRoundedToFloat) {
@@ -88,10 +83,9 @@ TEST(Lcor, RatioAndPowerAreRoundedToFloat) {
     Holes h;
     h.add(c.LBRUTE, c.CP, c.DTROU, c.KTROU, c.RREF);
     const float got = run(h)[0];
-    EXPECT_EQ(bits(got), c.want)
-        << "LBRUTE=" << c.LBRUTE << " CP=" << c.CP << " DTROU=" << c.DTROU
-        << " KTROU=" << c.KTROU << " RREF=" << c.RREF << std::hex << " got 0x"
-        << bits(got) << " want 0x" << c.want;
+    EXPECT_EQ(bits(got), c.want) << "LBRUTE=" << c.LBRUTE << " CP=" << c.CP << " DTROU=" << c.DTROU
+                                 << " KTROU=" << c.KTROU << " RREF=" << c.RREF << std::hex << " got 0x" << bits(got)
+                                 << " want 0x" << c.want;
   }
 }
 
@@ -103,8 +97,7 @@ TEST(Lcor, ClosedForms) {
   const double p = std::pow(a / 1.2, 0.39);
   for (const ClassCase& c : kClasses) {
     const double cp = c.CP;
-    const double t1 =
-        c.KTROU == 0 ? 0.0 : c.KTROU * 0.5 * 0.65 * a * (1 - cp) * (p - 1);
+    const double t1 = c.KTROU == 0 ? 0.0 : c.KTROU * 0.5 * 0.65 * a * (1 - cp) * (p - 1);
     const double t2 = (c.KTROU == 0 || c.KTROU == 2) ? 0.0 : 0.5 * a * cp;
     const double want = lb + (1 - cp) * 0.7 * a + 0.9 * a + t1 + t2;
     Holes h;
@@ -120,8 +113,7 @@ TEST(Lcor, RadiusEqualToReferenceOrZeroDiameterLeavesNoRatioTerm) {
     h.add(3.5f, 0.0f, 0.0f, k, 1.2f);  // a = 0: p = 0, every term 0
     h.add(3.5f, 1.0f, 0.0f, k, 1.2f);
     const std::vector<float> got = run(h);
-    EXPECT_EQ(bits(got[0]), 0x40847ae1u)
-        << "KTROU=" << k << std::hex << " got 0x" << bits(got[0]);
+    EXPECT_EQ(bits(got[0]), 0x40847ae1u) << "KTROU=" << k << std::hex << " got 0x" << bits(got[0]);
     EXPECT_EQ(got[1], 3.5f) << "KTROU=" << k;
     EXPECT_EQ(got[2], 3.5f) << "KTROU=" << k;
   }

@@ -25,8 +25,8 @@ namespace vrl {
 // float 0.318310142 (1/3.14159). Writes one line to the trace con (null: none):
 //   " LEVRES="  LEVRES  " PAREMB="  PAREMB  " DLEMB="  DLEMB
 // Nothing is validated: a negative SEMB gives a NaN.
-void lcorem(int NDEG, int NTESS, int IANCHE, float SEMB, float DLEMB0,
-            float LEVRES, float PAREMB, float& DLEMB, std::ostream* con);
+void lcorem(int NDEG, int NTESS, int IANCHE, float SEMB, float DLEMB0, float LEVRES, float PAREMB, float& DLEMB,
+            std::ostream* con);
 
 }  // namespace vrl
 

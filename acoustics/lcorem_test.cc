@@ -13,8 +13,7 @@ namespace {
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-float run(int ndeg, int ntess, int ianche, float semb, float levres,
-          std::string* console = nullptr) {
+float run(int ndeg, int ntess, int ianche, float semb, float levres, std::string* console = nullptr) {
   float dlemb = -99.0f;
   std::ostringstream con;
   lcorem(ndeg, ntess, ianche, semb, 0.05f, levres, 0.3f, dlemb, &con);
@@ -43,23 +42,19 @@ const Case kCases[] = {
 TEST(Lcorem, CorrectionOfEachDegreeAndSelector) {
   for (const Case& c : kCases) {
     const float got = run(c.NDEG, c.NTESS, c.IANCHE, c.SEMB, 0.02f);
-    EXPECT_EQ(bits(got), c.want)
-        << "NDEG=" << c.NDEG << " NTESS=" << c.NTESS << " IANCHE=" << c.IANCHE
-        << " SEMB=" << c.SEMB << std::hex << " got 0x" << bits(got) << " ("
-        << got << ") want 0x" << c.want;
+    EXPECT_EQ(bits(got), c.want) << "NDEG=" << c.NDEG << " NTESS=" << c.NTESS << " IANCHE=" << c.IANCHE
+                                 << " SEMB=" << c.SEMB << std::hex << " got 0x" << bits(got) << " (" << got
+                                 << ") want 0x" << c.want;
     const double P = (c.NDEG - 0.5 * c.NTESS) * 0.02 + 0.3;
-    const double closed =
-        (1 - c.IANCHE) * (0.05 + std::sqrt(double{c.SEMB}) * (1 + P / 3.14159));
-    EXPECT_NEAR(got, closed, 1e-6)
-        << "NDEG=" << c.NDEG << " NTESS=" << c.NTESS << " IANCHE=" << c.IANCHE;
+    const double closed = (1 - c.IANCHE) * (0.05 + std::sqrt(double{c.SEMB}) * (1 + P / 3.14159));
+    EXPECT_NEAR(got, closed, 1e-6) << "NDEG=" << c.NDEG << " NTESS=" << c.NTESS << " IANCHE=" << c.IANCHE;
   }
 }
 
 TEST(Lcorem, NoLipChangeGivesOneCorrectionForEveryDegree) {
   const float first = run(1, 9, 0, 0.9f, 0.0f);
   for (int ndeg = 2; ndeg <= 9; ++ndeg) {
-    EXPECT_EQ(bits(run(ndeg, 9, 0, 0.9f, 0.0f)), bits(first))
-        << "NDEG=" << ndeg;
+    EXPECT_EQ(bits(run(ndeg, 9, 0, 0.9f, 0.0f)), bits(first)) << "NDEG=" << ndeg;
   }
   // P = PAREMB = 0.3 throughout.
   EXPECT_NEAR(first, 0.05 + std::sqrt(0.9) * (1 + 0.3 / 3.14159), 1e-6);
@@ -71,9 +66,7 @@ TEST(Lcorem, NoWindowLeavesTheFixedLength) {
   EXPECT_EQ(run(5, 6, 1, 0.0f, 0.02f), 0.0f);
 }
 
-TEST(Lcorem, NegativeWindowAreaIsNotANumber) {
-  EXPECT_TRUE(std::isnan(run(5, 6, 0, -1.0f, 0.02f)));
-}
+TEST(Lcorem, NegativeWindowAreaIsNotANumber) { EXPECT_TRUE(std::isnan(run(5, 6, 0, -1.0f, 0.02f))); }
 
 TEST(Lcorem, ConsoleLine) {
   std::string console;

@@ -9,8 +9,7 @@
 
 namespace vrl {
 
-LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
-                       std::span<const float> LCORRIGE,
+LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU, std::span<const float> LCORRIGE,
                        std::span<const float> CP, float GAIN, float PHASE) {
   const double pi = std::acos(-1.0);
 
@@ -26,8 +25,7 @@ LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
   LvorelNote note{};
   for (int n = 0; n < NTROU; ++n) {
     const std::size_t k = static_cast<std::size_t>(n);
-    note.G += (1.0 - static_cast<double>(CP[k])) *
-              (static_cast<double>(STROU[k]) / static_cast<double>(LCORRIGE[k]));
+    note.G += (1.0 - static_cast<double>(CP[k])) * (static_cast<double>(STROU[k]) / static_cast<double>(LCORRIGE[k]));
   }
 
   const double gain = static_cast<double>(GAIN);
@@ -37,8 +35,7 @@ LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
   return note;
 }
 
-LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA,
-                         float RHO, float VINT, float LEMB, float SEMB,
+LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA, float RHO, float VINT, float LEMB, float SEMB,
                          float GAIN) {
   LvorelSweep s{};
   s.rho = static_cast<double>(RHO);
@@ -46,8 +43,7 @@ LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA,
   s.semb = static_cast<double>(SEMB);
   const double vint = static_cast<double>(VINT);
 
-  const double GPR =
-      (static_cast<double>(GAMMA) * static_cast<double>(PATM)) / s.rho;
+  const double GPR = (static_cast<double>(GAMMA) * static_cast<double>(PATM)) / s.rho;
   s.GV = (note.G * GPR) / vint;
   s.Y = (GPR * s.semb) / (vint * s.lemb);
   s.rho_lemb = s.rho * s.lemb;
@@ -56,25 +52,20 @@ LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA,
   const double D = note.J_re * note.J_re + note.J_im * note.J_im;
   s.J_re_D = note.J_re / D;
   s.J_im_D = note.J_im / D;
-  s.no_coupling =
-      std::fabs(static_cast<double>(GAIN)) < static_cast<double>(0.00001f);
+  s.no_coupling = std::fabs(static_cast<double>(GAIN)) < static_cast<double>(0.00001f);
   return s;
 }
 
-void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
-                  float VINT, float OMEGA, float LEMB, float SEMB, float MA,
-                  float KA, float GAIN, float& REACT) {
-  REACT = lvorel_react(lvorel_sweep(note, PATM, GAMMA, RHO, VINT, LEMB, SEMB, GAIN),
-                       OMEGA, MA, KA);
+void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO, float VINT, float OMEGA, float LEMB,
+                  float SEMB, float MA, float KA, float GAIN, float& REACT) {
+  REACT = lvorel_react(lvorel_sweep(note, PATM, GAMMA, RHO, VINT, LEMB, SEMB, GAIN), OMEGA, MA, KA);
 }
 
-void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
-            std::span<const float> DTROU, std::span<const float> LCORRIGE,
-            float OMEGA, std::span<const float> CP, float LEMB, float SEMB,
-            float MA, float KA, float GAIN, float PHASE, float& REACT) {
+void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT, std::span<const float> DTROU,
+            std::span<const float> LCORRIGE, float OMEGA, std::span<const float> CP, float LEMB, float SEMB, float MA,
+            float KA, float GAIN, float PHASE, float& REACT) {
   const LvorelNote note = lvorel_note(NTROU, DTROU, LCORRIGE, CP, GAIN, PHASE);
-  lvorel_point(note, PATM, GAMMA, RHO, VINT, OMEGA, LEMB, SEMB, MA, KA, GAIN,
-               REACT);
+  lvorel_point(note, PATM, GAMMA, RHO, VINT, OMEGA, LEMB, SEMB, MA, KA, GAIN, REACT);
 }
 
 }  // namespace vrl

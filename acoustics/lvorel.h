@@ -39,10 +39,9 @@ namespace vrl {
 // area, length or frequency, or OMEGA exactly at the pole, gives a
 // non-finite REACT.
 // REQUIRES: NTROU <= kMaxHoles; DTROU, LCORRIGE and CP hold NTROU entries.
-void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT,
-            std::span<const float> DTROU, std::span<const float> LCORRIGE,
-            float OMEGA, std::span<const float> CP, float LEMB, float SEMB,
-            float MA, float KA, float GAIN, float PHASE, float& REACT);
+void lvorel(int NTROU, float PATM, float GAMMA, float RHO, float VINT, std::span<const float> DTROU,
+            std::span<const float> LCORRIGE, float OMEGA, std::span<const float> CP, float LEMB, float SEMB, float MA,
+            float KA, float GAIN, float PHASE, float& REACT);
 
 // lvorel in two steps, for a sweep: what does not depend on OMEGA (the hole
 // conductance G and the coupling J) is formed once per note, then each point
@@ -51,12 +50,10 @@ struct LvorelNote {
   double G;           // sum of (1 - CP) STROU / LCORRIGE
   double J_re, J_im;  // GAIN cos PHASE, GAIN sin PHASE
 };
-LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU,
-                       std::span<const float> LCORRIGE,
+LvorelNote lvorel_note(int NTROU, std::span<const float> DTROU, std::span<const float> LCORRIGE,
                        std::span<const float> CP, float GAIN, float PHASE);
-void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
-                  float VINT, float OMEGA, float LEMB, float SEMB, float MA,
-                  float KA, float GAIN, float& REACT);
+void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO, float VINT, float OMEGA, float LEMB,
+                  float SEMB, float MA, float KA, float GAIN, float& REACT);
 
 // The same split further for the sweep's inner loop: every factor that
 // stays fixed along one note's sweep (the air, the volume, the window, the
@@ -65,20 +62,18 @@ void lvorel_point(const LvorelNote& note, float PATM, float GAMMA, float RHO,
 // KA) is lvorel_point's REACT to the bit: each factor is the same
 // expression on the same operands, only computed earlier.
 struct LvorelSweep {
-  double GV;        // G GPR / VINT, with GPR = GAMMA PATM / RHO
-  double Y;         // GPR SEMB / (VINT LEMB)
+  double GV;  // G GPR / VINT, with GPR = GAMMA PATM / RHO
+  double Y;   // GPR SEMB / (VINT LEMB)
   double rho, lemb, semb;
-  double rho_lemb;  // RHO LEMB
-  double inv_semb2; // 1 / SEMB^2
+  double rho_lemb;        // RHO LEMB
+  double inv_semb2;       // 1 / SEMB^2
   double J_re_D, J_im_D;  // J_re / |J|^2, J_im / |J|^2
-  bool no_coupling; // |GAIN| below 1e-5: REACT is Im(ZA) alone
+  bool no_coupling;       // |GAIN| below 1e-5: REACT is Im(ZA) alone
 };
-LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA,
-                         float RHO, float VINT, float LEMB, float SEMB,
+LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA, float RHO, float VINT, float LEMB, float SEMB,
                          float GAIN);
 
-inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA,
-                          float KA) {
+inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA, float KA) {
   const double omega = static_cast<double>(OMEGA);
   const double X = s.GV - omega * omega;
 
@@ -86,18 +81,14 @@ inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA,
   // times 0: zero while the factors are finite, NaN when they are not (at
   // the pole X = 0, for one), and it enters REACT through Im(J).
   const double inv_x_semb = 1.0 / (X * s.semb);
-  const float ZA_im =
-      static_cast<float>(((X + s.Y) * s.rho_lemb) * (inv_x_semb * omega));
+  const float ZA_im = static_cast<float>(((X + s.Y) * s.rho_lemb) * (inv_x_semb * omega));
   if (s.no_coupling) return ZA_im;
-  const float ZA_re = static_cast<float>(
-      (((((X + s.Y) * 0.0) * s.rho) * s.lemb) * omega) * inv_x_semb);
+  const float ZA_re = static_cast<float>((((((X + s.Y) * 0.0) * s.rho) * s.lemb) * omega) * inv_x_semb);
 
-  const float ZT_im = static_cast<float>(
-      (omega * static_cast<double>(MA) - static_cast<double>(KA) / omega) *
-      s.inv_semb2);
+  const float ZT_im =
+      static_cast<float>((omega * static_cast<double>(MA) - static_cast<double>(KA) / omega) * s.inv_semb2);
 
-  return static_cast<float>((s.J_re_D * static_cast<double>(ZA_im) -
-                             s.J_im_D * static_cast<double>(ZA_re)) +
+  return static_cast<float>((s.J_re_D * static_cast<double>(ZA_im) - s.J_im_D * static_cast<double>(ZA_re)) +
                             static_cast<double>(ZT_im));
 }
 

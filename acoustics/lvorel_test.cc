@@ -28,32 +28,26 @@ struct Vessel {
 
   float react(float omega) const {
     float r = -12345.0f;
-    lvorel(NTROU, PATM, GAMMA, RHO, VINT, DTROU, LCORRIGE, omega, CP, LEMB,
-           SEMB, MA, KA, GAIN, PHASE, r);
+    lvorel(NTROU, PATM, GAMMA, RHO, VINT, DTROU, LCORRIGE, omega, CP, LEMB, SEMB, MA, KA, GAIN, PHASE, r);
     return r;
   }
   double gpr() const { return double{GAMMA} * PATM / RHO; }
   double conductance() const {
     double g = 0;
     for (int k = 0; k < NTROU; ++k) {
-      g += (1 - CP[k]) * std::numbers::pi * DTROU[k] * DTROU[k] / 4 /
-           LCORRIGE[k];
+      g += (1 - CP[k]) * std::numbers::pi * DTROU[k] * DTROU[k] / 4 / LCORRIGE[k];
     }
     return g;
   }
   // Where Im(ZA) vanishes and where it has its pole.
-  double helmholtz() const {
-    return std::sqrt(gpr() * (conductance() + SEMB / LEMB) / VINT);
-  }
+  double helmholtz() const { return std::sqrt(gpr() * (conductance() + SEMB / LEMB) / VINT); }
   double pole() const { return std::sqrt(gpr() * conductance() / VINT); }
   double resonator(double w) const {  // Im(ZA) in closed form
     const double x = gpr() * conductance() / VINT - w * w;
     const double y = gpr() * SEMB / (VINT * LEMB);
     return w * (RHO * LEMB / SEMB) * (x + y) / x;
   }
-  double oscillator(double w) const {
-    return (w * MA - KA / w) / (SEMB * SEMB);
-  }
+  double oscillator(double w) const { return (w * MA - KA / w) / (SEMB * SEMB); }
 };
 
 struct BitsCase {
@@ -87,10 +81,8 @@ TEST(Lvorel, ReactanceBits) {
     v.GAIN = c.GAIN;
     v.PHASE = c.PHASE;
     const float got = v.react(c.OMEGA);
-    EXPECT_EQ(bits(got), c.want)
-        << "OMEGA=" << c.OMEGA << " GAIN=" << c.GAIN << " PHASE=" << c.PHASE
-        << std::hex << " got 0x" << bits(got) << " (" << got << ") want 0x"
-        << c.want;
+    EXPECT_EQ(bits(got), c.want) << "OMEGA=" << c.OMEGA << " GAIN=" << c.GAIN << " PHASE=" << c.PHASE << std::hex
+                                 << " got 0x" << bits(got) << " (" << got << ") want 0x" << c.want;
   }
 }
 
@@ -125,8 +117,7 @@ TEST(Lvorel, ClosedHolesAndNoHolesVentThroughTheWindowAlone) {
   Vessel closed;
   closed.CP = {1.0f, 1.0f, 1.0f};
   const double w0 = std::sqrt(none.gpr() * none.SEMB / (none.LEMB * none.VINT));
-  for (float w : {500.0f, 3000.0f, static_cast<float>(w0 * 0.999),
-                  static_cast<float>(w0 * 1.001)}) {
+  for (float w : {500.0f, 3000.0f, static_cast<float>(w0 * 0.999), static_cast<float>(w0 * 1.001)}) {
     EXPECT_EQ(bits(closed.react(w)), bits(none.react(w))) << "OMEGA=" << w;
   }
   EXPECT_LT(none.react(static_cast<float>(w0 * 0.999)), 0.0f);
@@ -149,8 +140,7 @@ TEST(Lvorel, SignOfTheDiametersDoesNotCount) {
   for (float gain : {0.0f, 0.7f}) {
     v.GAIN = neg.GAIN = gain;
     for (float w : {1000.0f, 4000.0f, 6000.0f}) {
-      EXPECT_EQ(bits(v.react(w)), bits(neg.react(w)))
-          << "OMEGA=" << w << " GAIN=" << gain;
+      EXPECT_EQ(bits(v.react(w)), bits(neg.react(w))) << "OMEGA=" << w << " GAIN=" << gain;
     }
   }
 }
@@ -176,10 +166,8 @@ TEST(Lvorel, CouplingThreshold) {
   for (float gain : {t, -t}) {
     Vessel v;
     v.GAIN = gain;
-    const double want =
-        resonator / static_cast<double>(gain) + v.oscillator(4000.0);
-    EXPECT_NEAR(v.react(4000.0f), want, std::fabs(want) * 1e-6)
-        << std::hex << "GAIN bits 0x" << bits(gain);
+    const double want = resonator / static_cast<double>(gain) + v.oscillator(4000.0);
+    EXPECT_NEAR(v.react(4000.0f), want, std::fabs(want) * 1e-6) << std::hex << "GAIN bits 0x" << bits(gain);
   }
 }
 
@@ -190,20 +178,16 @@ TEST(Lvorel, CoupledResponseAddsTheOscillator) {
     Vessel v;
     const double zt = v.oscillator(w);
     v.GAIN = 1.0f;
-    EXPECT_NEAR(v.react(w), za + zt, 1e-6 * (std::fabs(za) + std::fabs(zt)))
-        << "OMEGA=" << w;
+    EXPECT_NEAR(v.react(w), za + zt, 1e-6 * (std::fabs(za) + std::fabs(zt))) << "OMEGA=" << w;
     v.GAIN = -1.0f;
-    EXPECT_NEAR(v.react(w), -za + zt, 1e-6 * (std::fabs(za) + std::fabs(zt)))
-        << "OMEGA=" << w;
+    EXPECT_NEAR(v.react(w), -za + zt, 1e-6 * (std::fabs(za) + std::fabs(zt))) << "OMEGA=" << w;
     // Doubling the gain halves the resonator's share only.
     v.GAIN = 2.0f;
-    EXPECT_NEAR(v.react(w), za / 2 + zt, 1e-6 * (std::fabs(za) + std::fabs(zt)))
-        << "OMEGA=" << w;
+    EXPECT_NEAR(v.react(w), za / 2 + zt, 1e-6 * (std::fabs(za) + std::fabs(zt))) << "OMEGA=" << w;
     // A quarter turn of phase leaves essentially the oscillator.
     v.GAIN = 1.0f;
     v.PHASE = static_cast<float>(std::numbers::pi / 2);
-    EXPECT_NEAR(v.react(w), zt, 1e-6 * (std::fabs(za) + std::fabs(zt)))
-        << "OMEGA=" << w;
+    EXPECT_NEAR(v.react(w), zt, 1e-6 * (std::fabs(za) + std::fabs(zt))) << "OMEGA=" << w;
   }
 }
 

@@ -49,13 +49,13 @@ bool split(std::string_view line, char separator, std::vector<std::string>& fiel
       // Whatever follows the closing quote up to the separator stays with
       // the field ("746,4" Hz).
       const std::size_t sep = line.find(separator, i);
-      field += std::string(trim(line.substr(i, sep == std::string_view::npos ? std::string_view::npos : sep - i),
-                                separator));
+      field += std::string(
+          trim(line.substr(i, sep == std::string_view::npos ? std::string_view::npos : sep - i), separator));
       next = sep;
     } else {
       const std::size_t sep = line.find(separator, at);
-      field = std::string(trim(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at),
-                               separator));
+      field = std::string(
+          trim(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at), separator));
       next = sep;
     }
     fields.push_back(std::move(field));
@@ -186,9 +186,12 @@ std::optional<double> csv_number(std::string_view field, std::string_view unit) 
 
 const char* separator_name(char separator) {
   switch (separator) {
-    case ';': return "semicolons";
-    case '\t': return "tabs";
-    default: return "commas";
+    case ';':
+      return "semicolons";
+    case '\t':
+      return "tabs";
+    default:
+      return "commas";
   }
 }
 

@@ -66,7 +66,10 @@ TEST(Csv, Refused) {
     const char* message;
   };
   const Case cases[] = {
-      {std::string("\xFF\xFE" "d\0e\0", 6), "t.csv: is UTF-16 text (\"Unicode text\"): save it as CSV, UTF-8 or plain text, instead"},
+      {std::string("\xFF\xFE"
+                   "d\0e\0",
+                   6),
+       "t.csv: is UTF-16 text (\"Unicode text\"): save it as CSV, UTF-8 or plain text, instead"},
       {"degree,hz\n1,\"440\n", "t.csv, line 2: a quote (\") is opened and not closed on this line"},
   };
   for (const Case& c : cases) {
@@ -88,12 +91,29 @@ TEST(Csv, Numbers) {
   };
   const double no = std::nan("");
   const Case cases[] = {
-      {"746.4", "hz", 746.4},   {"746.4Hz", "hz", 746.4}, {"746,4 HZ", "hz", 746.4}, {"746.4hz", "", no},
-      {"-13.7c", "c", -13.7},   {"+5", "", 5.0},          {"1e3", "", 1000.0},        {"2.5E-1mm", "mm", 0.25},
-      {".5", "", 0.5},          {"5.", "", 5.0},          {"1,234.5", "", no},        {"1.234,5", "", no},
-      {"", "", no},             {"Hz", "hz", no},         {"-", "", no},              {"1e", "", no},
-      {"inf", "", no},          {"nan", "", no},          {"0x10", "", no},           {"1e999", "", no},
-      {"4 4", "", no},          {"440 Hz Hz", "hz", no},  {"3mm", "c", no},
+      {"746.4", "hz", 746.4},
+      {"746.4Hz", "hz", 746.4},
+      {"746,4 HZ", "hz", 746.4},
+      {"746.4hz", "", no},
+      {"-13.7c", "c", -13.7},
+      {"+5", "", 5.0},
+      {"1e3", "", 1000.0},
+      {"2.5E-1mm", "mm", 0.25},
+      {".5", "", 0.5},
+      {"5.", "", 5.0},
+      {"1,234.5", "", no},
+      {"1.234,5", "", no},
+      {"", "", no},
+      {"Hz", "hz", no},
+      {"-", "", no},
+      {"1e", "", no},
+      {"inf", "", no},
+      {"nan", "", no},
+      {"0x10", "", no},
+      {"1e999", "", no},
+      {"4 4", "", no},
+      {"440 Hz Hz", "hz", no},
+      {"3mm", "c", no},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " in " + c.unit);

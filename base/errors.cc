@@ -8,19 +8,32 @@ namespace vrl {
 
 std::string_view fault_name(Fault kind) {
   switch (kind) {
-    case Fault::kEndOfFile: return "end of file";
-    case Fault::kBadInteger: return "bad integer";
-    case Fault::kBadReal: return "bad real";
-    case Fault::kOutOfRange: return "value out of range";
-    case Fault::kBadRepeat: return "bad repeat count";
-    case Fault::kTextForNumber: return "text where a number is expected";
-    case Fault::kCapacity: return "too large";
-    case Fault::kBadDegree: return "degree out of range";
-    case Fault::kFile: return "file error";
-    case Fault::kBadLine: return "bad line";
-    case Fault::kInvalid: return "invalid description";
-    case Fault::kTune: return "cannot tune";
-    case Fault::kUsage: return "bad request";
+    case Fault::kEndOfFile:
+      return "end of file";
+    case Fault::kBadInteger:
+      return "bad integer";
+    case Fault::kBadReal:
+      return "bad real";
+    case Fault::kOutOfRange:
+      return "value out of range";
+    case Fault::kBadRepeat:
+      return "bad repeat count";
+    case Fault::kTextForNumber:
+      return "text where a number is expected";
+    case Fault::kCapacity:
+      return "too large";
+    case Fault::kBadDegree:
+      return "degree out of range";
+    case Fault::kFile:
+      return "file error";
+    case Fault::kBadLine:
+      return "bad line";
+    case Fault::kInvalid:
+      return "invalid description";
+    case Fault::kTune:
+      return "cannot tune";
+    case Fault::kUsage:
+      return "bad request";
   }
   return "error";
 }
@@ -38,10 +51,7 @@ std::string compose(const std::string& stream, int line, const std::string& deta
 }  // namespace
 
 Error::Error(Fault kind, std::string stream, int line, std::string detail)
-    : std::runtime_error(compose(stream, line, detail)),
-      kind_(kind),
-      stream_(std::move(stream)),
-      line_(line) {}
+    : std::runtime_error(compose(stream, line, detail)), kind_(kind), stream_(std::move(stream)), line_(line) {}
 
 Error::Error(Fault kind, std::string detail) : std::runtime_error(std::move(detail)), kind_(kind), line_(0) {}
 

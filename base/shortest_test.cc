@@ -69,7 +69,6 @@ TEST(ShortestDecimal, ReadsBackToTheSameBits) {
   }
 }
 
-
 std::string by_library(float v) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
@@ -90,10 +89,10 @@ TEST(ShortestDecimal, SearchWritesWhatToCharsWrites) {
     check(std::nextafter(p, std::numeric_limits<float>::infinity()));
   }
   for (std::uint32_t i = 16777216; i < 16777216 + 4000; ++i) check(static_cast<float>(i));
-  for (float v : {0.0f, -0.0f, 440.0f, 0.0025f, 3.5e-5f, 4.32e8f, 123456784.0f, 1e10f, 6.28318f,
-                  std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                  std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-                  -std::numeric_limits<float>::infinity()}) {
+  for (float v :
+       {0.0f, -0.0f, 440.0f, 0.0025f, 3.5e-5f, 4.32e8f, 123456784.0f, 1e10f, 6.28318f,
+        std::numeric_limits<float>::max(), std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
     check(v);
   }
   EXPECT_GT(checked, 250000);

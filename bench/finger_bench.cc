@@ -30,14 +30,10 @@ void search(benchmark::State& state, const char* file, int max_open_changes) {
   }
 }
 
-void BM_FingerSearch12Holes21Degrees(benchmark::State& state) {
-  search(state, "examples/transverse12/vrl.dat", -1);
-}
+void BM_FingerSearch12Holes21Degrees(benchmark::State& state) { search(state, "examples/transverse12/vrl.dat", -1); }
 BENCHMARK(BM_FingerSearch12Holes21Degrees)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FingerSearch12HolesChart2Changes(benchmark::State& state) {
-  search(state, "examples/transverse12/vrl.dat", 2);
-}
+void BM_FingerSearch12HolesChart2Changes(benchmark::State& state) { search(state, "examples/transverse12/vrl.dat", 2); }
 BENCHMARK(BM_FingerSearch12HolesChart2Changes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FingerSearch16Holes21Degrees(benchmark::State& state) { search(state, "bench/finger16.dat", -1); }

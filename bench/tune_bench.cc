@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "vrl/description.h"
 #include "programs/console_run.h"
 #include "tuner/tuning.h"
+#include "vrl/description.h"
 
 namespace {
 

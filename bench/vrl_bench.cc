@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/note.h"
+#include "engine/run.h"
+#include "programs/console_run.h"
+#include "scale/gamme.h"
 #include "vrl/description.h"
 #include "vrl/evaluation.h"
-#include "programs/console_run.h"
-#include "engine/run.h"
-#include "scale/gamme.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "description/reader.h"
 #include "base/shortest.h"
+#include "description/reader.h"
 
 namespace vrl {
 
@@ -19,7 +19,9 @@ namespace {
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The value in the unit's power as an SI value.
-double si(float value, const PlausibilityUnit& unit, int power) { return static_cast<double>(value) * std::pow(unit.metres, power); }
+double si(float value, const PlausibilityUnit& unit, int power) {
+  return static_cast<double>(value) * std::pow(unit.metres, power);
+}
 
 std::string unit_name(const PlausibilityUnit& unit, int power) {
   return std::string(unit.name) + (power == 2 ? "2" : power == 3 ? "3" : "");
@@ -107,7 +109,8 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
   }
 
   const int volume_line = d.span(ValueRecord::kVolume).first;
-  check_value(out, comma[static_cast<std::size_t>(ValueRecord::kVolume)], volume_line, "VINT", d.VINT, kVolumeRange, unit, 3);
+  check_value(out, comma[static_cast<std::size_t>(ValueRecord::kVolume)], volume_line, "VINT", d.VINT, kVolumeRange,
+              unit, 3);
   const int holes = std::clamp(d.NTROU, 0, kMaxHoles);
   // The widest hole a vessel of that volume holds: the diameter of a
   // sphere of that volume.
@@ -118,7 +121,8 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
     for (int i = 0; i < holes; ++i) {
       const std::string value = std::string(name) + "(" + std::to_string(i + 1) + ")";
       const std::size_t before = out.size();
-      check_value(out, comma[static_cast<std::size_t>(record)], line, value, list[static_cast<std::size_t>(i)], r, unit, 1, zero_allowed);
+      check_value(out, comma[static_cast<std::size_t>(record)], line, value, list[static_cast<std::size_t>(i)], r, unit,
+                  1, zero_allowed);
       if (out.size() > before) break;  // one warning a record: the others are alike
     }
   };
@@ -127,12 +131,12 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
   for (int i = 0; i < holes && widest > 0.0 && diameters_read; ++i) {
     const double dia = si(d.DTROU[static_cast<std::size_t>(i)], unit, 1);
     if (dia > widest && dia <= kDiameterRange.high) {
-      out.push_back({d.span(ValueRecord::kDiameters).first,
-                     "DTROU(" + std::to_string(i + 1) + ") = " + shortest_decimal(d.DTROU[static_cast<std::size_t>(i)]) +
-                         " " + std::string(unit.name) + " is wider than the vessel (VINT = " +
-                         shortest_decimal(d.VINT) + " " + unit_name(unit, 3) + " is a sphere " +
-                         shortest_decimal(static_cast<float>(widest / unit.metres)) + " " + std::string(unit.name) +
-                         " across)"});
+      out.push_back(
+          {d.span(ValueRecord::kDiameters).first,
+           "DTROU(" + std::to_string(i + 1) + ") = " + shortest_decimal(d.DTROU[static_cast<std::size_t>(i)]) + " " +
+               std::string(unit.name) + " is wider than the vessel (VINT = " + shortest_decimal(d.VINT) + " " +
+               unit_name(unit, 3) + " is a sphere " + shortest_decimal(static_cast<float>(widest / unit.metres)) + " " +
+               std::string(unit.name) + " across)"});
       break;
     }
   }
@@ -147,7 +151,7 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
       const int code = d.DOIGTE[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
       if (code == 0 || code == 1) continue;
       const int line = static_cast<std::size_t>(k) < rows.size() ? rows[static_cast<std::size_t>(k)].first
-                                                                  : d.span(ValueRecord::kFingering).first;
+                                                                 : d.span(ValueRecord::kFingering).first;
       out.push_back({line, "fingering code " + std::to_string(code) + " for hole " + std::to_string(i + 1) +
                                " of degree " + std::to_string(k + 1) + " (a code is 0 open or 1 closed)"});
       break;
@@ -166,8 +170,8 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
 }
 
 std::vector<PlausibilityWarning> check_modes(const Description& d, const std::vector<NoteResult>& notes) {
-  const auto without = std::count_if(notes.begin(), notes.end(),
-                                     [](const NoteResult& n) { return n.warning == ModeWarning::kNoMode; });
+  const auto without =
+      std::count_if(notes.begin(), notes.end(), [](const NoteResult& n) { return n.warning == ModeWarning::kNoMode; });
   if (notes.empty() || 2 * without <= static_cast<std::ptrdiff_t>(notes.size())) return {};
   return {{d.span(ValueRecord::kDiameters).first > 0 ? d.span(ValueRecord::kDiameters).first
                                                      : d.span(ValueRecord::kVolume).first,
@@ -176,7 +180,8 @@ std::vector<PlausibilityWarning> check_modes(const Description& d, const std::ve
 }
 
 std::vector<PlausibilityWarning> plausibility_warnings(const Description& d, std::string_view text,
-                                                       const std::vector<NoteResult>& notes, const PlausibilityUnit& unit) {
+                                                       const std::vector<NoteResult>& notes,
+                                                       const PlausibilityUnit& unit) {
   std::vector<PlausibilityWarning> out = check_plausibility(d, text, unit);
   if (out.empty()) out = check_modes(d, notes);
   return out;

@@ -45,17 +45,19 @@ TEST(Plausibility, OneWarningPerMistake) {
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
-      {"the volume in cm3", with_line(5, "43 cm3"),
+      {"the volume in cm3",
+       with_line(5, "43 cm3"),
        {"vrl.dat, line 5: VINT = 43 m3 is not a vessel flute's (they have 1e-06 to 0.005 m3); are the sizes in "
         "cm3?"}},
-      {"decimal commas", with_line(9, "0,002 0,003 0,0049 0,0095"),
-       {"vrl.dat, line 9: a decimal comma? write 0.002"}},
+      {"decimal commas", with_line(9, "0,002 0,003 0,0049 0,0095"), {"vrl.dat, line 9: a decimal comma? write 0.002"}},
       // Commas that separate values are the reader's own syntax.
       {"values separated by commas", with_line(9, "0.0020394456,0.0029933027,0.004893699,0.009513659"), {}},
       {"codes separated by commas", with_line(23, "1,0,1,1"), {}},
-      {"a fingering code 2", with_line(23, "1 0 2 1   RE5"),
+      {"a fingering code 2",
+       with_line(23, "1 0 2 1   RE5"),
        {"vrl.dat, line 23: fingering code 2 for hole 3 of degree 3 (a code is 0 open or 1 closed)"}},
-      {"a hole wider than the vessel", with_line(5, "5.0E-6", with_line(9, "0.0020394456 0.0029933027 0.004893699 0.025")),
+      {"a hole wider than the vessel",
+       with_line(5, "5.0E-6", with_line(9, "0.0020394456 0.0029933027 0.004893699 0.025")),
        {"vrl.dat, line 9: DTROU(4) = 0.025 m is wider than the vessel (VINT = 5e-06 m3 is a sphere 0.0212..."}},
   };
   for (const Case& c : cases) {
@@ -76,7 +78,7 @@ TEST(Plausibility, OneWarningPerMistake) {
 TEST(Plausibility, SizesInAnotherUnit) {
   const std::vector<std::string> got = warnings_of(with_line(9, "2.04 2.99 4.89 9.51"));
   EXPECT_EQ(got, std::vector<std::string>{"vrl.dat, line 9: DTROU(1) = 2.04 m is not a vessel flute's (they have "
-                                           "0.0005 to 0.03 m); are the sizes in mm?"});
+                                          "0.0005 to 0.03 m); are the sizes in mm?"});
   // Most notes without a mode, and nothing else amiss, says so.
   const Description d = load_description(std::string_view(pendant_text()));
   std::vector<NoteResult> notes = evaluate(d);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/echo.h"
 #include "base/errors.h"
+#include "textio/echo.h"
 #include "textio/fields.h"
 
 namespace vrl {
@@ -64,8 +64,8 @@ class Reader {
   void check_capacity(const char* what, const char* name, int value, int capacity) const {
     if (value > capacity) {
       throw Error(Fault::kCapacity, dat_.name(), dat_.line_number(),
-                     std::string("too many ") + what + ": " + name + " = " + std::to_string(value) +
-                         " (at most " + std::to_string(capacity) + ")");
+                  std::string("too many ") + what + ": " + name + " = " + std::to_string(value) + " (at most " +
+                      std::to_string(capacity) + ")");
     }
   }
 
@@ -141,18 +141,30 @@ class Reader {
 
   static std::string record_name(ValueRecord record) {
     switch (record) {
-      case ValueRecord::kAir: return "the record RHO GAMMA PATM";
-      case ValueRecord::kVolume: return "the record VINT";
-      case ValueRecord::kHoleCount: return "the record NTROU";
-      case ValueRecord::kDiameters: return "the record DTROU";
-      case ValueRecord::kLengths: return "the record LBRUTE";
-      case ValueRecord::kClasses: return "the record KTROU";
-      case ValueRecord::kReferences: return "the record RREF";
-      case ValueRecord::kPitch: return "the record DIAPAS";
-      case ValueRecord::kDegrees: return "the record NTESS IDECAL";
-      case ValueRecord::kFingering: return "the fingering";
-      case ValueRecord::kEmbouchure: return "the record DCOL LCOL DLEMB0 SEMB";
-      case ValueRecord::kExcitation: return "the record IANCHE ... PAREMB";
+      case ValueRecord::kAir:
+        return "the record RHO GAMMA PATM";
+      case ValueRecord::kVolume:
+        return "the record VINT";
+      case ValueRecord::kHoleCount:
+        return "the record NTROU";
+      case ValueRecord::kDiameters:
+        return "the record DTROU";
+      case ValueRecord::kLengths:
+        return "the record LBRUTE";
+      case ValueRecord::kClasses:
+        return "the record KTROU";
+      case ValueRecord::kReferences:
+        return "the record RREF";
+      case ValueRecord::kPitch:
+        return "the record DIAPAS";
+      case ValueRecord::kDegrees:
+        return "the record NTESS IDECAL";
+      case ValueRecord::kFingering:
+        return "the fingering";
+      case ValueRecord::kEmbouchure:
+        return "the record DCOL LCOL DLEMB0 SEMB";
+      case ValueRecord::kExcitation:
+        return "the record IANCHE ... PAREMB";
     }
     return "a record";
   }
@@ -174,7 +186,7 @@ class Reader {
   std::ostream* echo_;
   Description& d_;
   const ReadOptions& options_;
-  int degree_ = 0;  // the fingering row being read
+  int degree_ = 0;              // the fingering row being read
   std::vector<LineSpan> rows_;  // the lines of each fingering row read
 };
 
@@ -216,8 +228,7 @@ void read_description(LineReader& dat, std::ostream* echo, Description& d, const
   r.line(kDottedLine);
 
   r.comment();  // 2
-  r.values(ValueRecord::kAir,
-           {&d.RHO, &d.GAMMA, &d.PATM, &d.RESERVE[0], &d.RESERVE[1], &d.RESERVE[2], &d.RESERVE[3]});
+  r.values(ValueRecord::kAir, {&d.RHO, &d.GAMMA, &d.PATM, &d.RESERVE[0], &d.RESERVE[1], &d.RESERVE[2], &d.RESERVE[3]});
   r.comment();  // 4
   r.values(ValueRecord::kVolume, {&d.VINT});
   r.comment();  // 6
@@ -232,10 +243,10 @@ void read_description(LineReader& dat, std::ostream* echo, Description& d, const
     add_targets(targets, std::span(list).first(holes));
     r.values(record, targets);
   };
-  hole_record(ValueRecord::kDiameters, d.DTROU);   // 8, 9
-  hole_record(ValueRecord::kLengths, d.LBRUTE);    // 10, 11
-  hole_record(ValueRecord::kClasses, d.KTROU);     // 12, 13
-  hole_record(ValueRecord::kReferences, d.RREF);   // 14, 15
+  hole_record(ValueRecord::kDiameters, d.DTROU);  // 8, 9
+  hole_record(ValueRecord::kLengths, d.LBRUTE);   // 10, 11
+  hole_record(ValueRecord::kClasses, d.KTROU);    // 12, 13
+  hole_record(ValueRecord::kReferences, d.RREF);  // 14, 15
 
   r.comment();  // 16
   r.values(ValueRecord::kPitch, {&d.DIAPAS});
@@ -244,7 +255,7 @@ void read_description(LineReader& dat, std::ostream* echo, Description& d, const
   r.check_capacity("degrees", "NTESS", d.NTESS, kMaxDegrees);
   const std::size_t degrees = count_of(d.NTESS);
 
-  r.comment();  // 20
+  r.comment();                                 // 20
   for (std::size_t i = 0; i < degrees; ++i) {  // 21
     std::span<int> row = std::span(d.DOIGTE[i]).first(holes);
     targets.clear();
@@ -256,8 +267,8 @@ void read_description(LineReader& dat, std::ostream* echo, Description& d, const
   r.values(ValueRecord::kEmbouchure, {&d.DCOL, &d.LCOL, &d.DLEMB0, &d.SEMB});
   r.comment();  // 24
   r.comment();  // 25
-  r.values(ValueRecord::kExcitation, {&d.IANCHE, &d.GAIN, &d.PHASE, &d.BJET, &d.LJET, &d.KJET, &d.HJET, &d.VJET,
-                                      &d.DVJET, &d.LEVRES, &d.PAREMB});
+  r.values(ValueRecord::kExcitation,
+           {&d.IANCHE, &d.GAIN, &d.PHASE, &d.BJET, &d.LJET, &d.KJET, &d.HJET, &d.VJET, &d.DVJET, &d.LEVRES, &d.PAREMB});
 }
 
 Description load_description(std::istream& in, const std::string& name) {

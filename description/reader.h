@@ -15,8 +15,7 @@ namespace vrl {
 
 // The line of a blank, 54 dots, a blank and 16 dots that frames the title
 // and separates the blocks of the report.
-constexpr std::string_view kDottedLine =
-    " ...................................................... ................";
+constexpr std::string_view kDottedLine = " ...................................................... ................";
 
 // Reads the whole description into d and, when echo is not null, writes the
 // echo of each record to it as soon as the record is read. A count beyond

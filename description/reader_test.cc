@@ -42,13 +42,12 @@ void expect_same_list(const List& a, const List& b, const char* name) {
 void expect_same_description(const Description& a, const Description& b) {
   EXPECT_EQ(a.title, b.title);
   EXPECT_EQ(a.LIGNE, b.LIGNE);
-  const float scalars_a[] = {a.RHO,  a.GAMMA,  a.PATM, a.VINT, a.DIAPAS, a.DCOL, a.LCOL, a.DLEMB0,
-                             a.SEMB, a.GAIN,   a.PHASE, a.BJET, a.LJET,  a.KJET, a.HJET, a.VJET,
-                             a.DVJET, a.LEVRES, a.PAREMB};
-  const float scalars_b[] = {b.RHO,  b.GAMMA,  b.PATM, b.VINT, b.DIAPAS, b.DCOL, b.LCOL, b.DLEMB0,
-                             b.SEMB, b.GAIN,   b.PHASE, b.BJET, b.LJET,  b.KJET, b.HJET, b.VJET,
-                             b.DVJET, b.LEVRES, b.PAREMB};
-  for (std::size_t i = 0; i < std::size(scalars_a); ++i) EXPECT_EQ(bits(scalars_a[i]), bits(scalars_b[i])) << "real " << i;
+  const float scalars_a[] = {a.RHO,   a.GAMMA, a.PATM, a.VINT, a.DIAPAS, a.DCOL, a.LCOL,  a.DLEMB0, a.SEMB,  a.GAIN,
+                             a.PHASE, a.BJET,  a.LJET, a.KJET, a.HJET,   a.VJET, a.DVJET, a.LEVRES, a.PAREMB};
+  const float scalars_b[] = {b.RHO,   b.GAMMA, b.PATM, b.VINT, b.DIAPAS, b.DCOL, b.LCOL,  b.DLEMB0, b.SEMB,  b.GAIN,
+                             b.PHASE, b.BJET,  b.LJET, b.KJET, b.HJET,   b.VJET, b.DVJET, b.LEVRES, b.PAREMB};
+  for (std::size_t i = 0; i < std::size(scalars_a); ++i)
+    EXPECT_EQ(bits(scalars_a[i]), bits(scalars_b[i])) << "real " << i;
   expect_same_list(a.RESERVE, b.RESERVE, "RESERVE");
   EXPECT_EQ(a.NTROU, b.NTROU);
   expect_same_list(a.DTROU, b.DTROU, "DTROU");
@@ -162,7 +161,8 @@ TEST(LoadDescription, FaultsNameTheStreamGiven) {
 TEST(LoadDescription, StreamThatThrowsOnItsStates) {
   const fs::path dir = example_folders().back();
   // A title far longer than a chunk of the reader: only 80 characters count.
-  const std::string text = std::string(40000, 'T') + "\n" + slurp(dir / "vrl.dat").substr(slurp(dir / "vrl.dat").find('\n') + 1);
+  const std::string text =
+      std::string(40000, 'T') + "\n" + slurp(dir / "vrl.dat").substr(slurp(dir / "vrl.dat").find('\n') + 1);
   const auto mask = std::ios::failbit | std::ios::badbit | std::ios::eofbit;
   for (const std::string& body : {text, text.substr(0, text.find_last_not_of('\n') + 1)}) {
     std::istringstream plain(body);
@@ -256,7 +256,8 @@ TEST(LoadDescription, FaultsBelowARecordNameIt) {
        "vrl.dat, line 39: end of file in the record IANCHE ... PAREMB (begun on line 38; 11 values expected, 5 read)",
        "vrl.dat, line 39: end of file (expected a number)"},
       {"a bad value on the record's own line stays as it was", pendant_with(9, "0.002 0,003x 0.004 0.009"),
-       "vrl.dat, line 9: bad real \"003x\" (expected a number)", "vrl.dat, line 9: bad real \"003x\" (expected a number)"},
+       "vrl.dat, line 9: bad real \"003x\" (expected a number)",
+       "vrl.dat, line 9: bad real \"003x\" (expected a number)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -213,9 +213,9 @@ std::string rewrite_description(std::string_view text, const Description& origin
     std::string line;
   };
   std::vector<Change> changes;
-  for (ValueRecord record : {ValueRecord::kAir, ValueRecord::kVolume, ValueRecord::kDiameters, ValueRecord::kLengths,
-                             ValueRecord::kReferences, ValueRecord::kPitch, ValueRecord::kEmbouchure,
-                             ValueRecord::kExcitation}) {
+  for (ValueRecord record :
+       {ValueRecord::kAir, ValueRecord::kVolume, ValueRecord::kDiameters, ValueRecord::kLengths,
+        ValueRecord::kReferences, ValueRecord::kPitch, ValueRecord::kEmbouchure, ValueRecord::kExcitation}) {
     if (!record_differs(original, tuned, record)) continue;
     const LineSpan span = original.span(record);
     if (span.first <= 0 || span.last < span.first) {
@@ -247,7 +247,8 @@ std::string rewrite_description(std::string_view text, const Description& origin
       changes.push_back({span, all});
     }
   }
-  std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.span.first < b.span.first; });
+  std::sort(changes.begin(), changes.end(),
+            [](const Change& a, const Change& b) { return a.span.first < b.span.first; });
 
   std::string out;
   out.reserve(text.size() + 64);
@@ -263,8 +264,10 @@ std::string rewrite_description(std::string_view text, const Description& origin
         std::string_view ending;
         if (lf != std::string_view::npos) ending = lf > pos && text[lf - 1] == '\r' ? "\r\n" : "\n";
         for (char c : changes[next].line) {
-          if (c == '\n') out += ending.empty() ? std::string_view("\n") : ending;
-          else out += c;
+          if (c == '\n')
+            out += ending.empty() ? std::string_view("\n") : ending;
+          else
+            out += c;
         }
         out += ending;
         ++next;
@@ -275,7 +278,8 @@ std::string rewrite_description(std::string_view text, const Description& origin
     pos = end;
     ++line;
   }
-  if (next < changes.size()) throw Error(Fault::kInvalid, "the description's text ends before the record it was read from");
+  if (next < changes.size())
+    throw Error(Fault::kInvalid, "the description's text ends before the record it was read from");
   return out;
 }
 

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "textio/free_form.h"
 #include "testing/tune_designs.h"
+#include "textio/free_form.h"
 #include "vrl/error.h"
 
 namespace vrl {
@@ -120,7 +120,8 @@ TEST(Rewrite, ChangesOnlyTheChangedRecords) {
     EXPECT_EQ(bits(back.VINT), bits(tuned.VINT));
     EXPECT_EQ(bits(back.SEMB), bits(tuned.SEMB));
     EXPECT_EQ(bits(back.DLEMB0), bits(tuned.DLEMB0));
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(bits(back.DTROU[static_cast<std::size_t>(i)]), bits(tuned.DTROU[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(bits(back.DTROU[static_cast<std::size_t>(i)]), bits(tuned.DTROU[static_cast<std::size_t>(i)]));
   }
 }
 
@@ -141,7 +142,12 @@ TEST(Rewrite, EveryRecordOfReals) {
       {"PATM", [](Description& d) { d.PATM = 98000.5f; }, ValueRecord::kAir, "1.2 1.4 98000.5 0 0 0 0"},
       {"LBRUTE(2)", [](Description& d) { d.LBRUTE[1] = 0.0031f; }, ValueRecord::kLengths, ""},
       {"RREF(6)", [](Description& d) { d.RREF[5] = 0.0025f; }, ValueRecord::kReferences, ""},
-      {"GAIN and PHASE", [](Description& d) { d.GAIN = 0.75f; d.PHASE = -0.125f; }, ValueRecord::kExcitation, ""},
+      {"GAIN and PHASE",
+       [](Description& d) {
+         d.GAIN = 0.75f;
+         d.PHASE = -0.125f;
+       },
+       ValueRecord::kExcitation, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,8 +196,8 @@ TEST(Rewrite, PitchAndFingeringRows) {
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
   };
-  const std::string plain = with(with(design_text(), "1 1 1 1 1 1\n0 1", "1 1 1 1 1 1   LA4\n0 1"),
-                                 "0 0 1 1 1 1\n", "0,0,1,1,1,1\n");
+  const std::string plain =
+      with(with(design_text(), "1 1 1 1 1 1\n0 1", "1 1 1 1 1 1   LA4\n0 1"), "0 0 1 1 1 1\n", "0,0,1,1,1,1\n");
   const std::string split = with(plain, "0 1 1 1 1 1\n", "0 1 1\n 1 1 1\n");
   struct Case {
     const char* what;

@@ -32,17 +32,28 @@ struct RecordEntry {
 };
 
 constexpr RecordEntry kRecords[] = {
-    {TunedRecord::kDTROU, "DTROU", ValueRecord::kDiameters},   {TunedRecord::kVINT, "VINT", ValueRecord::kVolume},
-    {TunedRecord::kSEMB, "SEMB", ValueRecord::kEmbouchure},    {TunedRecord::kLBRUTE, "LBRUTE", ValueRecord::kLengths},
-    {TunedRecord::kRREF, "RREF", ValueRecord::kReferences},    {TunedRecord::kRHO, "RHO", ValueRecord::kAir},
-    {TunedRecord::kGAMMA, "GAMMA", ValueRecord::kAir},         {TunedRecord::kPATM, "PATM", ValueRecord::kAir},
-    {TunedRecord::kDIAPAS, "DIAPAS", ValueRecord::kPitch},     {TunedRecord::kDCOL, "DCOL", ValueRecord::kEmbouchure},
-    {TunedRecord::kLCOL, "LCOL", ValueRecord::kEmbouchure},    {TunedRecord::kDLEMB0, "DLEMB0", ValueRecord::kEmbouchure},
-    {TunedRecord::kGAIN, "GAIN", ValueRecord::kExcitation},    {TunedRecord::kPHASE, "PHASE", ValueRecord::kExcitation},
-    {TunedRecord::kBJET, "BJET", ValueRecord::kExcitation},    {TunedRecord::kLJET, "LJET", ValueRecord::kExcitation},
-    {TunedRecord::kKJET, "KJET", ValueRecord::kExcitation},    {TunedRecord::kHJET, "HJET", ValueRecord::kExcitation},
-    {TunedRecord::kVJET, "VJET", ValueRecord::kExcitation},    {TunedRecord::kDVJET, "DVJET", ValueRecord::kExcitation},
-    {TunedRecord::kLEVRES, "LEVRES", ValueRecord::kExcitation}, {TunedRecord::kPAREMB, "PAREMB", ValueRecord::kExcitation},
+    {TunedRecord::kDTROU, "DTROU", ValueRecord::kDiameters},
+    {TunedRecord::kVINT, "VINT", ValueRecord::kVolume},
+    {TunedRecord::kSEMB, "SEMB", ValueRecord::kEmbouchure},
+    {TunedRecord::kLBRUTE, "LBRUTE", ValueRecord::kLengths},
+    {TunedRecord::kRREF, "RREF", ValueRecord::kReferences},
+    {TunedRecord::kRHO, "RHO", ValueRecord::kAir},
+    {TunedRecord::kGAMMA, "GAMMA", ValueRecord::kAir},
+    {TunedRecord::kPATM, "PATM", ValueRecord::kAir},
+    {TunedRecord::kDIAPAS, "DIAPAS", ValueRecord::kPitch},
+    {TunedRecord::kDCOL, "DCOL", ValueRecord::kEmbouchure},
+    {TunedRecord::kLCOL, "LCOL", ValueRecord::kEmbouchure},
+    {TunedRecord::kDLEMB0, "DLEMB0", ValueRecord::kEmbouchure},
+    {TunedRecord::kGAIN, "GAIN", ValueRecord::kExcitation},
+    {TunedRecord::kPHASE, "PHASE", ValueRecord::kExcitation},
+    {TunedRecord::kBJET, "BJET", ValueRecord::kExcitation},
+    {TunedRecord::kLJET, "LJET", ValueRecord::kExcitation},
+    {TunedRecord::kKJET, "KJET", ValueRecord::kExcitation},
+    {TunedRecord::kHJET, "HJET", ValueRecord::kExcitation},
+    {TunedRecord::kVJET, "VJET", ValueRecord::kExcitation},
+    {TunedRecord::kDVJET, "DVJET", ValueRecord::kExcitation},
+    {TunedRecord::kLEVRES, "LEVRES", ValueRecord::kExcitation},
+    {TunedRecord::kPAREMB, "PAREMB", ValueRecord::kExcitation},
 };
 
 const RecordEntry& entry_of(TunedRecord r) {
@@ -56,28 +67,50 @@ const RecordEntry& entry_of(TunedRecord r) {
 template <typename D>
 auto* slot(D& d, const VariedValue& v) {
   switch (v.record) {
-    case TunedRecord::kDTROU: return &d.DTROU[hole_entry(v)];
-    case TunedRecord::kLBRUTE: return &d.LBRUTE[hole_entry(v)];
-    case TunedRecord::kRREF: return &d.RREF[hole_entry(v)];
-    case TunedRecord::kVINT: return &d.VINT;
-    case TunedRecord::kSEMB: return &d.SEMB;
-    case TunedRecord::kRHO: return &d.RHO;
-    case TunedRecord::kGAMMA: return &d.GAMMA;
-    case TunedRecord::kPATM: return &d.PATM;
-    case TunedRecord::kDIAPAS: return &d.DIAPAS;
-    case TunedRecord::kDCOL: return &d.DCOL;
-    case TunedRecord::kLCOL: return &d.LCOL;
-    case TunedRecord::kDLEMB0: return &d.DLEMB0;
-    case TunedRecord::kGAIN: return &d.GAIN;
-    case TunedRecord::kPHASE: return &d.PHASE;
-    case TunedRecord::kBJET: return &d.BJET;
-    case TunedRecord::kLJET: return &d.LJET;
-    case TunedRecord::kKJET: return &d.KJET;
-    case TunedRecord::kHJET: return &d.HJET;
-    case TunedRecord::kVJET: return &d.VJET;
-    case TunedRecord::kDVJET: return &d.DVJET;
-    case TunedRecord::kLEVRES: return &d.LEVRES;
-    case TunedRecord::kPAREMB: return &d.PAREMB;
+    case TunedRecord::kDTROU:
+      return &d.DTROU[hole_entry(v)];
+    case TunedRecord::kLBRUTE:
+      return &d.LBRUTE[hole_entry(v)];
+    case TunedRecord::kRREF:
+      return &d.RREF[hole_entry(v)];
+    case TunedRecord::kVINT:
+      return &d.VINT;
+    case TunedRecord::kSEMB:
+      return &d.SEMB;
+    case TunedRecord::kRHO:
+      return &d.RHO;
+    case TunedRecord::kGAMMA:
+      return &d.GAMMA;
+    case TunedRecord::kPATM:
+      return &d.PATM;
+    case TunedRecord::kDIAPAS:
+      return &d.DIAPAS;
+    case TunedRecord::kDCOL:
+      return &d.DCOL;
+    case TunedRecord::kLCOL:
+      return &d.LCOL;
+    case TunedRecord::kDLEMB0:
+      return &d.DLEMB0;
+    case TunedRecord::kGAIN:
+      return &d.GAIN;
+    case TunedRecord::kPHASE:
+      return &d.PHASE;
+    case TunedRecord::kBJET:
+      return &d.BJET;
+    case TunedRecord::kLJET:
+      return &d.LJET;
+    case TunedRecord::kKJET:
+      return &d.KJET;
+    case TunedRecord::kHJET:
+      return &d.HJET;
+    case TunedRecord::kVJET:
+      return &d.VJET;
+    case TunedRecord::kDVJET:
+      return &d.DVJET;
+    case TunedRecord::kLEVRES:
+      return &d.LEVRES;
+    case TunedRecord::kPAREMB:
+      return &d.PAREMB;
   }
   return &d.VINT;
 }

@@ -30,13 +30,13 @@
 #include <string_view>
 #include <vector>
 
-#include "request/request.h"
+#include "base/trim.h"
 #include "description/units.h"
 #include "render/html/charts.h"
 #include "render/results.h"
+#include "request/request.h"
 #include "scale/gamme.h"
 #include "textio/free_form.h"
-#include "base/trim.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
@@ -46,13 +46,13 @@
 namespace {
 
 struct Session {
-  std::string text;  // the description's bytes as embedded in the page
+  std::string text;   // the description's bytes as embedded in the page
   std::string input;  // its path as given to vrl, the results' "input"
   vrl::Description original{};
   vrl::Description current{};
-  std::vector<vrl::NoteResult> notes;  // the last evaluation, with its sweeps
-  bool with_targets = false;  // the last evaluation judged the notes against a file or a temperament
-  vrl::TargetPlan plan;  // no file and no temperament: the scale's own targets
+  std::vector<vrl::NoteResult> notes;          // the last evaluation, with its sweeps
+  bool with_targets = false;                   // the last evaluation judged the notes against a file or a temperament
+  vrl::TargetPlan plan;                        // no file and no temperament: the scale's own targets
   vrl::LengthUnit unit = vrl::LengthUnit::kM;  // the description's lengths, for the plausibility checks
   bool loaded = false;
 };
@@ -225,7 +225,8 @@ EMSCRIPTEN_KEEPALIVE const char* designer_state() { return give(state_json(sessi
 EMSCRIPTEN_KEEPALIVE const char* designer_value_text(const char* name, int index) {
   const vrl::Description& d = session().current;
   const std::string_view n(name);
-  if (n == "DTROU" && index >= 0 && index < d.NTROU) return give(vrl::shortest_decimal(d.DTROU[static_cast<std::size_t>(index)]));
+  if (n == "DTROU" && index >= 0 && index < d.NTROU)
+    return give(vrl::shortest_decimal(d.DTROU[static_cast<std::size_t>(index)]));
   if (n == "VINT") return give(vrl::shortest_decimal(d.VINT));
   if (n == "SEMB") return give(vrl::shortest_decimal(d.SEMB));
   if (n == "DIAPAS") return give(vrl::shortest_decimal(d.DIAPAS));
@@ -297,8 +298,7 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
     std::vector<std::string> warnings = vrl::warning_lines(s.current, text, s.notes, s.unit, s.input);
     return give(vrl::json_text(vrl::results_json(
-        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes,
-        false)));
+        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes, false)));
   } catch (const std::exception& e) {
     fail(one_line(e.what()));
     s.notes.clear();

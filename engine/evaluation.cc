@@ -8,13 +8,13 @@
 #include <ostream>
 #include <string>
 
+#include "base/errors.h"
+#include "base/trim.h"
 #include "engine/line_sink.h"
 #include "engine/note.h"
-#include "scale/gamme.h"
 #include "modes/proxi.h"
-#include "base/errors.h"
+#include "scale/gamme.h"
 #include "textio/fields.h"
-#include "base/trim.h"
 #include "vrl/targets.h"
 
 namespace vrl {
@@ -171,9 +171,9 @@ void check_description(const Description& d) {
                 "too many holes: NTROU = " + std::to_string(d.NTROU) + " (at most " + std::to_string(kMaxHoles) + ")");
   }
   if (d.NTESS > kMaxDegrees) {
-    throw Error(Fault::kInvalid, "description", 0,
-                "too many degrees: NTESS = " + std::to_string(d.NTESS) + " (at most " + std::to_string(kMaxDegrees) +
-                    ")");
+    throw Error(
+        Fault::kInvalid, "description", 0,
+        "too many degrees: NTESS = " + std::to_string(d.NTESS) + " (at most " + std::to_string(kMaxDegrees) + ")");
   }
 }
 

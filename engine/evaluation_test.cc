@@ -115,8 +115,8 @@ TEST(EvaluationTrace, OneDegreeTracesItsOwnBlock) {
 // Writes in pieces, as a stream hands them to its buffer.
 struct SinkCase {
   const char* name;
-  std::vector<std::string> writes;  // a piece of one character goes through put(), the rest through write()
-  std::vector<std::string> lines;   // what the sink has once every piece is written
+  std::vector<std::string> writes;    // a piece of one character goes through put(), the rest through write()
+  std::vector<std::string> lines;     // what the sink has once every piece is written
   std::vector<std::string> finished;  // and after finish()
 };
 
@@ -238,7 +238,11 @@ TEST(Evaluate, AnyValuesSetByHandStayInsideTheLists) {
       {"RREF zero", [](Description& d) { d.RREF.fill(0.0f); }},
       {"DCOL zero", [](Description& d) { d.DCOL = 0.0f; }},
       {"LJET VJET KJET zero", [](Description& d) { d.LJET = d.VJET = d.KJET = 0.0f; }},
-      {"GAIN NaN, PHASE inf", [](Description& d) { d.GAIN = nan; d.PHASE = inf; }},
+      {"GAIN NaN, PHASE inf",
+       [](Description& d) {
+         d.GAIN = nan;
+         d.PHASE = inf;
+       }},
       {"LEVRES huge", [](Description& d) { d.LEVRES = huge; }},
       {"IDECAL INT_MAX", [](Description& d) { d.IDECAL = INT_MAX; }},
       {"IDECAL INT_MIN", [](Description& d) { d.IDECAL = INT_MIN; }},
@@ -247,9 +251,21 @@ TEST(Evaluate, AnyValuesSetByHandStayInsideTheLists) {
       {"KTROU INT_MIN", [](Description& d) { d.KTROU.fill(INT_MIN); }},
       {"KTROU -1", [](Description& d) { d.KTROU.fill(-1); }},
       {"IANCHE INT_MIN", [](Description& d) { d.IANCHE = INT_MIN; }},
-      {"DOIGTE codes INT_MAX", [](Description& d) { for (auto& row : d.DOIGTE) row.fill(INT_MAX); }},
-      {"DOIGTE codes INT_MIN", [](Description& d) { for (auto& row : d.DOIGTE) row.fill(INT_MIN); }},
-      {"DOIGTE codes 2 and -1", [](Description& d) { for (auto& row : d.DOIGTE) { row.fill(2); row[0] = -1; } }},
+      {"DOIGTE codes INT_MAX",
+       [](Description& d) {
+         for (auto& row : d.DOIGTE) row.fill(INT_MAX);
+       }},
+      {"DOIGTE codes INT_MIN",
+       [](Description& d) {
+         for (auto& row : d.DOIGTE) row.fill(INT_MIN);
+       }},
+      {"DOIGTE codes 2 and -1",
+       [](Description& d) {
+         for (auto& row : d.DOIGTE) {
+           row.fill(2);
+           row[0] = -1;
+         }
+       }},
       {"NTROU negative", [](Description& d) { d.NTROU = -5; }},
       {"NTROU INT_MIN", [](Description& d) { d.NTROU = INT_MIN; }},
       {"NTROU zero", [](Description& d) { d.NTROU = 0; }},

@@ -19,11 +19,11 @@ namespace {
 TEST(ExampleFigures, WhatTheNotesStateIsTrue) {
   struct Stated {
     const char* example;
-    const char* sentence;    // the claim, as the notes word it
-    float rms_cents;         // the RMS the notes give, to their one decimal; NaN: not stated
-    float within_cents;      // every note lies within this many cents
-    int farthest_degree;     // the note the notes name as the farthest; 0: none named
-    float farthest_cents;    // its cents, to one decimal
+    const char* sentence;  // the claim, as the notes word it
+    float rms_cents;       // the RMS the notes give, to their one decimal; NaN: not stated
+    float within_cents;    // every note lies within this many cents
+    int farthest_degree;   // the note the notes name as the farthest; 0: none named
+    float farthest_cents;  // its cents, to one decimal
   };
   const Stated stated[] = {
       {"pendant4", "the RMS deviation is 26.3 cents", 26.3f, 47.0f, 13, -46.1f},

@@ -11,10 +11,10 @@
 #include "acoustics/lcor.h"
 #include "acoustics/lcorem.h"
 #include "acoustics/lvorel.h"
-#include "scale/doigt.h"
 #include "modes/modes.h"
 #include "modes/proxi.h"
 #include "modes/zero.h"
+#include "scale/doigt.h"
 #include "textio/fields.h"
 
 namespace vrl {
@@ -56,15 +56,14 @@ void described_search(Run& run, std::ostream* con) {
   double k = 1.0;
   for (int point = 0; point < run.NPTS; ++point, k += 1.0) {
     run.OMEGA = static_cast<float>(run.OMIN + (k * width) * inv_npts);
-    anche(run.OMEGA, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, run.MA,
-          run.KA);
+    anche(run.OMEGA, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, run.MA, run.KA);
     run.REACT = lvorel_react(sweep, run.OMEGA, run.MA, run.KA);
     run.AB[static_cast<std::size_t>(point)] = run.OMEGA;
     run.ORD[static_cast<std::size_t>(point)] = run.REACT;
   }
 
-  zero(run.NPTS, std::span(run.AB).first(static_cast<std::size_t>(run.NPTS)), run.ORD, run.ISIGNE, run.NZ,
-       run.ZPOS, con);
+  zero(run.NPTS, std::span(run.AB).first(static_cast<std::size_t>(run.NPTS)), run.ORD, run.ISIGNE, run.NZ, run.ZPOS,
+       con);
   proxi(run.OREF, run.ZPOS, run.NZ, run.CENTS, run.SJUS, run.OTUBE, con);
   if (con == nullptr) return;
   Record()
@@ -118,8 +117,7 @@ void sound_search(Run& run, float AIM, bool described_ran) {
     for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(kSweepSamples); ++i) {
       const double a = static_cast<double>(run.AB[i]), b = static_cast<double>(run.AB[i + 1]);
       if (!(a <= s.pole && s.pole < b)) continue;
-      const bool change =
-          (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
+      const bool change = (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
       s.described_pole = change && run.AB[i] < run.OTUBE && run.OTUBE < run.AB[i + 1];
     }
   }

@@ -29,7 +29,8 @@ TEST(SoundingNote, GeneratedFingeringsSoundTheHelmholtzResonanceNeverThePole) {
   int poles_taken = 0, notes = 0, without_mode = 0;
   for (int code = 0; code < 16; ++code) {
     for (int row = 0; row < d.NTESS; ++row) {
-      for (int h = 0; h < 4; ++h) d.DOIGTE[static_cast<std::size_t>(row)][static_cast<std::size_t>(h)] = (code >> h) & 1;
+      for (int h = 0; h < 4; ++h)
+        d.DOIGTE[static_cast<std::size_t>(row)][static_cast<std::size_t>(h)] = (code >> h) & 1;
     }
     for (const NoteResult& n : evaluate(d, 0, {nullptr, true})) {
       SCOPED_TRACE(testing::Message() << "fingering " << code << ", degree " << n.degree);
@@ -40,8 +41,7 @@ TEST(SoundingNote, GeneratedFingeringsSoundTheHelmholtzResonanceNeverThePole) {
         if (n.open[h]) G += area / static_cast<double>(n.LCORRIGE[h]);
       }
       const double vint = static_cast<double>(d.VINT);
-      const double helmholtz =
-          std::sqrt(gpr * (G + static_cast<double>(d.SEMB) / static_cast<double>(n.LEMB)) / vint);
+      const double helmholtz = std::sqrt(gpr * (G + static_cast<double>(d.SEMB) / static_cast<double>(n.LEMB)) / vint);
       const double pole = std::sqrt(gpr * G / vint);
       const double low = static_cast<double>(n.sweep.front().omega), high = static_cast<double>(n.sweep.back().omega);
       ++notes;

@@ -5,9 +5,7 @@
 
 namespace vrl {
 
-double objective_cents(float CENTS) {
-  return std::isfinite(CENTS) ? static_cast<double>(CENTS) : kNoModeCents;
-}
+double objective_cents(float CENTS) { return std::isfinite(CENTS) ? static_cast<double>(CENTS) : kNoModeCents; }
 
 Summary summarize(const std::vector<NoteResult>& notes) {
   Summary s;

@@ -39,13 +39,10 @@ struct PathSum {
   long no_mode = 0;
   double cents = 0.0;
 
-  PathSum plus(double c) const {
-    return c == kNoModeCost ? PathSum{no_mode + 1, cents} : PathSum{no_mode, cents + c};
-  }
+  PathSum plus(double c) const { return c == kNoModeCost ? PathSum{no_mode + 1, cents} : PathSum{no_mode, cents + c}; }
   bool operator<(const PathSum& o) const { return no_mode != o.no_mode ? no_mode < o.no_mode : cents < o.cents; }
   bool operator==(const PathSum& o) const = default;
 };
-
 
 Error no_chart(int limit) {
   return Error(Fault::kInvalid, "no chart of the fingerings tried keeps within " + std::to_string(limit) +
@@ -161,7 +158,11 @@ class ChartPath {
  public:
   ChartPath(const std::vector<std::vector<long>>& order, const std::vector<std::vector<Evaluated>>& found,
             const std::vector<FingeringSpace>& spaces, const std::vector<int>& free, int limit)
-      : order_(order), found_(found), spaces_(spaces), free_(free), limit_(limit),
+      : order_(order),
+        found_(found),
+        spaces_(spaces),
+        free_(free),
+        limit_(limit),
         words_(std::max<std::size_t>(1, (free.size() + 63) / 64)) {
     long n = 0;
     for (int k = 0; k <= limit && k <= static_cast<int>(free.size()); ++k) {
@@ -304,8 +305,8 @@ class ChartPath {
   const std::vector<int>& free_;
   int limit_;
   std::size_t words_;
-  long neighbours_ = 0;  // rows within the limit of one row
-  std::vector<std::vector<std::uint64_t>> keys_;  // per degree, words_ per fingering taken
+  long neighbours_ = 0;                                                // rows within the limit of one row
+  std::vector<std::vector<std::uint64_t>> keys_;                       // per degree, words_ per fingering taken
   std::vector<std::unordered_map<std::uint64_t, std::size_t>> index_;  // per degree: position of each key (one word)
 };
 

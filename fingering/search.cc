@@ -57,8 +57,8 @@ std::vector<int> free_holes(const Description& d, const FingeringSettings& setti
 
 // The space of every degree, around its row. Throws Error (kUsage) for a
 // degree with more than kMaxFingeringsPerDegree fingerings.
-std::vector<FingeringSpace> spaces_of(const Description& d, const std::vector<bool>& kept,
-                                      const std::vector<int>& free, int changes) {
+std::vector<FingeringSpace> spaces_of(const Description& d, const std::vector<bool>& kept, const std::vector<int>& free,
+                                      int changes) {
   const std::size_t holes = kept.size();
   std::vector<FingeringSpace> spaces;
   spaces.reserve(static_cast<std::size_t>(std::max(d.NTESS, 0)));
@@ -140,7 +140,8 @@ std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judg
 
 std::string row_text(const std::vector<int>& row) {
   std::string s;
-  for (int code : row) s += code >= 0 && code <= 9 ? std::string(1, static_cast<char>('0' + code)) : "[" + std::to_string(code) + "]";
+  for (int code : row)
+    s += code >= 0 && code <= 9 ? std::string(1, static_cast<char>('0' + code)) : "[" + std::to_string(code) + "]";
   return s;
 }
 
@@ -178,9 +179,9 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
     DegreeFingerings g;
     g.degree = static_cast<int>(k) + 1;
     g.name = trim_blanks(chain->NOMNOT[k]);
-    g.target_hz = settings.targets.empty() ? static_cast<float>(static_cast<double>(chain->OGAM[k]) /
-                                                                static_cast<double>(kTwoPi))
-                                           : settings.targets[k].hz;
+    g.target_hz = settings.targets.empty()
+                      ? static_cast<float>(static_cast<double>(chain->OGAM[k]) / static_cast<double>(kTwoPi))
+                      : settings.targets[k].hz;
     const std::size_t listed = std::min(static_cast<std::size_t>(settings.best), order[k].size());
     for (std::size_t p = 0; p < listed; ++p) g.best.push_back(note_at(k, p));
     const std::vector<int> row(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);

@@ -63,20 +63,20 @@ struct FingeringNote {
 
 struct DegreeFingerings {
   int degree = 0;
-  std::string name;          // the note name of the degree
-  float target_hz = 0.0f;    // the target the fingerings are judged against
+  std::string name;                 // the note name of the degree
+  float target_hz = 0.0f;           // the target the fingerings are judged against
   std::vector<FingeringNote> best;  // the best, in rank order
-  FingeringNote current;     // the degree's row as the description has it
-  bool current_tried = false;  // it is one of the fingerings tried
-  FingeringNote chosen;      // the chart's fingering (best[0] without max_open_changes)
-  int open_changes = 0;      // holes that change from the chart's previous degree (0 for the first)
+  FingeringNote current;            // the degree's row as the description has it
+  bool current_tried = false;       // it is one of the fingerings tried
+  FingeringNote chosen;             // the chart's fingering (best[0] without max_open_changes)
+  int open_changes = 0;             // holes that change from the chart's previous degree (0 for the first)
 };
 
 struct FingeringSearch {
-  long tried_per_degree = 0;  // the same for every degree unless `changes` limits it near different rows
+  long tried_per_degree = 0;     // the same for every degree unless `changes` limits it near different rows
   bool every_fingering = false;  // all 2^(holes not kept closed) fingerings were tried
   std::vector<DegreeFingerings> degrees;
-  Description chart;              // the description with the chosen rows
+  Description chart;                    // the description with the chosen rows
   std::vector<NoteResult> chart_notes;  // evaluate(chart) against the targets, as vrl gives them
 };
 

@@ -87,8 +87,8 @@ void expect_ranked_as_library(const Description& d, const FingeringSearch& found
       EXPECT_EQ(bits(g.best[p].cents), bits(expected[p].cents)) << "place " << p + 1;
       EXPECT_EQ(g.best[p].rank, static_cast<long>(p) + 1);
     }
-    const auto at = std::find_if(expected.begin(), expected.end(),
-                                 [&](const Tried& t) { return t.row == row_of(d, g.degree); });
+    const auto at =
+        std::find_if(expected.begin(), expected.end(), [&](const Tried& t) { return t.row == row_of(d, g.degree); });
     ASSERT_EQ(g.current_tried, at != expected.end());
     if (g.current_tried) {
       EXPECT_EQ(g.current.rank, at - expected.begin() + 1);
@@ -125,7 +125,8 @@ TEST(FingeringSearch, TargetsOfAFileJudgeTheFingerings) {
   FingeringSettings s;
   s.targets = resolve_targets(plan, d);
   const FingeringSearch found = search_fingerings(d, s);
-  expect_ranked_as_library(d, found, [](int) { return every_row(6); }, s.targets);
+  expect_ranked_as_library(
+      d, found, [](int) { return every_row(6); }, s.targets);
   for (std::size_t k = 0; k < found.degrees.size(); ++k) {
     EXPECT_EQ(bits(found.degrees[k].target_hz), bits(s.targets[k].hz));
   }
@@ -275,9 +276,9 @@ TEST(FingeringSearch, ChartUnderALimitOfChangedHolesIsTheBestPathThroughTheDegre
           *c.d, degree, c.changes < 0 ? every_row(6, kept) : rows_one_change_away(*c.d, degree, kept), c.targets));
     }
     if (c.d == &high && c.changes < 0) {
-      ASSERT_TRUE(std::none_of(ranked.back().begin(), ranked.back().end(),
-                               [](const Tried& t) { return std::isfinite(t.cents); }))
-          << c.what;
+      ASSERT_TRUE(std::none_of(ranked.back().begin(), ranked.back().end(), [](const Tried& t) {
+        return std::isfinite(t.cents);
+      })) << c.what;
       ASSERT_TRUE(std::isfinite(ranked.front().front().cents)) << c.what;
     }
     for (int limit : {0, 1, 2, 3}) {

@@ -28,10 +28,10 @@
 
 #include "programs/command_line.h"
 #include "programs/output_names.h"
+#include "programs/value_lists.h"
 #include "programs/vrl-finger/finger_options.h"
 #include "programs/vrl-tune/tune_options.h"
 #include "programs/vrl/vrl_options.h"
-#include "programs/value_lists.h"
 #include "vrl/error.h"
 
 namespace {
@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "vrl-finger", args, vrl::add_finger_options,
           [](const vrl::FingerOptions& o) {
             std::vector<const std::string*> v{&o.input, &o.best};
-            for (const auto* f : {&o.write, &o.keep_closed, &o.changes, &o.max_open_changes, &o.threads, &o.json,
-                                  &o.html}) {
+            for (const auto* f :
+                 {&o.write, &o.keep_closed, &o.changes, &o.max_open_changes, &o.threads, &o.json, &o.html}) {
               if (*f) v.push_back(&**f);
             }
             return v;

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <string>
 
-#include "programs/console_run.h"
-#include "engine/run.h"
 #include "base/errors.h"
+#include "engine/run.h"
+#include "programs/console_run.h"
 
 namespace {
 

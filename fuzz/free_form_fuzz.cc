@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/echo.h"
 #include "base/errors.h"
+#include "textio/echo.h"
 #include "textio/fields.h"
 #include "textio/free_form.h"
 

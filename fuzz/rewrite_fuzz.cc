@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   try {
-    if (vrl::rewrite_description(text, original, original) != text) finding("a rewrite with no change changed the text");
+    if (vrl::rewrite_description(text, original, original) != text)
+      finding("a rewrite with no change changed the text");
   } catch (const vrl::Error&) {
     finding("a rewrite with no change threw");
   }

@@ -76,7 +76,8 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
 
   if (inside) {
     for (std::size_t j = 0; j + 1 < n; ++j) {
-      if (static_cast<double>(AB[j]) <= pole && pole < static_cast<double>(AB[j + 1])) found.pole_bracket = static_cast<int>(j);
+      if (static_cast<double>(AB[j]) <= pole && pole < static_cast<double>(AB[j + 1]))
+        found.pole_bracket = static_cast<int>(j);
     }
   }
 

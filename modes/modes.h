@@ -22,9 +22,9 @@ namespace vrl {
 using ReactanceAt = std::function<float(float OMEGA)>;
 
 struct TrueZeros {
-  int count = 0;         // zeros written to ZPOS
+  int count = 0;               // zeros written to ZPOS
   bool pole_crossing = false;  // the samples change sign across the pole
-  int pole_bracket = -1;  // 0-based k with AB[k] <= pole < AB[k + 1]; -1: the pole is not inside the sweep
+  int pole_bracket = -1;       // 0-based k with AB[k] <= pole < AB[k + 1]; -1: the pole is not inside the sweep
 };
 
 // The true zeros of the curve (AB[k], ORD[k]), k = 0..N-1, in increasing

@@ -37,21 +37,29 @@ TEST(TrueZeros, ThePoleIsNeverAZero) {
   struct Case {
     std::string what;
     Curve curve;
-    double pole;  // as the caller knows it
+    double pole;                // as the caller knows it
     std::vector<double> zeros;  // expected, within 1e-3 (the interpolation of a curved stretch)
     bool crossing;
   };
   const Case cases[] = {
       {"the pole alone in the sweep (the finder of zero.h passes it: it is the only change)",
-       {2000.0, 1000.5, 1.0}, 1000.5, {}, true},
+       {2000.0, 1000.5, 1.0},
+       1000.5,
+       {},
+       true},
       {"a zero alone, the pole outside the sweep", {900.0, 2000.0, 1.0}, 2000.0, {900.0}, false},
-      {"a zero below the pole, the pole inside the sweep",
-       {850.0, 1100.3, 1.0}, 1100.3, {850.0}, true},
-      {"a zero and the pole in the same step, no sign change of the samples", {1000.2, 1001.1, 1.0}, 1001.1,
-       {1000.2}, true},
+      {"a zero below the pole, the pole inside the sweep", {850.0, 1100.3, 1.0}, 1100.3, {850.0}, true},
+      {"a zero and the pole in the same step, no sign change of the samples",
+       {1000.2, 1001.1, 1.0},
+       1001.1,
+       {1000.2},
+       true},
       {"a zero above the pole in the pole's own step", {1003.5, 1001.1, -1.0}, 1001.1, {1003.5}, true},
       {"a zero in the last step, the pole inside the sweep (the two sides of the pole take two points more)",
-       {1297.0, 1000.5, 1.0}, 1000.5, {1297.0}, true},
+       {1297.0, 1000.5, 1.0},
+       1000.5,
+       {1297.0},
+       true},
       {"no pole given: every sign change is a zero", {900.0, 3000.0, 1.0}, nan, {900.0}, false},
   };
   const std::vector<float> ab = abscissae();

@@ -9,16 +9,15 @@
 
 namespace vrl {
 
-void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
-           float& SJUS, float& OTUBE, std::ostream* con) {
+void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS, float& SJUS, float& OTUBE,
+           std::ostream* con) {
   const double oref = static_cast<double>(OREF);
 
   int IMODE = 0;
   bool above = false;  // a zero strictly above the target was found
   float DPREC = 0.0f;  // ZPOS(I-1) - OREF, the zero just below
   for (int I = 1; I <= NZ; ++I) {
-    const double D =
-        static_cast<double>(ZPOS[static_cast<std::size_t>(I - 1)]) - oref;
+    const double D = static_cast<double>(ZPOS[static_cast<std::size_t>(I - 1)]) - oref;
     if (D > 0.0) {
       above = true;
       if (I == 1) {
@@ -59,8 +58,7 @@ void deviation(float OREF, float OTUBE, float& CENTS, float& SJUS) {
   const double otube = static_cast<double>(OTUBE);
   const float log_ratio = static_cast<float>(std::log(otube / oref));
   const float ln2 = static_cast<float>(std::log(2.0));
-  CENTS = static_cast<float>((1200.0 * static_cast<double>(log_ratio)) /
-                             static_cast<double>(ln2));
+  CENTS = static_cast<float>((1200.0 * static_cast<double>(log_ratio)) / static_cast<double>(ln2));
   SJUS = static_cast<float>(std::fabs(otube - oref) / oref);
 }
 

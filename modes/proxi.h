@@ -33,8 +33,7 @@ namespace vrl {
 //
 // CENTS = 1200 ln(OTUBE/OREF) / ln 2, the two logarithms rounded to float.
 // REQUIRES: ZPOS holds NZ entries.
-void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS,
-           float& SJUS, float& OTUBE, std::ostream* con);
+void proxi(float OREF, std::span<const float> ZPOS, int NZ, float& CENTS, float& SJUS, float& OTUBE, std::ostream* con);
 
 // CENTS and SJUS of a mode OTUBE against a target OREF, formed as proxi
 // forms them.

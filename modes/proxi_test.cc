@@ -56,19 +56,15 @@ TEST(Proxi, SelectsTheNearestBracketingZero) {
     SCOPED_TRACE(testing::Message() << c.what << ": OREF=" << c.OREF);
     float cents = -1, sjus = -1, otube = -1;
     std::ostringstream con;
-    proxi(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size()), cents, sjus, otube,
-          &con);
+    proxi(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size()), cents, sjus, otube, &con);
     EXPECT_EQ(otube, c.OTUBE);
-    EXPECT_EQ(bits(cents), c.CENTS)
-        << "CENTS " << cents << std::hex << " (0x" << bits(cents) << ")";
-    EXPECT_EQ(bits(sjus), c.SJUS)
-        << "SJUS " << sjus << std::hex << " (0x" << bits(sjus) << ")";
+    EXPECT_EQ(bits(cents), c.CENTS) << "CENTS " << cents << std::hex << " (0x" << bits(cents) << ")";
+    EXPECT_EQ(bits(sjus), c.SJUS) << "SJUS " << sjus << std::hex << " (0x" << bits(sjus) << ")";
     EXPECT_EQ(con.str(), c.console);
 
     // Without a trace: the same bits, and the warning the trace showed.
     float quiet_cents = -1, quiet_sjus = -1, quiet_otube = -1;
-    proxi(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size()), quiet_cents,
-          quiet_sjus, quiet_otube, nullptr);
+    proxi(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size()), quiet_cents, quiet_sjus, quiet_otube, nullptr);
     EXPECT_EQ(bits(quiet_otube), bits(otube));
     EXPECT_EQ(bits(quiet_cents), bits(cents));
     EXPECT_EQ(bits(quiet_sjus), bits(sjus));
@@ -76,8 +72,7 @@ TEST(Proxi, SelectsTheNearestBracketingZero) {
     const ModeWarning expected = shown == kBelow   ? ModeWarning::kBelowFirstMode
                                  : shown == kAbove ? ModeWarning::kAboveLastMode
                                                    : ModeWarning::kNone;
-    EXPECT_EQ(mode_warning(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size())),
-              expected);
+    EXPECT_EQ(mode_warning(c.OREF, c.ZPOS, static_cast<int>(c.ZPOS.size())), expected);
   }
 }
 
@@ -99,8 +94,7 @@ TEST(Proxi, NoZeroGivesPositiveNaN) {
     EXPECT_EQ(mode_warning(1000, {}, nz), ModeWarning::kNoMode);
     for (float v : {otube, cents, sjus}) {
       EXPECT_TRUE(std::isnan(v)) << "NZ=" << nz;
-      EXPECT_FALSE(std::signbit(v))
-          << "NZ=" << nz << std::hex << " bits 0x" << bits(v);
+      EXPECT_FALSE(std::signbit(v)) << "NZ=" << nz << std::hex << " bits 0x" << bits(v);
     }
   }
 }

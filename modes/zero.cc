@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 
-#include "vrl/model.h"
 #include "textio/fields.h"
+#include "vrl/model.h"
 
 namespace vrl {
 
@@ -15,8 +15,8 @@ int sample_sign(float value, int running) {
   return running;
 }
 
-void zero(int N, std::span<const float> AB, std::span<const float> ORD,
-          int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream* con) {
+void zero(int N, std::span<const float> AB, std::span<const float> ORD, int& ISIGNE, int& NZ, std::span<float> ZPOS,
+          std::ostream* con) {
   std::array<int, kMaxZeros> IPAS{};   // 1-based index before each change
   std::array<float, kMaxZeros> ZOB{};  // product of its two samples
   std::array<int, kMaxZeros> IRET{};   // the changes that pass
@@ -35,8 +35,7 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD,
     // still follows every sample.
     if (ISIGNE * sign <= 0 && NCHG < kMaxZeros) {
       IPAS[static_cast<std::size_t>(NCHG)] = I - 1;
-      ZOB[static_cast<std::size_t>(NCHG)] = static_cast<float>(
-          static_cast<double>(here) * static_cast<double>(before));
+      ZOB[static_cast<std::size_t>(NCHG)] = static_cast<float>(static_cast<double>(here) * static_cast<double>(before));
       ++NCHG;
     }
     ISIGNE = sign;
@@ -73,8 +72,7 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD,
     const double x1 = static_cast<double>(AB[lo + 1]);
     const double y0 = static_cast<double>(ORD[lo]);
     const double y1 = static_cast<double>(ORD[lo + 1]);
-    ZPOS[static_cast<std::size_t>(k)] =
-        static_cast<float>((x0 * y1 - x1 * y0) / (y1 - y0));
+    ZPOS[static_cast<std::size_t>(k)] = static_cast<float>((x0 * y1 - x1 * y0) / (y1 - y0));
     if (con == nullptr) continue;
     Record()
         .text(" I=")

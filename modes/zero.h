@@ -42,8 +42,8 @@ int sample_sign(float value, int running);
 //   " I="  i  "AB(I)"  AB(i)  "AB(I+1)"  AB(i+1)  "ORS"  ORD(i)  ORD(i+1)
 //
 // REQUIRES: AB and ORD hold N entries; ZPOS holds kMaxZeros entries.
-void zero(int N, std::span<const float> AB, std::span<const float> ORD,
-          int& ISIGNE, int& NZ, std::span<float> ZPOS, std::ostream* con);
+void zero(int N, std::span<const float> AB, std::span<const float> ORD, int& ISIGNE, int& NZ, std::span<float> ZPOS,
+          std::ostream* con);
 
 }  // namespace vrl
 

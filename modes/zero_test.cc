@@ -27,8 +27,7 @@ struct Result {
   std::string console;
 };
 
-Result run(const std::vector<float>& AB, const std::vector<float>& ORD,
-           int isigne) {
+Result run(const std::vector<float>& AB, const std::vector<float>& ORD, int isigne) {
   Result r;
   r.ISIGNE = isigne;
   r.ZPOS.fill(99.0f);
@@ -53,8 +52,7 @@ struct Case {
   const char* console;  // nullptr: one line per crossing, text not checked
 };
 
-const std::uint32_t k1_5 = 0x3fc00000, k2 = 0x40000000, k3_5 = 0x40600000,
-                    k5 = 0x40a00000;
+const std::uint32_t k1_5 = 0x3fc00000, k2 = 0x40000000, k3_5 = 0x40600000, k5 = 0x40a00000;
 
 // clang-format off
 const std::vector<Case> kCases = {
@@ -105,13 +103,11 @@ TEST(Zero, SampledCurves) {
     const Result r = run(c.AB, c.ORD, c.isigne_in);
     ASSERT_EQ(r.NZ, static_cast<int>(c.zpos.size()));
     for (int k = 0; k < r.NZ; ++k) {
-      EXPECT_EQ(bits(r.ZPOS[k]), c.zpos[k])
-          << "crossing " << k + 1 << ": got " << r.ZPOS[k] << std::hex << " (0x"
-          << bits(r.ZPOS[k]) << ") want 0x" << c.zpos[k];
+      EXPECT_EQ(bits(r.ZPOS[k]), c.zpos[k]) << "crossing " << k + 1 << ": got " << r.ZPOS[k] << std::hex << " (0x"
+                                            << bits(r.ZPOS[k]) << ") want 0x" << c.zpos[k];
     }
     for (int k = r.NZ; k < kMaxZeros; ++k) {
-      EXPECT_EQ(bits(r.ZPOS[k]), 0u)
-          << "ZPOS entry " << k + 1 << " not cleared";
+      EXPECT_EQ(bits(r.ZPOS[k]), 0u) << "ZPOS entry " << k + 1 << " not cleared";
     }
     EXPECT_EQ(r.ISIGNE, c.isigne_out);
     if (c.console != nullptr) {

@@ -4,10 +4,10 @@
 #include <cfenv>
 #include <string>
 
+#include "base/errors.h"
 #include "description/reader.h"
 #include "engine/razo.h"
 #include "render/report.h"
-#include "base/errors.h"
 #include "textio/fields.h"
 #include "textio/free_form.h"
 
@@ -57,8 +57,7 @@ NoteSelection ask_degree(Run& run, std::istream& console_in, const RunSettings& 
 
 }  // namespace
 
-void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in,
-             const RunSettings& settings) {
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, const RunSettings& settings) {
   clear_lists(run);
   LineReader description(dat, settings.input_name);
   read_description(description, &report, run, {.name_records = settings.name_records});

@@ -31,7 +31,7 @@ struct RunSettings {
   // the all-degrees run evaluates it (NTESS kept, the degrees before it run
   // unseen for the zero finder's running sign).
   std::optional<int> degree;
-  bool keep_sweep = false;             // results keep each note's sweep
+  bool keep_sweep = false;                     // results keep each note's sweep
   std::vector<NoteResult>* results = nullptr;  // when not null, receives one result per note
   // The results are each note as it sounds (vrl/evaluation.h), aiming at
   // aim_hz (see EvaluationOptions); the report and the trace stay the
@@ -45,8 +45,7 @@ struct RunSettings {
 // description, report receives the report, console_in gives the degree
 // (unless settings.degree does). Faults throw Error; what was written
 // stays written.
-void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in,
-             const RunSettings& settings);
+void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, const RunSettings& settings);
 
 // The plain run: every console line to con, the degree read from
 // console_in, and when wait_for_enter is set one more line read at the end.

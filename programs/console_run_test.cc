@@ -18,12 +18,11 @@ TEST(SelectDegrees, Table) {
     int first, count, ntess_after;
   };
   const Case cases[] = {
-      {0, 12, 1, 12, 12},  // zero: every degree
-      {-3, 12, 1, 12, 12},  // negative: every degree
-      {5, 12, 5, 1, 5},     // one degree; NTESS takes its value
-      {12, 12, 12, 1, 12},  // the last degree
-      {1, 1, 1, 1, 1},
-      {0, 0, 1, 0, 0},      // no degree in the file: nothing evaluated
+      {0, 12, 1, 12, 12},                    // zero: every degree
+      {-3, 12, 1, 12, 12},                   // negative: every degree
+      {5, 12, 5, 1, 5},                      // one degree; NTESS takes its value
+      {12, 12, 12, 1, 12},                   // the last degree
+      {1, 1, 1, 1, 1},     {0, 0, 1, 0, 0},  // no degree in the file: nothing evaluated
   };
   for (const Case& c : cases) {
     int ntess = c.ntess;

@@ -29,7 +29,7 @@ constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 std::string read_input_file(const std::string& name) {
   const auto failure = [&name](const std::string& what, int error) {
     return Error(Fault::kFile, name, 0,
-                      what + " (" + std::string(error != 0 ? std::strerror(error) : "read error") + ")");
+                 what + " (" + std::string(error != 0 ? std::strerror(error) : "read error") + ")");
   };
   std::error_code ec;
   if (fs::is_directory(name, ec)) throw failure("cannot open", EISDIR);
@@ -58,11 +58,10 @@ std::string read_input_file(const std::string& name) {
     if (length > 0 && bytes.back() == '\r') --length;
     if (length > LineReader::kMaxLineLength) {
       throw Error(Fault::kBadLine, name, line,
-                       "bad line (longer than " + std::to_string(LineReader::kMaxLineLength) + " characters)");
+                  "bad line (longer than " + std::to_string(LineReader::kMaxLineLength) + " characters)");
     }
     if (bytes.size() > kMaxInputBytes) {
-      throw Error(Fault::kFile, name, 0,
-                       "cannot be read (longer than " + std::to_string(kMaxInputBytes) + " bytes)");
+      throw Error(Fault::kFile, name, 0, "cannot be read (longer than " + std::to_string(kMaxInputBytes) + " bytes)");
     }
   }
   return bytes;

@@ -38,7 +38,7 @@ std::vector<int> parse_holes(std::string_view option, std::string_view text) {
     const std::optional<long long> h = whole_number(item, 1, std::numeric_limits<int>::max());
     if (!h) {
       throw OptionError(std::string(option) + ": " + quote_token(item) + " in " + quote_token(text) +
-                             " is not a hole number (holes count from 1)");
+                        " is not a hole number (holes count from 1)");
     }
     return static_cast<int>(*h);
   };
@@ -48,7 +48,7 @@ std::vector<int> parse_holes(std::string_view option, std::string_view text) {
     const std::string item = trim_blanks(text.substr(from, comma == std::string_view::npos ? comma : comma - from));
     if (item.empty()) {
       throw OptionError(std::string(option) + ": empty entry in " + quote_token(text) +
-                             " (expected hole numbers and ranges like 1,3-5)");
+                        " (expected hole numbers and ranges like 1,3-5)");
     }
     const std::size_t dash = item.find('-', 1);
     if (dash == std::string_view::npos) {

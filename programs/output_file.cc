@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -257,7 +257,9 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
     CleanupSignalsBlocked blocked;
     int slot = 0;
     while (slot < kMaxStaged && slots[slot].state != kFree) ++slot;
-    if (slot == kMaxStaged) throw Error(Fault::kFile, path_.string(), 0, "cannot create (more than " + std::to_string(kMaxStaged) + " files at once)");
+    if (slot == kMaxStaged)
+      throw Error(Fault::kFile, path_.string(), 0,
+                  "cannot create (more than " + std::to_string(kMaxStaged) + " files at once)");
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces ? 0600 : 0666);
     const int error = errno;
     if (fd >= 0) {
@@ -380,9 +382,9 @@ void commit_files(std::span<StagedFile* const> files) {
                       system_reason(error) + ")");
     }
     if (!left_behind) {
-      left_behind = Error(Fault::kFile, f->path_.string(), 0,
-                          "the new file is in place, but the older one stays as " + backup + " (" + system_reason(error) +
-                              ")");
+      left_behind =
+          Error(Fault::kFile, f->path_.string(), 0,
+                "the new file is in place, but the older one stays as " + backup + " (" + system_reason(error) + ")");
     }
   }
   for (StagedFile* f : files) {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_files.h"
 #include "base/errors.h"
+#include "testing/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +102,8 @@ TEST(StagedFile, CommitIsAllOrNothing) {
     std::string message;
   };
   std::vector<Case> cases = {{"folder", "folder: cannot create (Is a directory)"}};
-  if (fs::is_character_file("/dev/full")) cases.push_back({"full", "full: cannot be written completely (No space left on device)"});
+  if (fs::is_character_file("/dev/full"))
+    cases.push_back({"full", "full: cannot be written completely (No space left on device)"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     ScratchDir dir("vrl_staged_all_or_nothing");
@@ -166,7 +167,7 @@ TEST(StagedFile, AReplacedFileKeepsItsModeAndOwner) {
     mode_t mode;
   };
   const Case cases[] = {
-      {"out.json", "out.json", 0600}, {"out.json", "out.json", 0640},   {"out.json", "out.json", 0400},
+      {"out.json", "out.json", 0600},  {"out.json", "out.json", 0640},  {"out.json", "out.json", 0400},
       {"out.json", "out.json", 04755}, {"out.json", "out.json", 03771}, {"link.json", "real.json", 0604},
   };
   for (const Case& c : cases) {
@@ -243,7 +244,8 @@ TEST(StagedFile, FailuresNameTheFileAndLeaveNothing) {
   };
   const Case cases[] = {
       {dir / "folder", (dir / "folder").string() + ": cannot create (Is a directory)"},
-      {dir / "missing" / "out.dat", (dir / "missing" / "out.dat").string() + ": cannot create (No such file or directory)"},
+      {dir / "missing" / "out.dat",
+       (dir / "missing" / "out.dat").string() + ": cannot create (No such file or directory)"},
       {"", ": cannot create (No such file or directory)"},
   };
   for (const Case& c : cases) {

@@ -57,7 +57,8 @@ std::optional<std::string> check_names(const CommandLineFiles& files) {
     }
     for (std::size_t j = 0; j < i; ++j) {
       const NamedFile& b = files.outputs[j];
-      if (!to_stdout(b) && !written_into(a.name) && same_file(a.name, b.name)) return a.option + " " + a.name + ": " + b.option + " writes the same file";
+      if (!to_stdout(b) && !written_into(a.name) && same_file(a.name, b.name))
+        return a.option + " " + a.name + ": " + b.option + " writes the same file";
     }
   }
   return std::nullopt;

@@ -49,8 +49,7 @@ void write_whole(int fd, std::string_view bytes, const std::string& stream) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      throw Error(Fault::kFile, stream, 0,
-                  "cannot be written completely (" + system_reason(n < 0 ? errno : EIO) + ")");
+      throw Error(Fault::kFile, stream, 0, "cannot be written completely (" + system_reason(n < 0 ? errno : EIO) + ")");
     }
     done += static_cast<std::size_t>(n);
   }

@@ -9,9 +9,9 @@ namespace vrl {
 void add_target_options(CLI::App& app, TargetOptions& o, const std::string& targets_note) {
   std::string names;
   for (const Temperament& t : temperaments()) names += (names.empty() ? "" : ", ") + std::string(t.name);
-  app.add_option("--targets", o.targets,
-                 "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c)" +
-                     targets_note)
+  app.add_option(
+         "--targets", o.targets,
+         "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c)" + targets_note)
       ->type_name("FILE");
   app.add_option("--temperament", o.temperament, "targets of a temperament: " + names)->type_name("NAME");
   app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")

@@ -23,9 +23,7 @@ bool either_sign(TunedRecord r) {
 }
 
 // A name as the list gives it: a per-hole record without an index plain.
-std::string entry_name(const VariedValue& v) {
-  return v.hole < 0 ? std::string(record_name(v.record)) : value_name(v);
-}
+std::string entry_name(const VariedValue& v) { return v.hole < 0 ? std::string(record_name(v.record)) : value_name(v); }
 
 // A figure in the command line's units, with them: "1.74 mm", "30 cm3",
 // "0.5" (a value stated as the description writes it).
@@ -129,8 +127,7 @@ std::vector<ToleranceValue> tolerance_values(const std::vector<ToleranceRequest>
     const float sigma = static_cast<float>(r.percent ? std::fabs(static_cast<double>(nominal)) * given / 100.0
                                                      : from_maker(v, given, unit));
     const std::string stated = value_name(v) + " = " + maker_text(v, nominal_maker) + ", spread " +
-                               maker_text(v, sigma_maker) +
-                               (r.percent ? " (" + shortest_decimal(r.sigma) + " %)" : "");
+                               maker_text(v, sigma_maker) + (r.percent ? " (" + shortest_decimal(r.sigma) + " %)" : "");
     if (!std::isfinite(sigma)) throw OptionError("--tolerance: " + stated + ": the spread is beyond a float");
     const bool crosses = static_cast<double>(sigma) * kToleranceCut > std::fabs(static_cast<double>(nominal));
     if (crosses && !either_sign(v.record)) {

@@ -10,8 +10,8 @@
 #include "description/units.h"
 #include "programs/option_error.h"
 #include "tuner/tolerance.h"
-#include "vrl/description.h"
 #include "tuner/tune.h"
+#include "vrl/description.h"
 
 namespace vrl {
 
@@ -21,8 +21,8 @@ namespace vrl {
 // stands for every hole.
 struct ToleranceRequest {
   VariedValue value;
-  float sigma = 0.0f;     // >= 0, finite
-  bool percent = false;   // sigma is a percentage of the value
+  float sigma = 0.0f;    // >= 0, finite
+  bool percent = false;  // sigma is a percentage of the value
 };
 
 // "DTROU=0.05,VINT=1%,DTROU(3)=0.1": entries separated by commas, names as

@@ -22,8 +22,8 @@ Description example(const char* name) {
 
 TEST(ToleranceOptions, SpreadList) {
   const Description d = example("pendant4");  // 4 holes
-  const std::vector<ToleranceValue> v = tolerance_values(parse_tolerance("dtrou=0.05, DTROU(3)=0.1,VINT=1%"), d,
-                                                         LengthUnit::kM);
+  const std::vector<ToleranceValue> v =
+      tolerance_values(parse_tolerance("dtrou=0.05, DTROU(3)=0.1,VINT=1%"), d, LengthUnit::kM);
   ASSERT_EQ(v.size(), 5u);
   EXPECT_EQ(v[2].value, (VariedValue{TunedRecord::kDTROU, 2}));
   // mm on the command line, metres in the description: each converted in
@@ -33,20 +33,19 @@ TEST(ToleranceOptions, SpreadList) {
   EXPECT_EQ(v[4].value.record, TunedRecord::kVINT);
   EXPECT_EQ(v[4].sigma, static_cast<float>(static_cast<double>(d.VINT) * 1.0 / 100.0));
   // cm3 on the command line, m3 in the description
-  EXPECT_EQ(tolerance_values(parse_tolerance("VINT=2"), d, LengthUnit::kM)[0].sigma,
-            static_cast<float>(2.0 / 1e6));
+  EXPECT_EQ(tolerance_values(parse_tolerance("VINT=2"), d, LengthUnit::kM)[0].sigma, static_cast<float>(2.0 / 1e6));
 
   struct Bad {
     const char* spreads;
     const char* says;
   };
-  for (const Bad& b : {Bad{"", "no value"}, Bad{"DTROU=0.1,", "empty entry"}, Bad{"DTROU", "no '='"},
-                       Bad{"DTROU=", "number >= 0"}, Bad{"DTROU=-0.1", "number >= 0"}, Bad{"VINT=x%", "number >= 0"},
-                       Bad{"VINT=nan", "number >= 0"}, Bad{"VINT=1e39", "number >= 0"},
-                       Bad{"FOO=1", "unknown value"}, Bad{"VINT(2)=1", "has an index"},
-                       Bad{"DTROU(0)=1", "names no hole"}, Bad{"VINT=1%,vint=2%", "names VINT a second time"},
-                       Bad{"DTROU=0.05,dtrou=0.06", "names DTROU a second time"},
-                       Bad{"DTROU(2)=0.05,DTROU(2)=0.06", "names DTROU(2) a second time"}}) {
+  for (const Bad& b :
+       {Bad{"", "no value"}, Bad{"DTROU=0.1,", "empty entry"}, Bad{"DTROU", "no '='"}, Bad{"DTROU=", "number >= 0"},
+        Bad{"DTROU=-0.1", "number >= 0"}, Bad{"VINT=x%", "number >= 0"}, Bad{"VINT=nan", "number >= 0"},
+        Bad{"VINT=1e39", "number >= 0"}, Bad{"FOO=1", "unknown value"}, Bad{"VINT(2)=1", "has an index"},
+        Bad{"DTROU(0)=1", "names no hole"}, Bad{"VINT=1%,vint=2%", "names VINT a second time"},
+        Bad{"DTROU=0.05,dtrou=0.06", "names DTROU a second time"},
+        Bad{"DTROU(2)=0.05,DTROU(2)=0.06", "names DTROU(2) a second time"}}) {
     try {
       parse_tolerance(b.spreads);
       ADD_FAILURE() << b.spreads << " was taken";

@@ -29,8 +29,8 @@ TuningAsked tuning_asked(const TuneTexts& o) {
     throw OptionError("--objective: " + quote_token(o.objective) + " is not rms or max");
   }
   a.min_mm = o.min_diameter ? parse_positive("--min-diameter", *o.min_diameter) : 0.0;
-  a.max_mm = o.max_diameter ? parse_positive("--max-diameter", *o.max_diameter)
-                                 : std::numeric_limits<double>::infinity();
+  a.max_mm =
+      o.max_diameter ? parse_positive("--max-diameter", *o.max_diameter) : std::numeric_limits<double>::infinity();
   for (const std::string& b : o.bounds) a.bounds.push_back(parse_bound(b));
   if (o.drills) {
     if (is_drill_step(*o.drills)) {

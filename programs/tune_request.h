@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "programs/value_lists.h"
-#include "tuner/tuning.h"
 #include "tuner/tune.h"
+#include "tuner/tuning.h"
 
 namespace vrl {
 

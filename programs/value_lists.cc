@@ -8,10 +8,10 @@
 #include <limits>
 #include <optional>
 
-#include "vrl/model.h"
 #include "base/csv.h"
 #include "base/errors.h"
 #include "base/shortest.h"
+#include "vrl/model.h"
 
 namespace vrl {
 
@@ -44,7 +44,6 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-
 }  // namespace
 
 // What the lists of value names take, in their messages.
@@ -55,8 +54,7 @@ VariedValue parse_value_name(std::string_view option, std::string_view item) {
   const std::size_t open = name.find('(');
   const std::optional<TunedRecord> record = find_record(std::string_view(name).substr(0, open));
   if (!record) {
-    throw OptionError(std::string(option) + ": unknown value " + quote_token(item) +
-                      kNamesHint);
+    throw OptionError(std::string(option) + ": unknown value " + quote_token(item) + kNamesHint);
   }
   if (open == std::string::npos) return {*record, per_hole(*record) ? -1 : 0};
   if (!per_hole(*record)) {
@@ -85,8 +83,7 @@ VaryRequest parse_vary(std::string_view list, std::string_view option) {
     } else if (name == "SEMB") {
       request.window = true;
     } else if (name.empty()) {
-      throw OptionError(std::string(option) + ": empty name in " + quote_token(list) +
-                        kNamesHint);
+      throw OptionError(std::string(option) + ": empty name in " + quote_token(list) + kNamesHint);
     } else {
       const VariedValue v = parse_value_name(option, item);
       if (std::find(request.others.begin(), request.others.end(), v) == request.others.end()) {
@@ -96,7 +93,6 @@ VaryRequest parse_vary(std::string_view list, std::string_view option) {
   }
   return request;
 }
-
 
 namespace {
 
@@ -116,7 +112,8 @@ float parse_range(std::string_view text) {
   const bool number = !t.empty() && error == std::errc() && end == t.data() + t.size();
   const float range = static_cast<float>(value);
   if (!number || !std::isfinite(range) || !(range > 1.0f)) {
-    throw OptionError("--range: " + quote_token(text) + " is not a factor above 1 (each value stays within [v/F, v*F])");
+    throw OptionError("--range: " + quote_token(text) +
+                      " is not a factor above 1 (each value stays within [v/F, v*F])");
   }
   return range;
 }
@@ -178,7 +175,8 @@ BoundRequest parse_bound(std::string_view text) {
   } catch (const OptionError&) {
     throw bad("does not name a real value of the description (DTROU(k), VINT, SEMB, GAIN, ...)");
   }
-  if (b.value.hole < 0) throw bad("names every hole: give one, e.g. " + std::string(record_name(b.value.record)) + "(3)");
+  if (b.value.hole < 0)
+    throw bad("names every hole: give one, e.g. " + std::string(record_name(b.value.record)) + "(3)");
   const std::string_view range = text.substr(equals + 1);
   const std::size_t colon = range.find(':');
   if (colon == std::string_view::npos) throw bad("has no ':' between its limits");
@@ -229,7 +227,8 @@ bool is_drill_step(std::string_view text) {
 }
 
 DrillSizes drill_step(double step_mm, LengthUnit unit) {
-  if (!(step_mm > 0.0) || !std::isfinite(step_mm)) throw OptionError("--drills: the step must be a positive number of mm");
+  if (!(step_mm > 0.0) || !std::isfinite(step_mm))
+    throw OptionError("--drills: the step must be a positive number of mm");
   DrillSizes d;
   d.step = step_mm / mm_per_unit(unit);
   return d;
@@ -241,7 +240,8 @@ DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const CsvRow& row = table.rows[r];
     std::string item;
-    for (std::size_t i = 0; i < row.fields.size(); ++i) item += (i ? std::string(1, table.separator) : "") + row.fields[i];
+    for (std::size_t i = 0; i < row.fields.size(); ++i)
+      item += (i ? std::string(1, table.separator) : "") + row.fields[i];
     std::string word = row.fields[0];
     for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // A header naming the one column, before the first size.
@@ -253,7 +253,8 @@ DrillSizes drill_file(std::string_view text, const std::string& name, LengthUnit
     const std::optional<double> mm = row.fields.size() == 1 ? csv_number(row.fields[0], "mm") : std::nullopt;
     if (!mm || !(*mm > 0.0)) {
       std::string why = " is not a size in mm";
-      if (row.fields.size() == 2 && table.separator == ',' && csv_number(row.fields[0]) && csv_number(row.fields[1], "mm")) {
+      if (row.fields.size() == 2 && table.separator == ',' && csv_number(row.fields[0]) &&
+          csv_number(row.fields[1], "mm")) {
         why += " (a decimal comma? write " + row.fields[0] + "." + row.fields[1] + ")";
       } else if (row.fields.size() > 1) {
         why += " (one size a line)";

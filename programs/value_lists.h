@@ -18,9 +18,9 @@
 #include "programs/numbers.h"
 #include "programs/option_error.h"
 #include "tuner/maker_units.h"
+#include "tuner/tune.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
-#include "tuner/tune.h"
 
 namespace vrl {
 
@@ -83,8 +83,7 @@ BoundRequest parse_bound(std::string_view text);
 // Throws OptionError when min >= max, when a bound names a value not
 // varied or a value twice.
 std::vector<ValueLimits> value_limits(const std::vector<VariedValue>& values, double min_diameter_mm,
-                                      double max_diameter_mm, const std::vector<BoundRequest>& bounds,
-                                      LengthUnit unit);
+                                      double max_diameter_mm, const std::vector<BoundRequest>& bounds, LengthUnit unit);
 
 // --drills as a step: "0.5" (every multiple of 0.5 mm); false when text is
 // not a number (it then names a file).

@@ -19,9 +19,12 @@ TEST(TuneOptions, VaryNames) {
     bool diameters, volume, window;
   };
   const Case cases[] = {
-      {"DTROU", true, false, false},       {"VINT", false, true, false},
-      {"SEMB", false, false, true},        {"DTROU,VINT", true, true, false},
-      {"semb, dtrou ,Vint", true, true, true}, {"VINT,VINT", false, true, false},
+      {"DTROU", true, false, false},
+      {"VINT", false, true, false},
+      {"SEMB", false, false, true},
+      {"DTROU,VINT", true, true, false},
+      {"semb, dtrou ,Vint", true, true, true},
+      {"VINT,VINT", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
@@ -41,14 +44,15 @@ TEST(TuneOptions, EveryRecordName) {
   d.NTROU = 3;
   const VaryRequest r = parse_vary("gain, LBRUTE(2), DTROU, rref, LBRUTE(2), DTROU(1), PHASE, vint");
   const std::vector<VariedValue> values = varied_values(r, d);
-  const std::vector<std::string> names = {"DTROU(1)", "DTROU(2)", "DTROU(3)", "VINT",    "GAIN",
-                                          "LBRUTE(2)", "RREF(1)", "RREF(2)",   "RREF(3)", "PHASE"};
+  const std::vector<std::string> names = {"DTROU(1)",  "DTROU(2)", "DTROU(3)", "VINT",    "GAIN",
+                                          "LBRUTE(2)", "RREF(1)",  "RREF(2)",  "RREF(3)", "PHASE"};
   ASSERT_EQ(values.size(), names.size());
   for (std::size_t j = 0; j < names.size(); ++j) EXPECT_EQ(value_name(values[j]), names[j]);
 
   // Each name sets and reads its own float and no other.
-  for (const char* name : {"RHO", "GAMMA", "PATM", "DIAPAS", "DCOL", "LCOL", "DLEMB0", "SEMB", "GAIN", "PHASE", "BJET",
-                           "LJET", "KJET", "HJET", "VJET", "DVJET", "LEVRES", "PAREMB", "LBRUTE(3)", "RREF(1)"}) {
+  for (const char* name :
+       {"RHO",  "GAMMA", "PATM", "DIAPAS", "DCOL", "LCOL",  "DLEMB0", "SEMB",   "GAIN",      "PHASE",
+        "BJET", "LJET",  "KJET", "HJET",   "VJET", "DVJET", "LEVRES", "PAREMB", "LBRUTE(3)", "RREF(1)"}) {
     SCOPED_TRACE(name);
     const VariedValue v = parse_value_name("--fit", name);
     EXPECT_EQ(value_name(v), name);
@@ -56,9 +60,9 @@ TEST(TuneOptions, EveryRecordName) {
     set_value(e, v, 7.5f);
     EXPECT_EQ(value_of(e, v), 7.5f);
     int changed = 0;
-    for (const char* other : {"RHO", "GAMMA", "PATM", "VINT", "DIAPAS", "DCOL", "LCOL", "DLEMB0", "SEMB", "GAIN",
-                              "PHASE", "BJET", "LJET", "KJET", "HJET", "VJET", "DVJET", "LEVRES", "PAREMB",
-                              "LBRUTE(3)", "RREF(1)", "DTROU(3)"}) {
+    for (const char* other :
+         {"RHO",  "GAMMA", "PATM", "VINT", "DIAPAS", "DCOL",  "LCOL",   "DLEMB0", "SEMB",      "GAIN",    "PHASE",
+          "BJET", "LJET",  "KJET", "HJET", "VJET",   "DVJET", "LEVRES", "PAREMB", "LBRUTE(3)", "RREF(1)", "DTROU(3)"}) {
       changed += value_of(e, parse_value_name("--fit", other)) != 0.0f ? 1 : 0;
     }
     EXPECT_EQ(changed, 1);
@@ -98,12 +102,15 @@ TEST(TuneOptions, RefusedLists) {
   const std::string holes_form = " (expected hole numbers and ranges like 1,3-5)";
   const std::string not_a_hole = " is not a hole number (holes count from 1)";
   const Case cases[] = {
-      {"vary", "DTROU,FOO", "--vary: unknown value \"FOO\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {"vary", "DTROU,FOO",
+       "--vary: unknown value \"FOO\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {"vary", "GAIN(2)", "--vary: \"GAIN(2)\" has an index, but GAIN is one value"},
       {"vary", "LBRUTE(0)", "--vary: \"LBRUTE(0)\" names no hole from 1 to 200"},
-      {"vary", "LBRUTE3", "--vary: unknown value \"LBRUTE3\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {"vary", "LBRUTE3",
+       "--vary: unknown value \"LBRUTE3\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {"vary", "", "--vary: empty name in \"\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
-      {"vary", "DTROU,,VINT", "--vary: empty name in \"DTROU,,VINT\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {"vary", "DTROU,,VINT",
+       "--vary: empty name in \"DTROU,,VINT\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {"holes", "", "--holes: empty entry in \"\"" + holes_form},
       {"holes", "1,", "--holes: empty entry in \"1,\"" + holes_form},
       {"holes", "0", "--holes: \"0\" in \"0\"" + not_a_hole},
@@ -176,11 +183,11 @@ TEST(WorkshopOptions, UnitsConvertBothWays) {
     double maker;     // mm, cm3 or mm2
   };
   const Case cases[] = {
-      {"m", {TunedRecord::kDTROU, 0}, 0.0025f, 2.5},     {"cm", {TunedRecord::kDTROU, 0}, 0.25f, 2.5},
-      {"mm", {TunedRecord::kDTROU, 0}, 2.5f, 2.5},       {"in", {TunedRecord::kDTROU, 0}, 0.5f, 12.7},
-      {"m", {TunedRecord::kVINT}, 4.32e-5f, 43.2},       {"mm", {TunedRecord::kVINT}, 43200.0f, 43.2},
-      {"cm", {TunedRecord::kVINT}, 43.2f, 43.2},         {"in", {TunedRecord::kVINT}, 1.0f, 16.387064},
-      {"m", {TunedRecord::kSEMB}, 3.5e-5f, 35.0},        {"cm", {TunedRecord::kSEMB}, 0.35f, 35.0},
+      {"m", {TunedRecord::kDTROU, 0}, 0.0025f, 2.5}, {"cm", {TunedRecord::kDTROU, 0}, 0.25f, 2.5},
+      {"mm", {TunedRecord::kDTROU, 0}, 2.5f, 2.5},   {"in", {TunedRecord::kDTROU, 0}, 0.5f, 12.7},
+      {"m", {TunedRecord::kVINT}, 4.32e-5f, 43.2},   {"mm", {TunedRecord::kVINT}, 43200.0f, 43.2},
+      {"cm", {TunedRecord::kVINT}, 43.2f, 43.2},     {"in", {TunedRecord::kVINT}, 1.0f, 16.387064},
+      {"m", {TunedRecord::kSEMB}, 3.5e-5f, 35.0},    {"cm", {TunedRecord::kSEMB}, 0.35f, 35.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.unit << " " << value_name(c.value));
@@ -201,7 +208,7 @@ TEST(WorkshopOptions, BoundsAndTheirLimits) {
   const BoundRequest volume = parse_bound("VINT=30:45");
   EXPECT_EQ(volume.value, VariedValue{TunedRecord::kVINT});
 
-  const char* refused[] = {"VINT", "VINT=30", "VINT=45:30", "VINT=0:30", "VINT=a:30", "LBRUTE=1:2",
+  const char* refused[] = {"VINT",         "VINT=30",     "VINT=45:30",  "VINT=0:30",  "VINT=a:30", "LBRUTE=1:2",
                            "DTROU(0)=1:2", "DTROU()=1:2", "DTROU(3=1:2", "VINT=30:30", "VINT=-1:30"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
@@ -249,7 +256,8 @@ TEST(WorkshopOptions, DrillStepOrFile) {
     drill_file("2\n2,5\n", "set.txt", LengthUnit::kM);
     ADD_FAILURE() << "a decimal comma taken";
   } catch (const OptionError& e) {
-    EXPECT_EQ(std::string(e.what()), "--drills: set.txt, line 2: \"2,5\" is not a size in mm (a decimal comma? write 2.5)");
+    EXPECT_EQ(std::string(e.what()),
+              "--drills: set.txt, line 2: \"2,5\" is not a size in mm (a decimal comma? write 2.5)");
   }
   // A spreadsheet's column reads as the plain list: a byte-order mark,
   // CRLF, a header, sizes with their unit.

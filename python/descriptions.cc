@@ -143,8 +143,7 @@ void def_real(py::class_<PyDescription>& c, const char* name, T vrl::Description
 void def_int(py::class_<PyDescription>& c, const char* name, int vrl::Description::*member, const char* doc) {
   c.def_property(
       name, [member](const PyDescription& p) { return p.d.*member; },
-      [member, name](PyDescription& p, py::handle v) { p.d.*member = checked_int(scalar_int(v, name), name); },
-      doc);
+      [member, name](PyDescription& p, py::handle v) { p.d.*member = checked_int(scalar_int(v, name), name); }, doc);
 }
 
 // --- Text of a changed description.
@@ -226,7 +225,9 @@ void def_values(py::class_<PyDescription>& description) {
         PyDescription& p = self.cast<PyDescription&>();
         return list_view(self, p.d.RESERVE.data(), 4);
       },
-      [](PyDescription& p, py::handle v) { assign_reals(v, "RESERVE", {4}, "it holds 4 values", p.d.RESERVE.data(), 0); },
+      [](PyDescription& p, py::handle v) {
+        assign_reals(v, "RESERVE", {4}, "it holds 4 values", p.d.RESERVE.data(), 0);
+      },
       "the four further values of the air record (used by nothing), float32 array");
   def_real(description, "VINT", &vrl::Description::VINT, "inner volume of the vessel");
   description.def_property(
@@ -242,7 +243,9 @@ void def_values(py::class_<PyDescription>& description) {
         PyDescription& p = self.cast<PyDescription&>();
         return list_view(self, p.d.KTROU.data(), p.d.NTROU);
       },
-      [](PyDescription& p, py::handle v) { assign_ints(v, "KTROU", {p.d.NTROU}, holes_counts(p.d), p.d.KTROU.data(), 0); },
+      [](PyDescription& p, py::handle v) {
+        assign_ints(v, "KTROU", {p.d.NTROU}, holes_counts(p.d), p.d.KTROU.data(), 0);
+      },
       "correction class of each hole, int32 array");
   def_real(description, "DIAPAS", &vrl::Description::DIAPAS, "frequency of LA, in hertz");
   description.def_property(
@@ -254,9 +257,10 @@ void def_values(py::class_<PyDescription>& description) {
       "DOIGTE",
       [](py::object self) {
         PyDescription& p = self.cast<PyDescription&>();
-        return py::array_t<int>({static_cast<py::ssize_t>(p.d.NTESS), static_cast<py::ssize_t>(p.d.NTROU)},
-                                {static_cast<py::ssize_t>(sizeof(vrl::FingeringRow)), static_cast<py::ssize_t>(sizeof(int))},
-                                p.d.DOIGTE[0].data(), self);
+        return py::array_t<int>(
+            {static_cast<py::ssize_t>(p.d.NTESS), static_cast<py::ssize_t>(p.d.NTROU)},
+            {static_cast<py::ssize_t>(sizeof(vrl::FingeringRow)), static_cast<py::ssize_t>(sizeof(int))},
+            p.d.DOIGTE[0].data(), self);
       },
       [](PyDescription& p, py::handle v) {
         assign_ints(v, "DOIGTE", {p.d.NTESS, p.d.NTROU},
@@ -302,17 +306,19 @@ void def_descriptions(py::module_& m) {
       .def_static(
           "from_text", [](py::handle text, const std::string& name) { return from_text(as_bytes(text), name); },
           py::arg("text"), py::arg("name") = "vrl.dat",
-                  "Reads a description from its whole text (str or bytes); name stands for the stream in messages.")
-      .def_property_readonly("name", [](const PyDescription& p) { return p.source->name; },
-                             "the name the description was read under")
-      .def_property_readonly("title", [](const PyDescription& p) { return p.d.title; }, "the title line")
-      .def_property_readonly("LIGNE", [](const PyDescription& p) { return p.d.LIGNE; },
-                             "the last title or comment line read")
+          "Reads a description from its whole text (str or bytes); name stands for the stream in messages.")
+      .def_property_readonly(
+          "name", [](const PyDescription& p) { return p.source->name; }, "the name the description was read under")
+      .def_property_readonly(
+          "title", [](const PyDescription& p) { return p.d.title; }, "the title line")
+      .def_property_readonly(
+          "LIGNE", [](const PyDescription& p) { return p.d.LIGNE; }, "the last title or comment line read")
       .def(
           "copy", [](const PyDescription& p) { return p; },
           "An independent copy: changing one leaves the other as it was.")
       .def("__copy__", [](const PyDescription& p) { return p; })
-      .def("__deepcopy__", [](const PyDescription& p, py::handle) { return p; }, py::arg("memo"))
+      .def(
+          "__deepcopy__", [](const PyDescription& p, py::handle) { return p; }, py::arg("memo"))
       .def(
           "text", [](const PyDescription& p) { return as_str(description_text(p)); },
           "The description as text: the bytes it was read from, with each changed record of real values\n"

@@ -12,11 +12,20 @@ struct PythonWord {
   std::string_view option, argument;
 };
 constexpr PythonWord kPythonWords[] = {
-    {"--min-diameter", "min_diameter"}, {"--max-diameter", "max_diameter"}, {"--temperament", "temperament"},
-    {"--objective", "objective"},       {"--restarts", "restarts"},         {"--targets", "targets"},
-    {"--degree", "degree"},             {"--drills", "drills"},             {"--bound", "bounds"},
-    {"--holes", "holes"},               {"--range", "range"},               {"--tonic", "tonic"},
-    {"--unit", "unit"},                 {"--vary", "vary"},
+    {"--min-diameter", "min_diameter"},
+    {"--max-diameter", "max_diameter"},
+    {"--temperament", "temperament"},
+    {"--objective", "objective"},
+    {"--restarts", "restarts"},
+    {"--targets", "targets"},
+    {"--degree", "degree"},
+    {"--drills", "drills"},
+    {"--bound", "bounds"},
+    {"--holes", "holes"},
+    {"--range", "range"},
+    {"--tonic", "tonic"},
+    {"--unit", "unit"},
+    {"--vary", "vary"},
 };
 
 // text with each option named as its keyword argument. An option counts

@@ -4,8 +4,7 @@
 
 namespace vrl_python {
 // The notes of p against the plan's targets (the scale's when it has none).
-std::vector<vrl::NoteResult> evaluate_one(const PyDescription& p, int degree, bool sweep,
-                                          const vrl::TargetPlan& plan) {
+std::vector<vrl::NoteResult> evaluate_one(const PyDescription& p, int degree, bool sweep, const vrl::TargetPlan& plan) {
   py::gil_scoped_release release;
   const vrl::EvaluationOptions keep{nullptr, sweep};
   if (!has_targets(plan)) return vrl::evaluate(p.d, degree, keep);
@@ -26,8 +25,8 @@ std::string html_page(const vrl::Description& d, const std::vector<vrl::NoteResu
 // in its row: the same numbers as one evaluate after another.
 // The cents are those against the plan's targets, resolved for each
 // description.
-py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::handle targets,
-                        py::handle temperament, py::handle tonic) {
+py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::handle targets, py::handle temperament,
+                        py::handle tonic) {
   if (threads < 0) throw usage("threads: " + std::to_string(threads) + " (0: every core)");
   const vrl::TargetPlan plan = target_plan(targets, temperament, tonic);
   const bool with_targets = has_targets(plan);
@@ -62,7 +61,8 @@ py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::
         for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
           try {
             const std::vector<vrl::NoteResult> results =
-                with_targets ? vrl::evaluate(*ds[i], vrl::resolve_targets(plan, *ds[i]), degree) : vrl::evaluate(*ds[i], degree);
+                with_targets ? vrl::evaluate(*ds[i], vrl::resolve_targets(plan, *ds[i]), degree)
+                             : vrl::evaluate(*ds[i], degree);
             for (std::size_t k = 0; k < notes; ++k) {
               cents_out[i * notes + k] = results[k].cents_used();
               hz_out[i * notes + k] = results[k].sounding_hz();
@@ -83,8 +83,9 @@ py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::
 void def_evaluate(py::module_& m) {
   m.def(
       "evaluate",
-      [](const PyDescription& d, int degree, bool sweep, py::handle targets, py::handle temperament,
-         py::handle tonic) { return evaluate_one(d, degree, sweep, target_plan(targets, temperament, tonic)); },
+      [](const PyDescription& d, int degree, bool sweep, py::handle targets, py::handle temperament, py::handle tonic) {
+        return evaluate_one(d, degree, sweep, target_plan(targets, temperament, tonic));
+      },
       py::arg("d"), py::arg("degree") = 0, py::arg("sweep") = false, py::arg("targets") = py::none(),
       py::arg("temperament") = py::none(), py::arg("tonic") = py::none(),
       "The notes of d: every degree (degree <= 0), or that degree alone, evaluated as the all-degrees run\n"

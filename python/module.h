@@ -29,11 +29,10 @@
 #include <thread>
 #include <vector>
 
-#include "description/plausibility.h"
-#include "request/request.h"
 #include "base/errors.h"
 #include "base/parallel.h"
 #include "base/trim.h"
+#include "description/plausibility.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -41,6 +40,7 @@
 #include "programs/output_file.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
+#include "request/request.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
@@ -50,11 +50,11 @@
 #ifdef VRL_PYTHON_TUNE
 #include <glog/logging.h>
 
-#include "render/tune_report.h"
-#include "tuner/tuning.h"
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
+#include "render/tune_report.h"
 #include "tuner/tune.h"
+#include "tuner/tuning.h"
 #endif
 
 namespace py = pybind11;
@@ -91,8 +91,9 @@ inline py::array_t<float> real_array(const std::vector<float>& values) {
   return a;
 }
 
-
-inline vrl::Error invalid(const std::string& detail) { return vrl::Error(vrl::Fault::kInvalid, "description", 0, detail); }
+inline vrl::Error invalid(const std::string& detail) {
+  return vrl::Error(vrl::Fault::kInvalid, "description", 0, detail);
+}
 inline vrl::Error usage(const std::string& detail) { return vrl::Error(vrl::Fault::kUsage, detail); }
 
 // A targets file read once: vrl.Targets.

@@ -117,8 +117,10 @@ void def_targets(py::module_& m) {
           "from_text", [](py::handle text, const std::string& name) { return targets_from_text(as_bytes(text), name); },
           py::arg("text"), py::arg("name") = "targets.csv",
           "Reads targets from the whole text of a file (str or bytes); name stands for the file in messages.")
-      .def_property_readonly("name", [](const PyTargets& t) { return t.file.name; }, "the name read under")
-      .def("__len__", [](const PyTargets& t) { return t.file.rows.size(); }, "the number of rows (degrees named)")
+      .def_property_readonly(
+          "name", [](const PyTargets& t) { return t.file.name; }, "the name read under")
+      .def(
+          "__len__", [](const PyTargets& t) { return t.file.rows.size(); }, "the number of rows (degrees named)")
       .def("__repr__", [](const PyTargets& t) {
         return "<vrl.Targets " + std::string(py::repr(py::str(t.file.name))) + ": " +
                std::to_string(t.file.rows.size()) + " rows>";
@@ -128,13 +130,17 @@ void def_targets(py::module_& m) {
                         "What the plausibility checks find implausible in a description, at a line of its text.\n"
                         "str(w) is the line vrl prints after 'vrl: warning: '.")
       .def_readonly("file", &PyWarning::file, "the description's name")
-      .def_property_readonly("line", [](const PyWarning& w) { return w.warning.line; }, "the line, from 1")
-      .def_property_readonly("message", [](const PyWarning& w) { return w.warning.message; },
-                             "what is implausible, without the file and line")
+      .def_property_readonly(
+          "line", [](const PyWarning& w) { return w.warning.line; }, "the line, from 1")
+      .def_property_readonly(
+          "message", [](const PyWarning& w) { return w.warning.message; },
+          "what is implausible, without the file and line")
       .def("__str__", [](const PyWarning& w) { return vrl::warning_line(w.file, w.warning); })
-      .def("__repr__", [](const PyWarning& w) {
-        return "<vrl.PlausibilityWarning " + std::string(py::repr(py::str(vrl::warning_line(w.file, w.warning)))) + ">";
-      })
+      .def("__repr__",
+           [](const PyWarning& w) {
+             return "<vrl.PlausibilityWarning " + std::string(py::repr(py::str(vrl::warning_line(w.file, w.warning)))) +
+                    ">";
+           })
       .def("__eq__", [](const PyWarning& a, const PyWarning& b) {
         return a.file == b.file && a.warning.line == b.warning.line && a.warning.message == b.warning.message;
       });

@@ -98,7 +98,8 @@ std::string drills_text(py::handle drills) {
 // drills given as a sequence of sizes in mm, and what the report says of
 // them.
 vrl::DrillSizes drills_of(py::handle drills, vrl::LengthUnit unit, std::string& said) {
-  if (!py::isinstance<py::sequence>(drills)) throw usage("drills: expected a step in mm, a path or a sequence of sizes in mm");
+  if (!py::isinstance<py::sequence>(drills))
+    throw usage("drills: expected a step in mm, a path or a sequence of sizes in mm");
   vrl::DrillSizes sizes;
   for (py::handle item : drills) {
     const double mm = is_number(item) ? py::float_(py::reinterpret_borrow<py::object>(item)).cast<double>() : 0.0;
@@ -190,8 +191,8 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   }
   t.targets = vrl::targets_text(asked.plan, p.d);
   settings.values = vrl::varied_values(asked_options.request, p.d);
-  settings.limits = vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm,
-                                      asked_options.bounds, t.unit);
+  settings.limits =
+      vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, t.unit);
   t.range = settings.range;
   t.input = p.source->name;
   PyDescription tuned = p;
@@ -220,14 +221,17 @@ void def_tune(py::module_& m) {
             return names;
           },
           "the names of the varied values ('DTROU(1)', 'VINT', 'SEMB')")
-      .def_property_readonly("start", [](const Tuning& t) { return real_array(t.result.start); },
-                             "the values before, float32 array")
-      .def_property_readonly("found", [](const Tuning& t) { return real_array(t.result.found); },
-                             "the values the fit ends with, float32 array")
-      .def_property_readonly("before", [](const Tuning& t) { return notes_list(t.result.before); },
-                             "every degree's Note with the start values")
-      .def_property_readonly("after", [](const Tuning& t) { return notes_list(t.result.after); },
-                             "every degree's Note with the found values")
+      .def_property_readonly(
+          "start", [](const Tuning& t) { return real_array(t.result.start); }, "the values before, float32 array")
+      .def_property_readonly(
+          "found", [](const Tuning& t) { return real_array(t.result.found); },
+          "the values the fit ends with, float32 array")
+      .def_property_readonly(
+          "before", [](const Tuning& t) { return notes_list(t.result.before); },
+          "every degree's Note with the start values")
+      .def_property_readonly(
+          "after", [](const Tuning& t) { return notes_list(t.result.after); },
+          "every degree's Note with the found values")
       .def_property_readonly(
           "sensitivity",
           [](const Tuning& t) {
@@ -254,7 +258,8 @@ void def_tune(py::module_& m) {
           "bounds, at_bound), drills (None without drill sizes), solve (iterations, evaluations, restarts,\n"
           "milliseconds: the one figure that differs from run to run)")
       .def(
-          "json", [](const Tuning& t, const std::string& output) { return vrl::json_text(vrl::report_json(t.report(output))); },
+          "json",
+          [](const Tuning& t, const std::string& output) { return vrl::json_text(vrl::report_json(t.report(output))); },
           py::arg("output") = "vrl.tuned.dat", "The text vrl-tune --json writes for this fit and that output name.")
       .def(
           "html",
@@ -274,8 +279,8 @@ void def_tune(py::module_& m) {
         return tune(d, {vary, holes, range, restarts, objective, unit, min_diameter, max_diameter, bounds, drills,
                         targets, temperament, tonic, force});
       },
-      py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(),
-      py::arg("range") = 2.0, py::arg("restarts") = 4, py::arg("objective") = "rms", py::arg("unit") = "m",
+      py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(), py::arg("range") = 2.0,
+      py::arg("restarts") = 4, py::arg("objective") = "rms", py::arg("unit") = "m",
       py::arg("min_diameter") = py::none(), py::arg("max_diameter") = py::none(), py::arg("bounds") = py::none(),
       py::arg("drills") = py::none(), py::arg("targets") = py::none(), py::arg("temperament") = py::none(),
       py::arg("tonic") = py::none(), py::arg("force") = false,

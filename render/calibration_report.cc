@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/shortest.h"
 #include "render/format.h"
 #include "render/utf8.h"
-#include "base/shortest.h"
 
 namespace vrl {
 
@@ -55,12 +55,13 @@ void write_console(std::ostream& out, const CalibrationReport& report) {
         << figure(static_cast<double>(r.standard_error[j]) * per, 14, "%*.3g")
         << (undetermined(r, j) ? "  not determined" : "") << "\n";
   }
-  out << "\n" << format("%6s %12s %12s %9s %12s %9s\n", "degree", "measured Hz", "before Hz", "cents", "after Hz", "cents");
+  out << "\n"
+      << format("%6s %12s %12s %9s %12s %9s\n", "degree", "measured Hz", "before Hz", "cents", "after Hz", "cents");
   for (std::size_t k = 0; k < r.measured.size(); ++k) {
     const Measurement& m = r.measured[k];
-    out << format("%6d %12.3f ", m.degree, static_cast<double>(m.hz))
-        << figure(r.before_hz[k], 12, "%*.3f") << " " << figure(r.before_cents[k], 9, "%*.3f") << " "
-        << figure(r.after_hz[k], 12, "%*.3f") << " " << figure(r.after_cents[k], 9, "%*.3f")
+    out << format("%6d %12.3f ", m.degree, static_cast<double>(m.hz)) << figure(r.before_hz[k], 12, "%*.3f") << " "
+        << figure(r.before_cents[k], 9, "%*.3f") << " " << figure(r.after_hz[k], 12, "%*.3f") << " "
+        << figure(r.after_cents[k], 9, "%*.3f")
         << (m.weight == 1.0f ? "" : "  (weight " + shortest_decimal(m.weight) + ")")
         << (likely_typo(r, k) ? "  likely typo" : "") << "\n";
   }
@@ -134,9 +135,8 @@ Json report_json(const CalibrationReport& report) {
     notes.push_back(n);
   }
   doc["notes"] = notes;
-  doc["summary"] = Json{{"notes", r.fitted_notes},
-                        {"rms_before", json_real(r.rms_before)},
-                        {"rms_after", json_real(r.rms_after)}};
+  doc["summary"] =
+      Json{{"notes", r.fitted_notes}, {"rms_before", json_real(r.rms_before)}, {"rms_after", json_real(r.rms_after)}};
   return doc;
 }
 

@@ -26,8 +26,8 @@ std::string base64(std::string_view bytes);
 // --temperament NAME --tonic NOTE`. Nothing is checked here; vrl has read
 // the file and found the names before.
 struct DesignerTargets {
-  std::optional<std::string> file_text;  // the targets file's bytes as read
-  std::string file_name;                  // its name as given, in messages
+  std::optional<std::string> file_text;    // the targets file's bytes as read
+  std::string file_name;                   // its name as given, in messages
   std::optional<std::string> temperament;  // a name temperaments() holds
   std::optional<int> tonic;                // pitch class, C = 0; none: that of degree 1
 };

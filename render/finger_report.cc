@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/trim.h"
 #include "render/format.h"
 #include "render/utf8.h"
-#include "base/trim.h"
 #include "vrl/summary.h"
 
 namespace vrl {
@@ -41,20 +41,22 @@ std::string degree_name(const FingerReport& report, std::size_t k) {
 std::string searched_text(const FingerReport& report) {
   const FingeringSearch& s = *report.search;
   if (s.every_fingering) return "every fingering was tried, " + std::to_string(s.tried_per_degree) + " a degree";
-  return "only the fingerings within " + std::to_string(report.changes) + (report.changes == 1 ? " change" : " changes") +
-         " of each degree's row were tried (" + std::to_string(s.tried_per_degree) + " a degree), not every fingering";
+  return "only the fingerings within " + std::to_string(report.changes) +
+         (report.changes == 1 ? " change" : " changes") + " of each degree's row were tried (" +
+         std::to_string(s.tried_per_degree) + " a degree), not every fingering";
 }
 
 void write_console(std::ostream& out, const FingerReport& report) {
   const FingeringSearch& s = *report.search;
-  out << "fingerings of " << valid_utf8(report.input) << " (" << report.holes << (report.holes == 1 ? " hole, " : " holes, ")
-      << s.degrees.size() << (s.degrees.size() == 1 ? " degree" : " degrees") << ")\n";
+  out << "fingerings of " << valid_utf8(report.input) << " (" << report.holes
+      << (report.holes == 1 ? " hole, " : " holes, ") << s.degrees.size()
+      << (s.degrees.size() == 1 ? " degree" : " degrees") << ")\n";
   out << searched_text(report);
   if (!report.keep_closed.empty()) out << "; holes kept closed: " << holes_text(report.keep_closed);
   out << "\n";
   if (report.max_open_changes >= 0) {
-    out << "chart: at most " << report.max_open_changes << (report.max_open_changes == 1 ? " hole changes" : " holes change")
-        << " between neighbouring degrees\n";
+    out << "chart: at most " << report.max_open_changes
+        << (report.max_open_changes == 1 ? " hole changes" : " holes change") << " between neighbouring degrees\n";
   }
   if (report.with_targets) out << "cents against the targets given\n";
   out << "\n";
@@ -66,13 +68,14 @@ void write_console(std::ostream& out, const FingerReport& report) {
   const bool cut = listed > kConsoleBest;
   listed = std::min(listed, kConsoleBest);
   out << format(" degree  name   target Hz  %-*s    cents   rank", fw, "as given");
-  for (std::size_t p = 0; p < listed; ++p) out << format("  %-*s    cents", fw, ("best " + std::to_string(p + 1)).c_str());
+  for (std::size_t p = 0; p < listed; ++p)
+    out << format("  %-*s    cents", fw, ("best " + std::to_string(p + 1)).c_str());
   if (chart) out << format("  %-*s    cents   rank holes", fw, "chart");
   out << "\n";
   for (std::size_t k = 0; k < s.degrees.size(); ++k) {
     const DegreeFingerings& g = s.degrees[k];
-    out << format("%7d  %-5s %10.3f  %-*s", g.degree, degree_name(report, k).c_str(), static_cast<double>(g.target_hz), fw,
-                  row_text(g.current.row).c_str())
+    out << format("%7d  %-5s %10.3f  %-*s", g.degree, degree_name(report, k).c_str(), static_cast<double>(g.target_hz),
+                  fw, row_text(g.current.row).c_str())
         << cents_field(g.current.cents, 9) << format(" %6ld", g.current.rank) << (g.current_tried ? " " : "*");
     for (std::size_t p = 0; p < std::min(listed, g.best.size()); ++p) {
       out << format(" %-*s", fw, row_text(g.best[p].row).c_str()) << cents_field(g.best[p].cents, 9);
@@ -87,8 +90,8 @@ void write_console(std::ostream& out, const FingerReport& report) {
   bool untried = false;
   for (const DegreeFingerings& g : s.degrees) untried = untried || !g.current_tried;
   if (cut) {
-    out << " (" << report.best << " asked for: the best " << kConsoleBest
-        << " of each degree shown; " << report.lists_all << " list all " << report.best << ")\n";
+    out << " (" << report.best << " asked for: the best " << kConsoleBest << " of each degree shown; "
+        << report.lists_all << " list all " << report.best << ")\n";
   }
   if (untried) out << " (*: the row as given is not among the fingerings tried; its rank is where it would stand)\n";
   out << " (fingerings as the rows write them, hole 1 first: 1 closed, 0 open)\n";
@@ -137,7 +140,9 @@ Json report_json(const FingerReport& report) {
   for (std::size_t k = 0; k < s.degrees.size(); ++k) {
     const DegreeFingerings& g = s.degrees[k];
     const auto fingering = [](const FingeringNote& f) {
-      return Json{{"rank", f.rank}, {"fingering", row_text(f.row)}, {"cents", json_real(f.cents)},
+      return Json{{"rank", f.rank},
+                  {"fingering", row_text(f.row)},
+                  {"cents", json_real(f.cents)},
                   {"sounding_hz", json_real(hz_of(f.OTUBE))}};
     };
     Json current = fingering(g.current);

@@ -20,14 +20,14 @@
 namespace vrl {
 
 struct FingerReport {
-  std::string version;                // "1.1.0"
-  std::string input;                  // the description's name
-  std::optional<std::string> written; // the description written with the chart (--write)
+  std::string version;                 // "1.1.0"
+  std::string input;                   // the description's name
+  std::optional<std::string> written;  // the description written with the chart (--write)
   std::string title;
   float DIAPAS = 0.0f;
   int holes = 0;
   const FingeringSearch* search = nullptr;
-  std::vector<NoteResult> current;    // the description as given, against the targets
+  std::vector<NoteResult> current;  // the description as given, against the targets
   int best = 3;
   std::vector<int> keep_closed = {};  // 1-based
   int changes = -1;                   // negative: every fingering

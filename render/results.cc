@@ -52,7 +52,8 @@ Json note_json(const NoteResult& n, bool with_sweep, bool with_targets) {
   const char* described_warning = warning_name(n.described.warning);
   note["described"] = {
       {"otube", json_real(n.described.OTUBE)},
-      {"sounding_hz", json_real(static_cast<float>(static_cast<double>(n.described.OTUBE) / static_cast<double>(kTwoPi)))},
+      {"sounding_hz",
+       json_real(static_cast<float>(static_cast<double>(n.described.OTUBE) / static_cast<double>(kTwoPi)))},
       {"cents", json_real(n.described.CENTS)},
       {"sjus", json_real(n.described.SJUS)},
       {"zeros", real_list(n.described.zeros)},
@@ -204,8 +205,7 @@ std::string json_text(const Json& doc) {
   return text;
 }
 
-void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
-                bool with_sweep) {
+void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep) {
   out << json_text(results_json(header, notes, with_sweep));
 }
 
@@ -229,8 +229,8 @@ std::vector<NoteResult> judged_against_targets(std::vector<NoteResult> notes) {
   for (NoteResult& n : notes) {
     if (n.target_source == TargetSource::kScale) continue;
     n.name = target_note_name(n);  // before OREF becomes the target
-    const double target = static_cast<double>(static_cast<float>(static_cast<double>(n.target_used_hz) *
-                                                                 static_cast<double>(kTwoPi)));
+    const double target =
+        static_cast<double>(static_cast<float>(static_cast<double>(n.target_used_hz) * static_cast<double>(kTwoPi)));
     n.OREF = static_cast<float>(target);
     n.CENTS = n.target_cents;
     n.SJUS = static_cast<float>(std::fabs(static_cast<double>(n.OTUBE) - target) / target);
@@ -242,7 +242,8 @@ std::string targets_text(const TargetPlan& plan, const Description& d) {
   if (!plan.file && plan.temperament == nullptr) return "";
   std::string scale = "the equal-tempered scale";
   if (plan.temperament != nullptr) {
-    static constexpr const char* kPitchClass[] = {"DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"};
+    static constexpr const char* kPitchClass[] = {"DO",  "DO#", "RE",   "RE#", "MI",  "FA",
+                                                  "FA#", "SOL", "SOL#", "LA",  "LA#", "SI"};
     // The tonic given, else the pitch class of degree 1 (IDECAL steps
     // below LA), as resolve_targets takes it.
     const long long degree1 = ((9LL - static_cast<long long>(d.IDECAL)) % 12 + 12) % 12;

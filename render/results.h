@@ -21,8 +21,8 @@ namespace vrl {
 
 // A JSON value whose reals are single precision, so that a float is kept
 // as that float (json_text writes its digits) and parsed back with strtof.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 // A float as JSON: the number, or null when it is not finite.
 Json json_real(float value);
@@ -33,7 +33,7 @@ struct ResultsHeader {
   std::string input;    // the description's path as given
   std::string title;    // the title line
   float DIAPAS;
-  bool with_targets = false;          // targets were given: each note carries the one it is judged against
+  bool with_targets = false;               // targets were given: each note carries the one it is judged against
   std::vector<std::string> warnings = {};  // the plausibility warnings, each "FILE, line N: ..."
 };
 
@@ -65,8 +65,7 @@ Json summary_json(const Summary& s, bool with_targets);
 std::string json_text(const Json& doc);
 
 // json_text of results_json.
-void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes,
-                bool with_sweep);
+void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
 
 // degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per
 // note, name the note aimed at (target_note_name); a non-finite value and
@@ -75,7 +74,6 @@ void write_json(std::ostream& out, const ResultsHeader& header, const std::vecto
 // and cents stay the scale's degree's; scale_name is its name, as the
 // JSON's).
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets = false);
-
 
 // The notes as the pages show them against the targets used (NoteResult's
 // target fields): name the note aimed at (target_note_name), OREF the

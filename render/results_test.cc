@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "vrl/description.h"
+#include "base/errors.h"
+#include "base/trim.h"
 #include "engine/note_loop.h"
 #include "testing/test_files.h"
-#include "base/errors.h"
 #include "textio/fields.h"
-#include "base/trim.h"
+#include "vrl/description.h"
 #include "vrl/targets.h"
 
 namespace fs = std::filesystem;
@@ -91,8 +91,8 @@ TEST(Results, ExamplesAsJsonAndCsvMatchTheReport) {
     SCOPED_TRACE(example.string());
     ScratchDir dir("vrl_results_" + example.filename().string());
     fs::copy_file(example / "vrl.dat", dir / "vrl.dat");
-    ProgramRun run = run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--json", "r.json", "--csv", "r.csv", "--sweep"},
-                                 dir.path(), "");
+    ProgramRun run = run_program(
+        VRL_BINARY, {"--degree", "0", "--quiet", "--json", "r.json", "--csv", "r.csv", "--sweep"}, dir.path(), "");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(slurp(dir / "vrl.out"), slurp(example / "vrl.out")) << "the report of the plain run";
@@ -186,8 +186,12 @@ void expect_same(const NoteResult& a, const NoteResult& b) {
   SCOPED_TRACE("degree " + std::to_string(a.degree));
   EXPECT_EQ(a.degree, b.degree);
   EXPECT_EQ(a.name, b.name);
-  for (auto [x, y] : {std::pair{a.OREF, b.OREF}, {a.OTUBE, b.OTUBE}, {a.CENTS, b.CENTS}, {a.SJUS, b.SJUS},
-                      {a.DLEMB, b.DLEMB}, {a.LEMB, b.LEMB}}) {
+  for (auto [x, y] : {std::pair{a.OREF, b.OREF},
+                      {a.OTUBE, b.OTUBE},
+                      {a.CENTS, b.CENTS},
+                      {a.SJUS, b.SJUS},
+                      {a.DLEMB, b.DLEMB},
+                      {a.LEMB, b.LEMB}}) {
     EXPECT_EQ(bits(x), bits(y));
   }
   EXPECT_EQ(a.warning, b.warning);
@@ -246,9 +250,15 @@ TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
     float value;
     const char* text;
   } cases[] = {
-      {2765.03125f, "2765.0312"},      {1.4344e10f, "1.4344e+10"}, {440.0f, "440"},
-      {0.1f, "0.1"},                   {-0.0f, "-0"},              {1e-45f, "1e-45"},
-      {3.4028235e38f, "3.4028235e+38"}, {std::nanf(""), "null"},  {-INFINITY, "null"},
+      {2765.03125f, "2765.0312"},
+      {1.4344e10f, "1.4344e+10"},
+      {440.0f, "440"},
+      {0.1f, "0.1"},
+      {-0.0f, "-0"},
+      {1e-45f, "1e-45"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {std::nanf(""), "null"},
+      {-INFINITY, "null"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json_text(Json::array({json_real(c.value)})), std::string("[") + c.text + "]\n") << c.text;
@@ -257,7 +267,8 @@ TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
 
   // Every number of a whole document with its sweeps, the texts taken out.
   const Description d = load(fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat");
-  const std::string text = json_text(results_json({"1.1.0", "t.dat", d.title, d.DIAPAS}, evaluate(d, 0, {nullptr, true}), true));
+  const std::string text =
+      json_text(results_json({"1.1.0", "t.dat", d.title, d.DIAPAS}, evaluate(d, 0, {nullptr, true}), true));
   // The numbers: runs of number characters outside the texts.
   int seen = 0;
   bool in_text = false;
@@ -288,7 +299,8 @@ TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
 // A note whose sweep finds no mode: null for the values that are not
 // numbers, and its warning.
 TEST(Results, NonFiniteValuesAreNull) {
-  const Description d = load(description_of(fs::path(VRL_SOURCE_DIR) / "programs" / "vrl" / "testdata" / "numeric_vint_zero"));
+  const Description d =
+      load(description_of(fs::path(VRL_SOURCE_DIR) / "programs" / "vrl" / "testdata" / "numeric_vint_zero"));
   const std::vector<NoteResult> notes = evaluate(d, 0, {});
   ASSERT_FALSE(notes.empty());
   const Json doc = results_json({"1.1.0", "x.dat", d.title, d.DIAPAS}, notes, false);
@@ -329,13 +341,13 @@ TEST(Results, TargetNoteName) {
     NoteResult n;
     const char* shown;
   } cases[] = {
-      {note("DO#", 554.365f, TargetSource::kScale, 587.33f), "DO#"},         // the scale's target: its name
-      {note("DO#", 554.365f, TargetSource::kFile, 587.33f), "RE"},           // a diatonic row aimed at RE
-      {note("DO#", 554.365f, TargetSource::kTemperament, 545.7f), "DO#"},    // a temperament's few cents
-      {note("DO", 523.251f, TargetSource::kFile, 493.883f), "SI"},           // below DO, round the octave
-      {note("SI", 493.883f, TargetSource::kFile, 1046.502f), "DO"},          // an octave and more above
-      {note("DO", 523.251f, TargetSource::kFile, std::nanf("")), "DO"},      // no frequency: the name
-      {note("LA4", 440.0f, TargetSource::kFile, 466.164f), "LA4"},           // not one of the twelve
+      {note("DO#", 554.365f, TargetSource::kScale, 587.33f), "DO#"},       // the scale's target: its name
+      {note("DO#", 554.365f, TargetSource::kFile, 587.33f), "RE"},         // a diatonic row aimed at RE
+      {note("DO#", 554.365f, TargetSource::kTemperament, 545.7f), "DO#"},  // a temperament's few cents
+      {note("DO", 523.251f, TargetSource::kFile, 493.883f), "SI"},         // below DO, round the octave
+      {note("SI", 493.883f, TargetSource::kFile, 1046.502f), "DO"},        // an octave and more above
+      {note("DO", 523.251f, TargetSource::kFile, std::nanf("")), "DO"},    // no frequency: the name
+      {note("LA4", 440.0f, TargetSource::kFile, 466.164f), "LA4"},         // not one of the twelve
   };
   for (const auto& c : cases) EXPECT_EQ(target_note_name(c.n), c.shown) << c.n.name << " " << c.n.target_used_hz;
 }
@@ -344,10 +356,11 @@ TEST(Results, TargetNoteName) {
 // names every degree, else with the degrees it leaves to the temperament
 // (on the tonic given, or the note of degree 1) or to the scale.
 TEST(Results, TargetsText) {
-  const Description d = load(fs::path(VRL_SOURCE_DIR) / "examples" / "diatonic6" / "vrl.dat");  // degree 1 DO, 6 degrees
+  const Description d =
+      load(fs::path(VRL_SOURCE_DIR) / "examples" / "diatonic6" / "vrl.dat");  // degree 1 DO, 6 degrees
   const std::string every = "degree,target\n1,DO5\n2,RE5\n3,MI5\n4,FA5\n5,SOL5\n6,880Hz\n";
   const std::string some = "degree,target,weight\n1,DO5,1\n2,+3c,1\n6,,0\n";  // degree 6 keeps its target
-  const std::string weights = "degree,target,weight\n3,,0\n5,,2\n";  // no target named
+  const std::string weights = "degree,target,weight\n3,,0\n5,,2\n";           // no target named
   const struct {
     const char* file;  // nullptr: none
     const char* temperament;

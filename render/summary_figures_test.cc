@@ -90,10 +90,10 @@ struct VrlRun {
 };
 
 VrlRun run_vrl(const ScratchDir& dir, const std::string& input, const std::string& degree) {
-  const ProgramRun run = run_program(VRL_BINARY,
-                                     {"--input", input, "--report", "r.out", "--degree", degree, "--quiet", "--json",
-                                      "r.json", "--html", "r.html"},
-                                     dir.path(), "");
+  const ProgramRun run = run_program(
+      VRL_BINARY,
+      {"--input", input, "--report", "r.out", "--degree", degree, "--quiet", "--json", "r.json", "--html", "r.html"},
+      dir.path(), "");
   EXPECT_EQ(run.status, 0) << run.err;
   return {Json::parse(slurp(dir / "r.json")), slurp(dir / "r.html")};
 }

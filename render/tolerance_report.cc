@@ -62,12 +62,11 @@ void write_console(std::ostream& out, const ToleranceReport& report) {
     out << format("%6d %-6s ", s.degree, name.c_str()) << figure(s.nominal, 8, "%*.2f") << " "
         << figure(s.mean, 8, "%*.2f") << " " << figure(s.sd, 7, "%*.2f") << " " << figure(s.linear_sd, 7, "%*.2f")
         << " " << figure(s.p5, 8, "%*.2f") << " " << figure(s.p95, 8, "%*.2f") << " "
-        << format("%6.1f%% %6.1f%% %7ld", share(s.within, r.samples), share(s.within_design, r.samples),
-                  s.without_mode)
+        << format("%6.1f%% %6.1f%% %7ld", share(s.within, r.samples), share(s.within_design, r.samples), s.without_mode)
         << (s.weight == 0.0f ? "  (weight 0)" : "") << "\n";
   }
-  const std::string target = std::string("every note within +-") + format("%g", kToleranceCents) + " cents " +
-                             target_words(report) + ":";
+  const std::string target =
+      std::string("every note within +-") + format("%g", kToleranceCents) + " cents " + target_words(report) + ":";
   const std::string design =
       std::string("every note within +-") + format("%g", kToleranceCents) + " cents of the design's own pitch:";
   const int width = static_cast<int>(std::max(target.size(), design.size()));
@@ -76,13 +75,15 @@ void write_console(std::ostream& out, const ToleranceReport& report) {
                 share(r.within_all, r.samples))
       << format("%-*s %ld of %ld instruments (%.1f %%)\n", width, design.c_str(), r.within_all_design, r.samples,
                 share(r.within_all_design, r.samples));
-  out << format("values, the most critical first: alone is the spread (slope x sigma, cents) its error alone gives "
-                "the note it moves most\n");
-  out << format("cents in all figures: a note without a mode counts as %g; sd from the samples, lin sd from the "
-                "slopes; p5, p95: 5th and 95th percentiles, interpolated linearly; in 10c: share of the instruments "
-                "with the note within +-%g cents %s; own 10c: within +-%g cents of the note at the design's values "
-                "(the making alone, whatever the design's own error)\n",
-                kNoModeCents, kToleranceCents, target_words(report), kToleranceCents);
+  out << format(
+      "values, the most critical first: alone is the spread (slope x sigma, cents) its error alone gives "
+      "the note it moves most\n");
+  out << format(
+      "cents in all figures: a note without a mode counts as %g; sd from the samples, lin sd from the "
+      "slopes; p5, p95: 5th and 95th percentiles, interpolated linearly; in 10c: share of the instruments "
+      "with the note within +-%g cents %s; own 10c: within +-%g cents of the note at the design's values "
+      "(the making alone, whatever the design's own error)\n",
+      kNoModeCents, kToleranceCents, target_words(report), kToleranceCents);
 }
 
 Json report_json(const ToleranceReport& report) {

@@ -17,8 +17,8 @@
 
 #include "render/html/html_report.h"
 #include "render/results.h"
-#include "tuner/tolerance.h"
 #include "tuner/maker_units.h"
+#include "tuner/tolerance.h"
 
 namespace vrl {
 
@@ -26,11 +26,11 @@ struct ToleranceReport {
   std::string version;  // "1.1.0"
   std::string input;    // the description's name
   const ToleranceResult* result = nullptr;
-  std::vector<std::string> names;  // the note name of each degree
-  LengthUnit unit = LengthUnit::kM;  // of the description
-  bool with_targets = false;         // the cents are against --targets or --temperament
+  std::vector<std::string> names;          // the note name of each degree
+  LengthUnit unit = LengthUnit::kM;        // of the description
+  bool with_targets = false;               // the cents are against --targets or --temperament
   std::vector<std::string> warnings = {};  // the plausibility warnings of a study forced through them
-  std::string spreads = {};  // the errors as given on the command line: "DTROU=0.05,VINT=1%"
+  std::string spreads = {};                // the errors as given on the command line: "DTROU=0.05,VINT=1%"
 };
 
 // The console table; same result, same text.
@@ -46,8 +46,8 @@ void write_console(std::ostream& out, const ToleranceReport& report);
 // "within_10_cents_of_design", "share_within_10_cents_of_design",
 // "no_mode_cents", "percentiles"}, "warnings"}. Values and slopes in the
 // maker's units (slopes in cents per mm, cm3, mm2; "alone_cents" per value
-// as "values" orders them); figures as floats, null when not finite. The number of threads is not in it: the same seed gives the same
-// document.
+// as "values" orders them); figures as floats, null when not finite. The number of threads is not in it: the same seed
+// gives the same document.
 Json report_json(const ToleranceReport& report);
 
 // The study as the page's spread chart draws it.

@@ -19,9 +19,7 @@ namespace vrl {
 namespace {
 
 // "1 restart", "2 restarts", "0 restarts".
-std::string count_of(long count, const char* noun) {
-  return format("%ld %s%s", count, noun, count == 1 ? "" : "s");
-}
+std::string count_of(long count, const char* noun) { return format("%ld %s%s", count, noun, count == 1 ? "" : "s"); }
 
 std::string cents_text(float cents, int width) {
   if (!std::isfinite(cents)) return format("%*s", width, "no mode");
@@ -127,8 +125,8 @@ std::vector<PageValue> page_values(const TuneReport& report) {
   for (std::size_t j = 0; j < r.varied.size() && j < r.low.size(); ++j) {
     const VariedValue& v = r.varied[j];
     values.push_back({value_name(v), maker_unit(v), maker(v, r.start[j]), maker(v, r.continuous[j]),
-                      r.drilled ? maker(v, r.found[j]) : std::numeric_limits<float>::quiet_NaN(),
-                      maker(v, r.low[j]), maker(v, r.high[j]), r.inside[j] != r.start[j], bound_flags(r, j)});
+                      r.drilled ? maker(v, r.found[j]) : std::numeric_limits<float>::quiet_NaN(), maker(v, r.low[j]),
+                      maker(v, r.high[j]), r.inside[j] != r.start[j], bound_flags(r, j)});
   }
   return values;
 }
@@ -137,8 +135,8 @@ void write_console(std::ostream& out, const TuneReport& report) {
   const TuneResult& r = *report.result;
   const bool drilled = r.drilled && r.after_continuous.size() == r.after.size();
   out << "tuning " << valid_utf8(report.input) << " into " << valid_utf8(report.output) << "\n";
-  out << "varied: " << varied_summary(r.varied) << ", each within a factor "
-      << shortest_decimal(report.range) << " of its value in " << valid_utf8(report.input) << "\n";
+  out << "varied: " << varied_summary(r.varied) << ", each within a factor " << shortest_decimal(report.range)
+      << " of its value in " << valid_utf8(report.input) << "\n";
   if (report.objective == Objective::kMax) out << "objective: the largest |cents| (minimax)\n";
   if (drilled) {
     const char* figure = report.objective == Objective::kMax ? "largest |cents|" : "sum of squares";
@@ -208,11 +206,11 @@ void write_console(std::ostream& out, const TuneReport& report) {
   for (const VariedValue& v : r.varied) any_hole = any_hole || v.record == TunedRecord::kDTROU;
   if (any_hole) out << " (Dk: DTROU(k), the diameter of hole k)\n";
 
-  out << "\n solve: " << count_of(r.stats.iterations, "iteration") << ", " << count_of(r.stats.evaluations, "evaluation")
-      << ", " << count_of(r.stats.restarts, "restart");
+  out << "\n solve: " << count_of(r.stats.iterations, "iteration") << ", "
+      << count_of(r.stats.evaluations, "evaluation") << ", " << count_of(r.stats.restarts, "restart");
   if (r.stats.reweightings > 0) {
-    out << ", " << count_of(r.stats.reweightings, "p-norm solve") << " ("
-        << count_of(r.stats.active_notes, "note") << " within 0.5 cent of the largest)";
+    out << ", " << count_of(r.stats.reweightings, "p-norm solve") << " (" << count_of(r.stats.active_notes, "note")
+        << " within 0.5 cent of the largest)";
   }
   if (r.stats.drill_candidates > 0) out << ", " << count_of(r.stats.drill_candidates, "drill choice");
   out << format(", %.1f ms\n", static_cast<double>(r.stats.milliseconds));

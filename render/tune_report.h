@@ -14,16 +14,16 @@
 
 #include "render/html/html_report.h"
 #include "render/results.h"
-#include "tuner/tuning.h"
 #include "tuner/maker_units.h"
+#include "tuner/tuning.h"
 
 namespace vrl {
 
 struct TuneReport {
-  std::string version;    // "1.1.0"
-  std::string input;      // the description's name
-  std::string output;     // the tuned description's name
-  float range = 2.0f;     // the bound factor of the fit
+  std::string version;  // "1.1.0"
+  std::string input;    // the description's name
+  std::string output;   // the tuned description's name
+  float range = 2.0f;   // the bound factor of the fit
   const TuneResult* result = nullptr;
   LengthUnit unit = LengthUnit::kM;  // of the description
   Objective objective = Objective::kRms;

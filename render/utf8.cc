@@ -16,7 +16,7 @@ std::string valid_utf8(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t n = 0;                    // the length of the sequence b0 begins
+    std::size_t n = 0;                   // the length of the sequence b0 begins
     unsigned char lo = 0x80, hi = 0xBF;  // the range of its second byte
     if (b0 >= 0xC2 && b0 <= 0xDF) {
       n = 2;

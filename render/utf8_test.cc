@@ -29,8 +29,10 @@ const Utf8Case kCases[] = {
     {"\xC0\xAF", kR + kR},                                      // overlong: two stray bytes
     {"\xED\xA0\x80", kR + kR + kR},                             // a surrogate: three
     {"\xF4\x90\x80\x80", kR + kR + kR + kR},                    // above U+10FFFF
-    {"a\x80\x80" "b", "a" + kR + kR + "b"},                     // lone continuation bytes
-    {"\xE2\xC3\xA9", kR + "\xC3\xA9"},                          // a lead cut by a new sequence
+    {"a\x80\x80"
+     "b",
+     "a" + kR + kR + "b"},              // lone continuation bytes
+    {"\xE2\xC3\xA9", kR + "\xC3\xA9"},  // a lead cut by a new sequence
     {"", ""},
 };
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tuner/calibration.h"
+#include "tuner/tune.h"
 #include "vrl/description.h"
 #include "vrl/targets.h"
-#include "tuner/tune.h"
 
 namespace vrl {
 

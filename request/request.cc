@@ -13,8 +13,7 @@ std::string implausible_values(std::size_t count) {
 }
 
 std::vector<std::string> warning_lines(const Description& d, const std::string& text,
-                                       const std::vector<NoteResult>& notes, LengthUnit unit,
-                                       const std::string& name) {
+                                       const std::vector<NoteResult>& notes, LengthUnit unit, const std::string& name) {
   std::vector<std::string> lines;
   const PlausibilityUnit read_in{mm_per_unit(unit) / 1000.0, unit_name(unit)};
   for (const PlausibilityWarning& w : plausibility_warnings(d, text, notes, read_in)) {
@@ -52,9 +51,9 @@ void refuse_implausible(const Request& r, std::size_t count) {
   if (count == 0) return;
   if (!r.strict && (r.force || r.compute == Compute::kNotes)) return;
   const Verb verb = verb_of(r.compute);
-  const std::string why = r.strict ? " (" + r.fields.strict + ": nothing written)"
-                                   : std::string(", not ") + verb.done + " (" + r.fields.force + " " + verb.does +
-                                         " it anyway)";
+  const std::string why =
+      r.strict ? " (" + r.fields.strict + ": nothing written)"
+               : std::string(", not ") + verb.done + " (" + r.fields.force + " " + verb.does + " it anyway)";
   const bool tuner = r.compute == Compute::kFit || r.compute == Compute::kStudy;
   throw Error(tuner ? Fault::kTune : Fault::kInvalid, r.name, 0, implausible_values(count) + why);
 }

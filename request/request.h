@@ -74,8 +74,7 @@ Prepared prepare(const Request& r);
 // The plausibility warnings of d read from text, as "NAME, line N: ..."
 // lines in file order, for the unit the lengths are written in.
 std::vector<std::string> warning_lines(const Description& d, const std::string& text,
-                                       const std::vector<NoteResult>& notes, LengthUnit unit,
-                                       const std::string& name);
+                                       const std::vector<NoteResult>& notes, LengthUnit unit, const std::string& name);
 
 // Throws when count warnings refuse r: with strict, or without force for
 // a computation other than kNotes (whose outputs carry the warnings). The

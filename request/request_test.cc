@@ -81,8 +81,8 @@ TEST(Request, PreparesTheNotesAndTellsEachWarningBeforeTheRefusal) {
   } catch (const Error& e) {
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.front().rfind("six.dat, line ", 0), 0u) << told.front();
-    EXPECT_EQ(std::string(e.what()), "six.dat: " + implausible_values(told.size()) +
-                                         ", not fitted (force fits it anyway)");
+    EXPECT_EQ(std::string(e.what()),
+              "six.dat: " + implausible_values(told.size()) + ", not fitted (force fits it anyway)");
   }
   r.unit = LengthUnit::kM;
   told.clear();

@@ -15,8 +15,7 @@ namespace vrl {
 // or less writes nothing.
 //
 // REQUIRES: 1 <= NDEG <= kMaxDegrees; NTROU <= kMaxHoles and CP.size().
-void doigt(int NDEG, const FingeringTable& DOIGTE, int NTROU,
-           std::span<float> CP);
+void doigt(int NDEG, const FingeringTable& DOIGTE, int NTROU, std::span<float> CP);
 
 }  // namespace vrl
 

@@ -10,9 +10,8 @@ namespace vrl {
 namespace {
 
 // One name per semitone of the octave, starting at LA.
-constexpr std::array<std::string_view, 12> NOMS = {
-    "LA   ", "LA#  ", "SI   ", "DO   ", "DO#  ", "RE   ",
-    "RE#  ", "MI   ", "FA   ", "FA#  ", "SOL  ", "SOL# "};
+constexpr std::array<std::string_view, 12> NOMS = {"LA   ", "LA#  ", "SI   ", "DO   ", "DO#  ", "RE   ",
+                                                   "RE#  ", "MI   ", "FA   ", "FA#  ", "SOL  ", "SOL# "};
 
 constexpr float kTwelfth = 0.0833333358f;  // 1/12 in single precision
 constexpr float kOctaveBias = 0.999f;      // keeps s = 12n - 1 in octave n-1
@@ -20,8 +19,7 @@ constexpr float kTwoPi = 6.28318f;
 
 }  // namespace
 
-void gamme(float DIAPAS, int NTESS, int IDECAL, std::span<float> OGAM,
-           std::span<std::string> NOMNOT) {
+void gamme(float DIAPAS, int NTESS, int IDECAL, std::span<float> OGAM, std::span<std::string> NOMNOT) {
   const double twelfth = static_cast<double>(kTwelfth);
   for (int i = 1; i <= NTESS; ++i) {
     // Steps above the reference LA; a double holds it exactly for any pair
@@ -31,8 +29,7 @@ void gamme(float DIAPAS, int NTESS, int IDECAL, std::span<float> OGAM,
     const float e = static_cast<float>(s * twelfth);
     const float R = static_cast<float>(std::exp2(static_cast<double>(e)));
     const double P = static_cast<double>(DIAPAS) * static_cast<double>(R);
-    OGAM[static_cast<std::size_t>(i - 1)] =
-        static_cast<float>(P * static_cast<double>(kTwoPi));
+    OGAM[static_cast<std::size_t>(i - 1)] = static_cast<float>(P * static_cast<double>(kTwoPi));
 
     // Octave number floor(s/12), by truncating a slightly biased product.
     const double t = (s + static_cast<double>(kOctaveBias)) * twelfth;
@@ -43,8 +40,7 @@ void gamme(float DIAPAS, int NTESS, int IDECAL, std::span<float> OGAM,
     // steps away from LA; there m would leave 1..12, and the true remainder
     // is taken instead.
     if (m < 1.0 || m > 12.0) m = s - 12.0 * std::floor(s / 12.0) + 1.0;
-    NOMNOT[static_cast<std::size_t>(i - 1)] =
-        std::string(NOMS[static_cast<std::size_t>(m) - 1]);
+    NOMNOT[static_cast<std::size_t>(i - 1)] = std::string(NOMS[static_cast<std::size_t>(m) - 1]);
   }
 }
 

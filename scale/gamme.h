@@ -26,8 +26,7 @@ namespace vrl {
 // reference are exact doublings and halvings.
 //
 // REQUIRES: OGAM and NOMNOT hold at least NTESS entries.
-void gamme(float DIAPAS, int NTESS, int IDECAL, std::span<float> OGAM,
-           std::span<std::string> NOMNOT);
+void gamme(float DIAPAS, int NTESS, int IDECAL, std::span<float> OGAM, std::span<std::string> NOMNOT);
 
 }  // namespace vrl
 

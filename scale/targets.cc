@@ -11,9 +11,9 @@
 #include <limits>
 #include <sstream>
 
-#include "scale/gamme.h"
 #include "base/csv.h"
 #include "base/errors.h"
+#include "scale/gamme.h"
 
 namespace vrl {
 
@@ -102,7 +102,8 @@ TargetRow parse_row(const std::vector<std::string>& fields, const std::string& n
     row.value = *note;
   } else if (ends_with_nocase(target, "hz")) {
     const std::optional<double> hz = csv_number(target, "hz");
-    if (!hz || !(*hz > 0.0)) refuse(name, line, "bad frequency " + quote_token(target) + " (expected a positive number of Hz)");
+    if (!hz || !(*hz > 0.0))
+      refuse(name, line, "bad frequency " + quote_token(target) + " (expected a positive number of Hz)");
     row.kind = TargetRow::Kind::kHertz;
     row.value = *hz;
   } else if (ends_with_nocase(target, "c")) {
@@ -117,7 +118,8 @@ TargetRow parse_row(const std::vector<std::string>& fields, const std::string& n
   }
   if (fields.size() > 2 && !fields[2].empty()) {
     const std::optional<double> w = csv_number(fields[2]);
-    if (!w || *w < 0.0 || *w > 1e30) refuse(name, line, "bad weight " + quote_token(fields[2]) + " (expected a number, 0 or more)");
+    if (!w || *w < 0.0 || *w > 1e30)
+      refuse(name, line, "bad weight " + quote_token(fields[2]) + " (expected a number, 0 or more)");
     row.weight = static_cast<float>(*w);
   }
   return row;
@@ -138,29 +140,35 @@ TargetFile load_targets(std::string_view text, const std::string& name) {
   if (table.rows.empty()) refuse(name, 1, "no header (expected degree,target,weight)");
   std::vector<std::string> header = table.rows[0].fields;
   for (std::string& f : header) {
-    std::transform(f.begin(), f.end(), f.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    std::transform(f.begin(), f.end(), f.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
   }
   // The second column: "target" (a note, 523.25Hz or -13.7c), or "hz" or
   // "cents", where a bare number is in that unit.
   const bool named = header.size() >= 2 && header[0] == "degree" &&
                      (header[1] == "target" || header[1] == "hz" || header[1] == "cents");
   if (!named || header.size() > 3 || (header.size() == 3 && header[2] != "weight")) {
-    refuse(name, table.rows[0].line, "the first line must be the header degree,target,weight (or degree,hz or degree,cents; "
-                                     "the weight column may be left out)");
+    refuse(name, table.rows[0].line,
+           "the first line must be the header degree,target,weight (or degree,hz or degree,cents; "
+           "the weight column may be left out)");
   }
-  const BareNumber bare = header[1] == "hz" ? BareNumber::kHertz : header[1] == "cents" ? BareNumber::kCents : BareNumber::kRefused;
+  const BareNumber bare = header[1] == "hz"      ? BareNumber::kHertz
+                          : header[1] == "cents" ? BareNumber::kCents
+                                                 : BareNumber::kRefused;
   const std::size_t columns = header.size();
   for (std::size_t r = 1; r < table.rows.size(); ++r) {
     const CsvRow& csv = table.rows[r];
     const int line = csv.line;
     if (csv.fields.size() != columns) {
-      refuse(name, line, std::to_string(csv.fields.size()) + " fields (the header has " + std::to_string(columns) + ")");
+      refuse(name, line,
+             std::to_string(csv.fields.size()) + " fields (the header has " + std::to_string(columns) + ")");
     }
     TargetRow row = parse_row(csv.fields, name, line, bare);
     for (const TargetRow& before : file.rows) {
       if (before.degree == row.degree) {
-        refuse(name, line, "degree " + std::to_string(row.degree) + " is named twice (first on line " +
-                               std::to_string(before.line) + ")");
+        refuse(name, line,
+               "degree " + std::to_string(row.degree) + " is named twice (first on line " +
+                   std::to_string(before.line) + ")");
       }
     }
     file.rows.push_back(row);
@@ -202,14 +210,14 @@ const std::vector<Temperament>& temperaments() {
        {0.000000, 13.685006, 3.910002, -5.865003, 7.820003, -1.955001, 11.730005, 1.955001, 15.640007, 5.865003,
         -3.910002, 9.775004}},
       {"meantone",
-       {0.000000, -23.951001, -6.843143, 10.264715, -13.686286, 3.421572, -20.529429, -3.421572, -27.372572,
-        -10.264715, 6.843143, -17.107858}},
+       {0.000000, -23.951001, -6.843143, 10.264715, -13.686286, 3.421572, -20.529429, -3.421572, -27.372572, -10.264715,
+        6.843143, -17.107858}},
       {"werckmeister3",
-       {0.000000, -9.775004, -7.820003, -5.865003, -9.775004, -1.955001, -11.730005, -3.910002, -7.820003,
-        -11.730005, -3.910002, -7.820003}},
+       {0.000000, -9.775004, -7.820003, -5.865003, -9.775004, -1.955001, -11.730005, -3.910002, -7.820003, -11.730005,
+        -3.910002, -7.820003}},
       {"kirnberger3",
-       {0.000000, -9.775004, -6.843143, -5.865003, -13.686286, -1.955001, -9.776284, -3.421572, -7.820003,
-        -10.264715, -3.910002, -11.731285}},
+       {0.000000, -9.775004, -6.843143, -5.865003, -13.686286, -1.955001, -9.776284, -3.421572, -7.820003, -10.264715,
+        -3.910002, -11.731285}},
       {"vallotti",
        {0.000000, -5.865003, -3.910002, -1.955001, -7.820003, 1.955001, -7.820003, -1.955001, -3.910002, -5.865003,
         0.000000, -9.775004}},
@@ -220,9 +228,9 @@ const std::vector<Temperament>& temperaments() {
 const Temperament& find_temperament(std::string_view name) {
   std::string names;
   for (const Temperament& t : temperaments()) {
-    if (t.name.size() == name.size() &&
-        std::equal(name.begin(), name.end(), t.name.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+    if (t.name.size() == name.size() && std::equal(name.begin(), name.end(), t.name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
       return t;
     }
     names += (names.empty() ? "" : ", ") + std::string(t.name);
@@ -232,7 +240,8 @@ const Temperament& find_temperament(std::string_view name) {
 
 float cents_against(float OTUBE, float target_hz) {
   if (!std::isfinite(OTUBE)) return std::numeric_limits<float>::quiet_NaN();
-  const double omega = static_cast<double>(static_cast<float>(static_cast<double>(target_hz) * static_cast<double>(kTwoPi)));
+  const double omega =
+      static_cast<double>(static_cast<float>(static_cast<double>(target_hz) * static_cast<double>(kTwoPi)));
   return static_cast<float>(1200.0 * std::log2(static_cast<double>(OTUBE) / omega));
 }
 
@@ -290,8 +299,9 @@ std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Descript
         // one: the equal-tempered pitch rounded to float, then the offset,
         // as a degree's own target is formed.
         const float equal_note = static_cast<float>(static_cast<double>(d.DIAPAS) * std::exp2(row.value / 12.0));
-        hz = plan.temperament == nullptr ? static_cast<double>(equal_note)
-                                         : static_cast<double>(equal_note) * std::exp2(tempered(note_class(row.value)) / 1200.0);
+        hz = plan.temperament == nullptr
+                 ? static_cast<double>(equal_note)
+                 : static_cast<double>(equal_note) * std::exp2(tempered(note_class(row.value)) / 1200.0);
         break;
       }
       case TargetRow::Kind::kHertz:
@@ -306,8 +316,8 @@ std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Descript
       t.source = TargetSource::kFile;
     }
     if (!(t.hz > 0.0f) || !std::isfinite(t.hz)) {
-      refuse(plan.file->name, row.line, "the target of degree " + std::to_string(row.degree) +
-                                             " is not a positive frequency");
+      refuse(plan.file->name, row.line,
+             "the target of degree " + std::to_string(row.degree) + " is not a positive frequency");
     }
     t.weight = row.weight;
   }
@@ -352,7 +362,8 @@ const char* target_source_name(TargetSource source) {
 
 std::string target_note_name(const NoteResult& n) {
   if (n.target_source == TargetSource::kScale) return n.name;
-  static constexpr const char* kChromatic[] = {"DO", "DO#", "RE", "RE#", "MI", "FA", "FA#", "SOL", "SOL#", "LA", "LA#", "SI"};
+  static constexpr const char* kChromatic[] = {"DO",  "DO#", "RE",   "RE#", "MI",  "FA",
+                                               "FA#", "SOL", "SOL#", "LA",  "LA#", "SI"};
   const double scale_hz = static_cast<double>(n.target_hz());
   const double hz = static_cast<double>(n.target_used_hz);
   const auto at = std::find(std::begin(kChromatic), std::end(kChromatic), n.name);

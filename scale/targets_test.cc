@@ -21,10 +21,10 @@ TEST(Targets, NoteNames) {
     std::optional<int> steps;  // above A4
   };
   const Case cases[] = {
-      {"LA4", 0},   {"A4", 0},    {"DO5", 3},    {"C5", 3},     {"do5", 3},   {"FA#4", -3}, {"F#4", -3},
-      {"SIb3", -11}, {"Bb3", -11}, {"SOL#2", -25}, {"G#2", -25}, {"SI4", 2},   {"B4", 2},    {"DOb5", 2},
-      {"SI#4", 3},  {"C-1", -69}, {"RE0", -55},  {"MI6", 19},   {"LA", {}},   {"H4", {}},   {"DO5x", {}},
-      {"DO 5", {}}, {"", {}},     {"5", {}},     {"LA4.5", {}},
+      {"LA4", 0},    {"A4", 0},    {"DO5", 3},     {"C5", 3},     {"do5", 3}, {"FA#4", -3}, {"F#4", -3},
+      {"SIb3", -11}, {"Bb3", -11}, {"SOL#2", -25}, {"G#2", -25},  {"SI4", 2}, {"B4", 2},    {"DOb5", 2},
+      {"SI#4", 3},   {"C-1", -69}, {"RE0", -55},   {"MI6", 19},   {"LA", {}}, {"H4", {}},   {"DO5x", {}},
+      {"DO 5", {}},  {"", {}},     {"5", {}},      {"LA4.5", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_note(c.text), c.steps) << c.text;
   EXPECT_EQ(parse_pitch_class("DO"), 0);
@@ -177,8 +177,9 @@ TEST(Targets, TemperamentsFromTheirDefinitions) {
     find_temperament("kirnberger");
     ADD_FAILURE();
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "unknown temperament \"kirnberger\" (known: equal, just, pythagorean, meantone, "
-                                     "werckmeister3, kirnberger3, vallotti)");
+    EXPECT_EQ(std::string(e.what()),
+              "unknown temperament \"kirnberger\" (known: equal, just, pythagorean, meantone, "
+              "werckmeister3, kirnberger3, vallotti)");
   }
 }
 
@@ -200,11 +201,11 @@ TEST(Targets, ResolvedOnTheScale) {
   TargetPlan plan;
   plan.file = load_targets(
       "degree,target,weight\n"
-      "1,C5,1\n"          // the degree's own note by name
-      "2,RE5,1\n"         // another note
-      "3,600Hz,2\n"       // a frequency
-      "4,-13.7c,1\n"      // an offset
-      "5,,0\n",           // left out, its target kept
+      "1,C5,1\n"      // the degree's own note by name
+      "2,RE5,1\n"     // another note
+      "3,600Hz,2\n"   // a frequency
+      "4,-13.7c,1\n"  // an offset
+      "5,,0\n",       // left out, its target kept
       "t.csv");
   const std::vector<DegreeTarget> t = resolve_targets(plan, d);
   EXPECT_NEAR(t[0].hz, 440.0 * std::exp2(3.0 / 12.0), 1e-3);
@@ -249,9 +250,8 @@ TEST(Targets, TemperamentOnATonic) {
   const Description d = pendant();  // degree 1 is DO5
   const std::vector<NoteResult> notes = evaluate(d);
   const Temperament& just = find_temperament("just");
-  for (const auto& [tonic, what] : std::vector<std::pair<std::optional<int>, const char*>>{{std::nullopt, "degree 1"},
-                                                                                          {0, "DO"},
-                                                                                          {7, "SOL"}}) {
+  for (const auto& [tonic, what] :
+       std::vector<std::pair<std::optional<int>, const char*>>{{std::nullopt, "degree 1"}, {0, "DO"}, {7, "SOL"}}) {
     SCOPED_TRACE(what);
     TargetPlan plan;
     plan.temperament = &just;
@@ -281,8 +281,8 @@ TEST(Targets, TemperamentOnATonic) {
 TEST(Targets, NamedNotesTakeTheirPitchInTheTemperament) {
   Description d = pendant();
   d.NTESS = 8;
-  const TargetFile d_major = load_targets(
-      "degree,target\n1,RE5\n2,MI5\n3,FA#5\n4,SOL5\n5,LA5\n6,SI5\n7,DO#6\n8,RE6\n", "d-major.csv");
+  const TargetFile d_major =
+      load_targets("degree,target\n1,RE5\n2,MI5\n3,FA#5\n4,SOL5\n5,LA5\n6,SI5\n7,DO#6\n8,RE6\n", "d-major.csv");
   const double ratios[] = {1.0, 9.0 / 8.0, 5.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 5.0 / 3.0, 15.0 / 8.0, 2.0};
   const double re5 = static_cast<double>(d.DIAPAS) * std::exp2(5.0 / 12.0);
   for (const std::optional<int>& tonic : {std::optional<int>(2), std::optional<int>()}) {

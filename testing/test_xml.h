@@ -115,9 +115,10 @@ inline float float_of(const std::string& text) {
 // Equal to the bit, or both not finite (the page writes "null" for both).
 inline ::testing::AssertionResult same_float(float shown, float expected) {
   if (!std::isfinite(expected) && !std::isfinite(shown)) return ::testing::AssertionSuccess();
-  if (std::bit_cast<std::uint32_t>(shown) == std::bit_cast<std::uint32_t>(expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << hex_bits(shown) << " (" << shown << ") is not " << hex_bits(expected)
-                                       << " (" << expected << ")";
+  if (std::bit_cast<std::uint32_t>(shown) == std::bit_cast<std::uint32_t>(expected))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << hex_bits(shown) << " (" << shown << ") is not " << hex_bits(expected) << " ("
+                                       << expected << ")";
 }
 
 }  // namespace vrl

@@ -30,8 +30,8 @@ inline const std::string kExactDiameters =
     "0.001623759 0.0017276765 0.0018416938 0.0019665044 0.0021029213 0.0022519294";
 inline const std::string kExactVolume = "5.9349888e-05";
 
-inline std::string design_text(const std::string& diameters = kExactDiameters,
-                               const std::string& volume = kExactVolume, int degrees = 7) {
+inline std::string design_text(const std::string& diameters = kExactDiameters, const std::string& volume = kExactVolume,
+                               int degrees = 7) {
   std::string rows;
   for (int k = 0; k < degrees; ++k) {
     for (int i = 0; i < 6; ++i) rows += std::string(i == 0 ? "" : " ") + (i < k ? "0" : "1");

@@ -39,8 +39,8 @@ void append_real(std::string& out, float value) {
   } else {
     int exponent = nd.exp10 - 1;
     int magnitude_exp = exponent < 0 ? -exponent : exponent;
-    char text[14] = {nd.d[0], '.', nd.d[1], nd.d[2], nd.d[3], nd.d[4], nd.d[5], nd.d[6], nd.d[7], nd.d[8],
-                     'E', exponent < 0 ? '-' : '+'};
+    char text[14] = {nd.d[0], '.',     nd.d[1], nd.d[2], nd.d[3], nd.d[4],
+                     nd.d[5], nd.d[6], nd.d[7], nd.d[8], 'E',     exponent < 0 ? '-' : '+'};
     std::size_t n = 12;
     if (magnitude_exp < 10) text[n++] = '0';
     n = static_cast<std::size_t>(std::to_chars(text + n, text + sizeof text, magnitude_exp).ptr - text);

@@ -108,15 +108,24 @@ constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      
 // constant, far cheaper than a division by a value.
 std::uint32_t round_off_digits(std::uint32_t v, int k) {
   switch (k) {
-    case 1: return (v + 5u) / 10u;
-    case 2: return (v + 50u) / 100u;
-    case 3: return (v + 500u) / 1000u;
-    case 4: return (v + 5000u) / 10000u;
-    case 5: return (v + 50000u) / 100000u;
-    case 6: return (v + 500000u) / 1000000u;
-    case 7: return (v + 5000000u) / 10000000u;
-    case 8: return (v + 50000000u) / 100000000u;
-    default: return (v + 500000000u) / 1000000000u;
+    case 1:
+      return (v + 5u) / 10u;
+    case 2:
+      return (v + 50u) / 100u;
+    case 3:
+      return (v + 500u) / 1000u;
+    case 4:
+      return (v + 5000u) / 10000u;
+    case 5:
+      return (v + 50000u) / 100000u;
+    case 6:
+      return (v + 500000u) / 1000000u;
+    case 7:
+      return (v + 5000000u) / 10000000u;
+    case 8:
+      return (v + 50000000u) / 100000000u;
+    default:
+      return (v + 500000000u) / 1000000000u;
   }
 }
 

@@ -81,7 +81,7 @@ class Record {
   char* extend_string(std::size_t n);
 
   std::size_t size_ = 0;
-  bool in_string_ = false;       // the line is in string_, not in line_
+  bool in_string_ = false;           // the line is in string_, not in line_
   char line_[kInline + 1] = {'\n'};  // the line, followed by its LF
   std::string string_;
 };

@@ -45,7 +45,7 @@ TEST(FixFieldTest, Table) {
       {10, 1, 12566.3701f, "   12566.4"},
       {10, 5, 12566.3701f, "**********"},
       {15, 5, 12566.3701f, "    12566.37010"},  // 12566.3701171875: 0 past the ninth digit
-      {10, 5, 12345.5f, "**********"},         // one column too many
+      {10, 5, 12345.5f, "**********"},          // one column too many
       {10, 5, -1234.5f, "**********"},
       // Halves at d decimals go up in magnitude.
       {10, 1, 0.25f, "       0.3"},
@@ -146,11 +146,21 @@ TEST(TextRecordTest, IntegerField) {
     const char* expected;
   };
   const Case cases[] = {
-      {6, 42, "    42"},      {6, -7, "    -7"},      {6, 1234567, "******"},
-      {6, 0, "     0"},       {6, 999999, "999999"},  {6, -99999, "-99999"},
-      {6, -100000, "******"}, {2, 1, " 1"},           {2, -5, "-5"},
-      {2, 100, "**"},         {2, -10, "**"},         {2, 99, "99"},
-      {2, 0, " 0"},           {11, INT_MIN, "-2147483648"}, {10, INT_MIN, "**********"},
+      {6, 42, "    42"},
+      {6, -7, "    -7"},
+      {6, 1234567, "******"},
+      {6, 0, "     0"},
+      {6, 999999, "999999"},
+      {6, -99999, "-99999"},
+      {6, -100000, "******"},
+      {2, 1, " 1"},
+      {2, -5, "-5"},
+      {2, 100, "**"},
+      {2, -10, "**"},
+      {2, 99, "99"},
+      {2, 0, " 0"},
+      {11, INT_MIN, "-2147483648"},
+      {10, INT_MIN, "**********"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(int_field(c.w, c.value), c.expected) << "int(" << c.w << ") of " << c.value;
@@ -208,9 +218,11 @@ TEST(TextRecordTest, AppendsItemsInOrderAndEndsWithALineFeed) {
   EXPECT_EQ(out.str(),
             " TROU N0     3 OUVERT?=   1.00000\n"
             "           0.12E+03     DO#  \n"
-            "TITRE" + std::string(75, ' ') + "\n"
-            "\n"
-            " ab  \n");
+            "TITRE" +
+                std::string(75, ' ') +
+                "\n"
+                "\n"
+                " ab  \n");
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ bool equals_folded(std::string_view a, std::string_view b) {
   return true;
 }
 
-[[noreturn]] void fail(Fault kind, const LineReader& where, std::string_view token,
-                       std::string_view expected) {
+[[noreturn]] void fail(Fault kind, const LineReader& where, std::string_view token, std::string_view expected) {
   std::string detail(fault_name(kind));
   if (!token.empty()) detail += " " + quote_token(token);
   if (!expected.empty()) {
@@ -74,7 +73,7 @@ bool LineReader::next(std::string* line) {
     auto got = static_cast<std::size_t>(in_.gcount());
     if (in_.bad()) {
       throw Error(Fault::kFile, name_, number,
-                     std::string("cannot be read (") + (error != 0 ? std::strerror(error) : "read error") + ")");
+                  std::string("cannot be read (") + (error != 0 ? std::strerror(error) : "read error") + ")");
     }
     if (in_.eof()) {  // the last line has no line end, or there is no line at all
       if (!any && got == 0) return false;
@@ -89,14 +88,14 @@ bool LineReader::next(std::string* line) {
     line->append(chunk, got);
     if (line->size() > kMaxLineLength) {
       throw Error(Fault::kBadLine, name_, number,
-                     "bad line (longer than " + std::to_string(kMaxLineLength) + " characters)");
+                  "bad line (longer than " + std::to_string(kMaxLineLength) + " characters)");
     }
   }
   line_number_ = number;
   if (!line->empty() && line->back() == '\r') line->pop_back();
   if (line->find('\r') != std::string::npos) {
     throw Error(Fault::kBadLine, name_, number,
-                   "bad line (carriage return inside the line; lines must end with LF or CRLF)");
+                "bad line (carriage return inside the line; lines must end with LF or CRLF)");
   }
   return true;
 }
@@ -239,7 +238,7 @@ void read_values(LineReader& in, std::span<const Target> targets, std::size_t& r
     if (!in.next(&line)) {
       // The fault is on the line that would have come next.
       throw Error(Fault::kEndOfFile, in.name(), in.line_number() + 1,
-                     std::string(fault_name(Fault::kEndOfFile)) + " (" + std::string(expected) + ")");
+                  std::string(fault_name(Fault::kEndOfFile)) + " (" + std::string(expected) + ")");
     }
   };
   auto expected_here = [&](std::size_t index) -> std::string_view {
@@ -315,7 +314,7 @@ std::string read_text80(LineReader& in) {
   std::string line;
   if (!in.next(&line)) {
     throw Error(Fault::kEndOfFile, in.name(), in.line_number() + 1,
-                   std::string(fault_name(Fault::kEndOfFile)) + " (expected a text line)");
+                std::string(fault_name(Fault::kEndOfFile)) + " (expected a text line)");
   }
   if (line.size() > 80) line.resize(80);
   line.append(80 - line.size(), ' ');

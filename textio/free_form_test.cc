@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
-#include <iterator>
 #include <vector>
 
 #include "base/errors.h"
@@ -57,7 +57,7 @@ TEST(FreeFormTest, FourRealTargets) {
       {"1 2 3 4,,,,\nNEXT", {1, 2, 3, 4}},
       // Line ends separate like blanks; empty and blank lines give nothing.
       {"\n   \n\t\n1\n\n2 3\n  \n4\nNEXT", {1, 2, 3, 4}},
-      {"1,\n,3 4\nNEXT", {1, u, 3, 4}},  // a comma after a comma across a line end
+      {"1,\n,3 4\nNEXT", {1, u, 3, 4}},   // a comma after a comma across a line end
       {"1\n,3 4 5\nNEXT", {1, 3, 4, 5}},  // a comma after a value across a line end
       {"1,2,,\n9\nNEXT", {1, 2, u, 9}},
       // Repeats: r*v, and r* before a blank, a comma, a slash or a line end.
@@ -233,7 +233,8 @@ TEST(FreeFormTest, RealConversionToTheNearestFloat) {
       {"1e-45", 0x00000001},
       {"0.00000000000000000000000000000000000000000000140129846", 0x00000001},
       {"2.5e-45", 0x00000002},
-      {"7.006492321624085354618647916449580656401309709382578858785341419448955413429303007433190941810607910156251e-46",
+      {"7.006492321624085354618647916449580656401309709382578858785341419448955413429303007433190941810607910156251e-"
+       "46",
        0x00000001},
       {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625e-46",
        0x00000000},  // exactly half the smallest subnormal: to even, zero
@@ -242,9 +243,13 @@ TEST(FreeFormTest, RealConversionToTheNearestFloat) {
       {"-1e-50", 0x80000000},
       {"1e-9999999999999", 0x00000000},
       // Halfway between the largest subnormal and the smallest normal.
-      {"1.1754942807573642917278829910357665133228589927589904276829631184250030649651730385585324256680905818939208984375e-38",
+      {"1."
+       "175494280757364291727882991035766513322858992758990427682963118425003064965173038558532425668090581893920898437"
+       "5e-38",
        0x00800000},
-      {"1.1754942807573642917278829910357665133228589927589904276829631184250030649651730385585324256680905818939208984374e-38",
+      {"1."
+       "175494280757364291727882991035766513322858992758990427682963118425003064965173038558532425668090581893920898437"
+       "4e-38",
        0x007FFFFF},
       {"1.17549435e-38", 0x00800000},
   });

@@ -49,17 +49,28 @@ constexpr std::array<std::uint64_t, 20> kPow10 = {
 // multiplication and a shift), which costs far less than one by a value.
 std::uint64_t divide_by_pow10(std::uint64_t v, int k) {
   switch (k) {
-    case 0: return v;
-    case 1: return v / 10ull;
-    case 2: return v / 100ull;
-    case 3: return v / 1000ull;
-    case 4: return v / 10000ull;
-    case 5: return v / 100000ull;
-    case 6: return v / 1000000ull;
-    case 7: return v / 10000000ull;
-    case 8: return v / 100000000ull;
-    case 9: return v / 1000000000ull;
-    default: return v / 10000000000ull;
+    case 0:
+      return v;
+    case 1:
+      return v / 10ull;
+    case 2:
+      return v / 100ull;
+    case 3:
+      return v / 1000ull;
+    case 4:
+      return v / 10000ull;
+    case 5:
+      return v / 100000ull;
+    case 6:
+      return v / 1000000ull;
+    case 7:
+      return v / 10000000ull;
+    case 8:
+      return v / 100000000ull;
+    case 9:
+      return v / 1000000000ull;
+    default:
+      return v / 10000000000ull;
   }
 }
 

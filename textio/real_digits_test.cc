@@ -49,8 +49,8 @@ TEST(NineDigitsTest, RoundsTheExactValueHalfUp) {
       {2044535.625f, "204453563", 7},
       // 455331054|6875: the tail after the ninth digit is above a half.
       {455.3310546875f, "455331055", 3},
-      {from_bits(0x3DCCCCCC), "999999940", -1},  // the float just below 0.1
-      {from_bits(0x7F7FFFFF), "340282347", 39},  // largest float
+      {from_bits(0x3DCCCCCC), "999999940", -1},   // the float just below 0.1
+      {from_bits(0x7F7FFFFF), "340282347", 39},   // largest float
       {from_bits(0x00800000), "117549435", -37},  // smallest normal
       {from_bits(0x007FFFFF), "117549421", -37},  // largest subnormal
       {from_bits(0x00000001), "140129846", -44},  // smallest subnormal

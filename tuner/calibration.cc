@@ -16,9 +16,9 @@
 #include "base/csv.h"
 #include "base/errors.h"
 #include "base/shortest.h"
+#include "tuner/maker_units.h"
 #include "tuner/solver.h"
 #include "tuner/tuning.h"
-#include "tuner/maker_units.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 
@@ -121,9 +121,7 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     const std::vector<std::string>& fields = table.rows[r].fields;
     const int line = table.rows[r].line;
     const std::string row = joined(fields, table.separator);
-    const auto fault = [&](const std::string& why) {
-      return Error(Fault::kUsage, name, line, why);
-    };
+    const auto fault = [&](const std::string& why) { return Error(Fault::kUsage, name, line, why); };
     if (r == 0 && lower(fields[0]) == "degree") {
       // The header names the columns: degree, then hz or cents, then an
       // optional weight.
@@ -143,9 +141,9 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     // then most likely the decimals of a number written with a comma.
     if (header_fields == 2 && fields.size() == 3) {
       if (table.separator == ',') {
-        throw fault(quote_token(row) + " has 3 fields, and the header names 2 (" + (cents_column ? "degree,cents" : "degree,hz") +
-                    "): a decimal comma? write " + fields[1] + "." + fields[2] +
-                    " (or name the weight in the header)");
+        throw fault(quote_token(row) + " has 3 fields, and the header names 2 (" +
+                    (cents_column ? "degree,cents" : "degree,hz") + "): a decimal comma? write " + fields[1] + "." +
+                    fields[2] + " (or name the weight in the header)");
       }
       throw fault(quote_token(row) + " has 3 fields, and the header names 2 (" +
                   (cents_column ? "degree,cents" : "degree,hz") + ")");
@@ -176,7 +174,8 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     }
     if (fields.size() == 3 && !fields[2].empty()) {  // an empty weight is 1, as a spreadsheet leaves it
       number = csv_number(fields[2]);
-      if (!number || *number < 0.0) throw fault("the weight " + quote_token(fields[2]) + " is not a number of 0 or more");
+      if (!number || *number < 0.0)
+        throw fault("the weight " + quote_token(fields[2]) + " is not a number of 0 or more");
       weight = *number;
     }
     note.weight = static_cast<float>(weight);
@@ -204,7 +203,8 @@ TuneError measured_fault(const CalibrationSettings& settings, int line, const st
 // The settings checked, and the start and the step of every value.
 Scaled checked_start(const Description& d, const CalibrationSettings& settings) {
   check_description(d);
-  if (d.NTESS <= 0) throw TuneError("the description has no degree to calibrate (NTESS = " + std::to_string(d.NTESS) + ")");
+  if (d.NTESS <= 0)
+    throw TuneError("the description has no degree to calibrate (NTESS = " + std::to_string(d.NTESS) + ")");
   if (settings.values.empty()) throw TuneError("nothing to fit");
   if (!(settings.range > 1.0f) || !std::isfinite(settings.range)) {
     throw TuneError("the range must be a finite number above 1");
@@ -230,8 +230,9 @@ std::vector<DegreeTarget> measured_targets(const Description& d, const Calibrati
   std::vector<DegreeTarget> scale_targets;
   for (Measurement& r : result.measured) {
     if (r.degree < 1 || r.degree > d.NTESS) {
-      throw measured_fault(settings, r.line, "degree " + std::to_string(r.degree) +
-                                                 " was measured, but the scale has degrees 1 to " + std::to_string(d.NTESS));
+      throw measured_fault(settings, r.line,
+                           "degree " + std::to_string(r.degree) + " was measured, but the scale has degrees 1 to " +
+                               std::to_string(d.NTESS));
     }
     if (std::isfinite(r.cents)) {
       // Cents against the degree's target: the frequency they stand for.
@@ -272,7 +273,8 @@ std::vector<bool> far_notes(const CalibrationSettings& settings, const Calibrati
                          "degree " + std::to_string(r.degree) + " measured at " + measured_text(r) + " lies " +
                              fixed(std::fabs(static_cast<double>(cents)), 1) + " cents from the model's " +
                              fixed(static_cast<double>(b.sounding_hz()), 3) +
-                             " Hz, more than an octave: is it mistyped? (" + settings.names.force + " calibrates to it anyway)");
+                             " Hz, more than an octave: is it mistyped? (" + settings.names.force +
+                             " calibrates to it anyway)");
   }
   return far;
 }
@@ -290,9 +292,11 @@ void refuse_notes_without_mode(const CalibrationSettings& settings, const Calibr
     throw measured_fault(settings, r.line,
                          "degree " + std::to_string(r.degree) + " (measured at " + measured_text(r) +
                              ") has no mode in the model around its target, " +
-                             fixed(static_cast<double>(b.target_used_hz), 3) +
-                             " Hz: give the design's targets (" + settings.names.targets + ") so that each note is "
-                             "searched where it sounds (" + settings.names.force + " calibrates without it)");
+                             fixed(static_cast<double>(b.target_used_hz), 3) + " Hz: give the design's targets (" +
+                             settings.names.targets +
+                             ") so that each note is "
+                             "searched where it sounds (" +
+                             settings.names.force + " calibrates without it)");
   }
 }
 
@@ -366,7 +370,8 @@ bool judge_values(CentsObjective& objective, const Scaled& scaled, const StepFit
   std::vector<double> errors;
   const bool invertible = over && standard_errors(J, m, n, all, variance, scaled, errors);
   for (std::size_t j = 0; j < n; ++j) {
-    result.standard_error.push_back(invertible ? static_cast<float>(errors[j]) : std::numeric_limits<float>::quiet_NaN());
+    result.standard_error.push_back(invertible ? static_cast<float>(errors[j])
+                                               : std::numeric_limits<float>::quiet_NaN());
   }
 
   // A value is not determined by the notes when it ends at its bound (the
@@ -472,19 +477,19 @@ void flag_outliers(const CalibrationSettings& settings, std::vector<bool> far, C
     if (k == farthest || !weighed(k)) continue;
     others = std::max(others, std::fabs(static_cast<double>(result.after_cents[k])));
   }
-  throw measured_fault(settings, row.line,
-                       "degree " + std::to_string(row.degree) + " measured at " + measured_text(row) +
-                           " stands out after the fit: the model sounds " +
-                           fixed(static_cast<double>(result.after_hz[farthest]), 3) + " Hz, " +
-                           fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
-                           " cents from it, where the other notes are within " + fixed(others, 1) +
-                           " cents: is it mistyped? nothing written (" + settings.names.force + " calibrates to it anyway)");
+  throw measured_fault(
+      settings, row.line,
+      "degree " + std::to_string(row.degree) + " measured at " + measured_text(row) +
+          " stands out after the fit: the model sounds " + fixed(static_cast<double>(result.after_hz[farthest]), 3) +
+          " Hz, " + fixed(std::fabs(static_cast<double>(result.after_cents[farthest])), 1) +
+          " cents from it, where the other notes are within " + fixed(others, 1) +
+          " cents: is it mistyped? nothing written (" + settings.names.force + " calibrates to it anyway)");
 }
 
 // Unless doubtful_fit_allowed, the values the notes do not determine are
 // refused, each with why, and the hint of what to fit or measure instead.
-void refuse_undetermined(const CalibrationSettings& settings, const Scaled& scaled, const StepFit& fit,
-                         bool invertible, const CalibrationResult& result) {
+void refuse_undetermined(const CalibrationSettings& settings, const Scaled& scaled, const StepFit& fit, bool invertible,
+                         const CalibrationResult& result) {
   if (settings.doubtful_fit_allowed ||
       std::find(result.undetermined.begin(), result.undetermined.end(), true) == result.undetermined.end()) {
     return;
@@ -518,13 +523,15 @@ void refuse_undetermined(const CalibrationSettings& settings, const Scaled& scal
     std::string list;
     for (const VariedValue& v : result.determinable) list += (list.empty() ? "" : ",") + value_name(v);
     hint = std::string("a fit of ") + list + " alone would be determined: fit " +
-           (result.determinable.size() == 1 ? "it" : "those") + " (" + settings.names.fit + " " + list + "), or measure more notes";
+           (result.determinable.size() == 1 ? "it" : "those") + " (" + settings.names.fit + " " + list +
+           "), or measure more notes";
   }
   throw measured_fault(settings, 0,
                        "the " + count_of(result.fitted_notes, "measured note") +
                            (result.fitted_notes == 1 ? " does" : " do") + " not determine " + which +
                            " (a value is not determined when its error is more than half of it or it ends at its "
-                           "range); " + hint + "; nothing written (" + settings.names.force + " writes this fit anyway)");
+                           "range); " +
+                           hint + "; nothing written (" + settings.names.force + " writes this fit anyway)");
 }
 
 }  // namespace
@@ -552,8 +559,8 @@ CalibrationResult calibrate(const Description& d, const CalibrationSettings& set
   compare_notes(d, before, settings, result);
   flag_outliers(settings, std::move(far), result);
   refuse_undetermined(settings, scaled, fit, invertible, result);
-  result.stats.milliseconds = static_cast<float>(
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  result.stats.milliseconds =
+      static_cast<float>(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return result;
 }
 

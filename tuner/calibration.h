@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "description/units.h"
+#include "tuner/tune.h"
 #include "vrl/description.h"
 #include "vrl/targets.h"
-#include "tuner/tune.h"
 
 namespace vrl {
 

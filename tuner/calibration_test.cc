@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "testing/tune_designs.h"
 #include "base/shortest.h"
+#include "testing/tune_designs.h"
 #include "vrl/evaluation.h"
 
 namespace vrl {
@@ -164,7 +164,9 @@ TEST(Calibration, MeasuredNotesFile) {
   const float no = std::numeric_limits<float>::quiet_NaN();
   const Form forms[] = {
       {"degree,hz\n1,440.5\n3,523.2\n", 523.2f, no},
-      {"\xEF\xBB\xBF" "degree,hz\r\n1,440.5\r\n3,523.2\r\n", 523.2f, no},
+      {"\xEF\xBB\xBF"
+       "degree,hz\r\n1,440.5\r\n3,523.2\r\n",
+       523.2f, no},
       {"Degree;Hz\n1;440,5\n3;523,2\n", 523.2f, no},
       {"degree\thz\n1\t440,5\n3\t523.2 Hz\n", 523.2f, no},
       {"1,440.5Hz\n3,523.2hz\n", 523.2f, no},
@@ -210,8 +212,7 @@ TEST(Calibration, MeasuredNotesFile) {
       {"degree,hz,w\n1,440,1\n",
        "m.csv, line 1: the header \"degree,hz,w\" does not name the columns degree,hz or degree,cents (then an "
        "optional weight)"},
-      {"degree;hz\n1;440;5\n",
-       "m.csv, line 2: \"1;440;5\" has 3 fields, and the header names 2 (degree,hz)"},
+      {"degree;hz\n1;440;5\n", "m.csv, line 2: \"1;440;5\" has 3 fields, and the header names 2 (degree,hz)"},
       {"1,440,-1\n", "m.csv, line 1: the weight \"-1\" is not a number of 0 or more"},
       {"1,440\n1,441\n", "m.csv, line 2: degree 1 was measured already, line 1"},
       // A decimal comma where the header says there is no weight.
@@ -254,7 +255,8 @@ TEST(Calibration, RefusedRequests) {
       {fit({}, m), "nothing to fit"},
       {fit({{TunedRecord::kVINT}, {TunedRecord::kVINT}}, m), "VINT is to be fitted twice"},
       {fit({{TunedRecord::kLBRUTE, 12}}, m), "there is no hole 13 (the description has 12 holes)"},
-      {fit({{TunedRecord::kVINT}}, {{22, 440.0f, 1.0f, 3}}), "degree 22 was measured, but the scale has degrees 1 to 21"},
+      {fit({{TunedRecord::kVINT}}, {{22, 440.0f, 1.0f, 3}}),
+       "degree 22 was measured, but the scale has degrees 1 to 21"},
       {fit({{TunedRecord::kVINT}}, {{22, 440.0f, 1.0f, 3}}, "m.csv"),
        "m.csv, line 3: degree 22 was measured, but the scale has degrees 1 to 21"},
       {fit({{TunedRecord::kVINT}}, {{2, 440.0f, 0.0f, 3}}, "m.csv"), "m.csv: no measured note has a weight above 0"},

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "testing/tune_designs.h"
 #include "programs/value_lists.h"
+#include "testing/tune_designs.h"
+#include "tuner/tune.h"
 #include "vrl/description.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
 #include "vrl/rewrite.h"
-#include "tuner/tune.h"
 
 namespace vrl {
 namespace {
@@ -47,7 +47,8 @@ TEST(LibraryErrors, EveryEntryThrowsAVrlErrorWithItsKindStreamAndLine) {
   };
   const std::string text = design_text();
   const Case cases[] = {
-      {"a bad real in a text", [&] { load_description(std::string_view(replaced(text, "0.003 0.003", "0.003 0.0O3")), "my.dat"); },
+      {"a bad real in a text",
+       [&] { load_description(std::string_view(replaced(text, "0.003 0.003", "0.003 0.0O3")), "my.dat"); },
        Fault::kBadReal, "my.dat", 11},
       {"a text that ends too soon", [&] { load_description(std::string_view(text.substr(0, text.find(" DIAPAS")))); },
        Fault::kEndOfFile, "vrl.dat", 16},
@@ -119,8 +120,11 @@ TEST(LibraryErrors, EveryEntryThrowsAVrlErrorWithItsKindStreamAndLine) {
       {"record_line, NTROU set beyond the capacity",
        [] { record_line(with([](Description& d) { d.NTROU = 201; }), ValueRecord::kDiameters); }, Fault::kInvalid, "",
        0},
-      {"value_of a hole beyond the lists", [] { value_of(exact(), {TunedRecord::kDTROU, kMaxHoles}); }, Fault::kTune,
-       "", 0},
+      {"value_of a hole beyond the lists",
+       [] {
+         value_of(exact(), {TunedRecord::kDTROU, kMaxHoles});
+       },
+       Fault::kTune, "", 0},
       {"set_value of a hole below the lists",
        [] {
          Description d = exact();

@@ -71,7 +71,9 @@ inline double to_maker(const VariedValue& v, float value, LengthUnit unit) {
   return static_cast<double>(value) * maker_per_unit(v, unit);
 }
 
-inline double from_maker(const VariedValue& v, double maker, LengthUnit unit) { return maker / maker_per_unit(v, unit); }
+inline double from_maker(const VariedValue& v, double maker, LengthUnit unit) {
+  return maker / maker_per_unit(v, unit);
+}
 
 }  // namespace vrl
 

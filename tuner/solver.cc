@@ -84,8 +84,8 @@ void check_varied_value(const Description& d, std::span<const VariedValue> value
   }
 }
 
-bool covariance_diagonal(std::span<const double> J, std::size_t m, std::size_t n,
-                         std::span<const std::size_t> chosen, std::vector<double>& diagonal) {
+bool covariance_diagonal(std::span<const double> J, std::size_t m, std::size_t n, std::span<const std::size_t> chosen,
+                         std::vector<double>& diagonal) {
   // J^T J summed in the order of the rows, the same on every machine
   // whatever Eigen's products would vectorise.
   const std::size_t k = chosen.size();

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "vrl/description.h"
 #include "tuner/tune.h"
+#include "vrl/description.h"
 
 namespace vrl {
 
@@ -86,8 +86,8 @@ bool same_value(const VariedValue& a, const VariedValue& b);
 // The diagonal of (J^T J)^-1 over the columns chosen of the m x n Jacobian
 // J (row-major), through Eigen. False when that matrix is singular (a
 // pivot below 1e-14 of its largest element), diagonal then unchanged.
-bool covariance_diagonal(std::span<const double> J, std::size_t m, std::size_t n,
-                         std::span<const std::size_t> chosen, std::vector<double>& diagonal);
+bool covariance_diagonal(std::span<const double> J, std::size_t m, std::size_t n, std::span<const std::size_t> chosen,
+                         std::vector<double>& diagonal);
 
 }  // namespace vrl
 

@@ -15,11 +15,11 @@
 #include <numbers>
 #include <string>
 
-#include "engine/note_loop.h"
-#include "base/parallel.h"
 #include "base/errors.h"
+#include "base/parallel.h"
 #include "base/shortest.h"
 #include "base/splitmix.h"
+#include "engine/note_loop.h"
 #include "tuner/tuning.h"
 #include "vrl/summary.h"
 
@@ -43,8 +43,7 @@ std::vector<DegreeTarget> unweighted(std::vector<DegreeTarget> targets) {
 // within [first, last) of the column that starts at base) the value a full
 // sort of the column would put there: the order statistics alone, without
 // the cost of the sort.
-void select_ranks(float* base, float* first, float* last, const std::size_t* rank_first,
-                  const std::size_t* rank_last) {
+void select_ranks(float* base, float* first, float* last, const std::size_t* rank_first, const std::size_t* rank_last) {
   if (rank_first == rank_last) return;
   const std::size_t* middle = rank_first + (rank_last - rank_first) / 2;
   float* const at = base + *middle;
@@ -143,8 +142,8 @@ void check_tolerance_memory(long samples, int notes) {
 
 long tolerance_samples_allowed(int notes) {
   const std::size_t per_sample = bytes_per_sample(static_cast<std::size_t>(std::max(notes, 0)));
-  return static_cast<long>(std::min<std::size_t>(kToleranceMemory / per_sample,
-                                                 static_cast<std::size_t>(kMaxToleranceSamples)));
+  return static_cast<long>(
+      std::min<std::size_t>(kToleranceMemory / per_sample, static_cast<std::size_t>(kMaxToleranceSamples)));
 }
 
 double tolerance_draw(std::uint64_t seed, std::uint64_t sample, std::uint64_t value) {
@@ -215,8 +214,8 @@ void linear_study(const Description& d, const StudyValues& v, const ToleranceSet
     values[j] = v.nominal[j];
     for (std::size_t k = 0; k < notes; ++k) {
       // The step actually taken, after the rounding to float.
-      slope[k * n + j] = up_mode[k] && down_mode[k] ? (up[k] - down[k]) / (hi - lo)
-                                                    : std::numeric_limits<double>::quiet_NaN();
+      slope[k * n + j] =
+          up_mode[k] && down_mode[k] ? (up[k] - down[k]) / (hi - lo) : std::numeric_limits<double>::quiet_NaN();
     }
   }
   for (std::size_t k = 0; k < notes; ++k) {
@@ -229,7 +228,7 @@ void linear_study(const Description& d, const StudyValues& v, const ToleranceSet
       const double term = slope[k * n + j] * sigma;
       sum += sigma == 0.0 ? 0.0 : term * term;
       s.slope[j] = static_cast<float>(slope[k * n + j]);
-      s.alone[j] = sigma == 0.0                        ? 0.0f
+      s.alone[j] = sigma == 0.0                      ? 0.0f
                    : std::isfinite(slope[k * n + j]) ? static_cast<float>(std::fabs(term))
                                                      : std::numeric_limits<float>::quiet_NaN();
     }
@@ -275,21 +274,20 @@ struct StudyProgress {
 // The samples drawn and evaluated on result.threads threads, each on an
 // objective of its own, into columns; result.within_all and
 // result.within_all_design counted.
-void draw_samples(const Description& d, const StudyValues& v, const ToleranceSettings& settings,
-                  SampleColumns& columns, StudyProgress& progress, const std::function<void()>& poll,
-                  ToleranceResult& result) {
+void draw_samples(const Description& d, const StudyValues& v, const ToleranceSettings& settings, SampleColumns& columns,
+                  StudyProgress& progress, const std::function<void()>& poll, ToleranceResult& result) {
   const std::size_t notes = result.notes.size();
   const std::size_t n = v.varied.size();
   const std::size_t column = columns.column;
   constexpr long kChunk = 16;
-  result.threads = static_cast<int>(
-      std::clamp<long>(thread_count(settings.threads), 1, (result.samples + kChunk - 1) / kChunk));
+  result.threads =
+      static_cast<int>(std::clamp<long>(thread_count(settings.threads), 1, (result.samples + kChunk - 1) / kChunk));
   share_out(
       result.threads, result.samples, kChunk,
       [&]() -> ChunkWork {
         auto objective = std::make_shared<CentsObjective>(d, v.varied, v.targets);
         return [&, objective, values = std::vector<float>(n), row = std::vector<double>(notes)](long first,
-                                                                                               long last) mutable {
+                                                                                                long last) mutable {
           for (long i = first; i < last; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
               const double z = tolerance_draw(settings.seed, static_cast<std::uint64_t>(i), j);
@@ -368,11 +366,11 @@ ToleranceResult tolerance_study(const Description& d, const ToleranceSettings& s
 
   SampleColumns columns = sample_columns(samples, notes);
   StudyProgress progress;
-  progress.reduction_worth = std::max<std::int64_t>(
-      1, static_cast<std::int64_t>(std::ceil(static_cast<double>(samples) * kReductionWorth)));
+  progress.reduction_worth =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(static_cast<double>(samples) * kReductionWorth)));
   const auto report = [&] {
-    const std::int64_t work = progress.done.load() +
-                              progress.reduction_worth * progress.reduced.load() / static_cast<std::int64_t>(notes);
+    const std::int64_t work =
+        progress.done.load() + progress.reduction_worth * progress.reduced.load() / static_cast<std::int64_t>(notes);
     settings.progress(static_cast<long>(work * samples / (samples + progress.reduction_worth)), samples);
   };
   const std::function<void()> poll = settings.progress ? std::function<void()>(report) : std::function<void()>();

@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "description/units.h"
+#include "tuner/tune.h"
 #include "vrl/description.h"
 #include "vrl/targets.h"
-#include "tuner/tune.h"
 
 namespace vrl {
 
@@ -54,9 +54,9 @@ constexpr double kToleranceCents = 10.0;
 
 struct ToleranceSettings {
   std::vector<ToleranceValue> values;
-  long samples = 10000;    // 2 (a spread needs two) to kMaxToleranceSamples
+  long samples = 10000;  // 2 (a spread needs two) to kMaxToleranceSamples
   std::uint64_t seed = 1;
-  int threads = 0;         // 0: every core
+  int threads = 0;  // 0: every core
   // Empty: the described cents; else one per degree (resolve_targets):
   // the cents against those targets, a degree of weight 0 left out of the
   // share within +-10 cents (its figures still given).

@@ -3,8 +3,8 @@
 // giving no spread, the share within +-10 cents and the figures counted
 // again outside the study, the progress and the bound on the samples. (The
 // spread list --tolerance gives is tested in programs/.)
-#include "programs/tolerance_options.h"
 #include "tuner/tolerance.h"
+#include "programs/tolerance_options.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,10 @@ Description drawn_instrument(const Description& d, const ToleranceSettings& s, l
   Description drawn = d;
   for (std::size_t j = 0; j < s.values.size(); ++j) {
     const ToleranceValue& v = s.values[j];
-    set_value(drawn, v.value,
-              static_cast<float>(static_cast<double>(v.nominal) +
-                                 static_cast<double>(v.sigma) * tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
+    set_value(
+        drawn, v.value,
+        static_cast<float>(static_cast<double>(v.nominal) +
+                           static_cast<double>(v.sigma) * tolerance_draw(s.seed, static_cast<std::uint64_t>(i), j)));
   }
   return drawn;
 }
@@ -267,8 +268,7 @@ TEST(Tolerance, FiguresAreThoseOfTheSamples) {
       }
       const double count = static_cast<double>(samples);
       EXPECT_EQ(n.mean, static_cast<float>(c[0] + sum / count)) << k;
-      EXPECT_EQ(n.sd, static_cast<float>(std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0)))))
-          << k;
+      EXPECT_EQ(n.sd, static_cast<float>(std::sqrt(std::max(0.0, (squares - sum * sum / count) / (count - 1.0))))) << k;
       std::sort(c.begin(), c.end());
       const auto percentile = [&](double p) {
         const double rank = (count - 1.0) * p / 100.0;
@@ -323,8 +323,7 @@ TEST(Tolerance, SamplesBoundedByTheMemory) {
     tolerance_study(d, s);
     ADD_FAILURE() << "taken";
   } catch (const TuneError& e) {
-    EXPECT_NE(std::string(e.what()).find("allows at most " + std::to_string(allowed) + " samples"),
-              std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("allows at most " + std::to_string(allowed) + " samples"), std::string::npos)
         << e.what();
   }
   s.samples = 20;

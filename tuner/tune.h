@@ -69,11 +69,11 @@ struct DrillSizes {
 // What to fit.
 struct TuneSettings {
   std::vector<VariedValue> values;  // each value once
-  float range = 2.0f;  // each value stays within [start / range, start * range]
+  float range = 2.0f;               // each value stays within [start / range, start * range]
   std::vector<ValueLimits> limits;  // empty, or one per value: the maker's bounds
   Objective objective = Objective::kRms;
-  DrillSizes drills;   // the varied diameters end on these sizes
-  int restarts = 4;    // at most, while a note stays more than 1 cent off
+  DrillSizes drills;        // the varied diameters end on these sizes
+  int restarts = 4;         // at most, while a note stays more than 1 cent off
   bool keep_sweep = false;  // before and after notes keep their sweeps
   // Empty: every degree against its equal-tempered target. Otherwise one
   // per degree (vrl/targets.h resolve_targets): the cents against those
@@ -86,29 +86,29 @@ struct TuneSettings {
 enum class AtBound { kNone, kLow, kHigh };
 
 struct SolveStats {
-  int iterations = 0;    // trust-region steps tried, every solve together
-  long evaluations = 0;  // whole all-degrees evaluations, derivatives included
-  int restarts = 0;      // solves begun after the first
+  int iterations = 0;         // trust-region steps tried, every solve together
+  long evaluations = 0;       // whole all-degrees evaluations, derivatives included
+  int restarts = 0;           // solves begun after the first
   float milliseconds = 0.0f;  // wall time of the fit (not deterministic)
-  int reweightings = 0;  // weighted solves of the minimax fit
-  int active_notes = 0;  // minimax: the notes within 0.5 cent of the largest |residual|
-  int drill_candidates = 0;  // drill-size choices judged, each with its refit
+  int reweightings = 0;       // weighted solves of the minimax fit
+  int active_notes = 0;       // minimax: the notes within 0.5 cent of the largest |residual|
+  int drill_candidates = 0;   // drill-size choices judged, each with its refit
 };
 
 struct TuneResult {
   std::vector<VariedValue> varied;  // settings.values
-  std::vector<float> start;   // the description's values
-  std::vector<float> inside;  // the start moved inside its limits (the start when it was inside)
-  std::vector<float> low, high;  // the bounds each value moved within
+  std::vector<float> start;         // the description's values
+  std::vector<float> inside;        // the start moved inside its limits (the start when it was inside)
+  std::vector<float> low, high;     // the bounds each value moved within
   // The values the fit ends with: the drilled ones when there are drill
   // sizes, else the continuous ones. These are the values to write.
   std::vector<float> found;
-  std::vector<float> continuous;  // the values of the continuous fit
-  bool drilled = false;            // settings.drills was not empty
+  std::vector<float> continuous;                 // the values of the continuous fit
+  bool drilled = false;                          // settings.drills was not empty
   std::vector<AtBound> found_at, continuous_at;  // per value
-  std::vector<NoteResult> before;  // every degree with the start values
-  std::vector<NoteResult> after;   // every degree with the found values
-  std::vector<NoteResult> after_continuous;  // with the continuous values (when drilled)
+  std::vector<NoteResult> before;                // every degree with the start values
+  std::vector<NoteResult> after;                 // every degree with the found values
+  std::vector<NoteResult> after_continuous;      // with the continuous values (when drilled)
   // The objective's figure (sum of squares or largest |residual|) of the
   // continuous fit, of every diameter rounded to its nearest drill size
   // with the other values fitted again, and of the drilled values found.

@@ -18,8 +18,8 @@
 
 namespace vrl {
 
-CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied,
-                               std::vector<DegreeTarget> targets, std::optional<std::vector<float>> aims)
+CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets,
+                               std::optional<std::vector<float>> aims)
     : run_(run_of(d)), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
   aims_ = aims ? std::move(*aims) : target_aims(targets_);
@@ -138,9 +138,7 @@ struct Bounded {
 
   double x_low(std::size_t j) const { return std::log(static_cast<double>(low[j]) / static_cast<double>(base[j])); }
   double x_high(std::size_t j) const { return std::log(static_cast<double>(high[j]) / static_cast<double>(base[j])); }
-  double x_of(std::size_t j, float v) const {
-    return std::log(static_cast<double>(v) / static_cast<double>(base[j]));
-  }
+  double x_of(std::size_t j, float v) const { return std::log(static_cast<double>(v) / static_cast<double>(base[j])); }
   float value_at(std::size_t j, double x) const { return scaled_value(base[j], x, low[j], high[j]); }
 };
 
@@ -162,8 +160,8 @@ void weigh(const Shape& shape, std::span<double> r) {
 // in place to the float values it ends with): the residuals (per degree,
 // shaped) of the free values in log space, the others held at values; the
 // forward step inwards at the upper bound, so that the value stays inside.
-void least_squares(Bounded& p, const std::vector<std::size_t>& free, std::vector<float>& values,
-                   Shape shape, int max_iterations) {
+void least_squares(Bounded& p, const std::vector<std::size_t>& free, std::vector<float>& values, Shape shape,
+                   int max_iterations) {
   const std::size_t n = free.size();
   std::vector<double> x(n), lower(n), upper(n);
   for (std::size_t j = 0; j < n; ++j) {
@@ -199,8 +197,7 @@ void least_squares(Bounded& p, const std::vector<std::size_t>& free, std::vector
 // A deterministic number in [-1, 1) from two integers (the SplitMix64
 // finalizer of their combination).
 double spread(std::uint64_t restart, std::uint64_t j) {
-  const std::uint64_t z =
-      splitmix64_mix(restart * kSplitMixGamma + j * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull);
+  const std::uint64_t z = splitmix64_mix(restart * kSplitMixGamma + j * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull);
   return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
 }
 
@@ -223,8 +220,7 @@ void rms_fit(Bounded& p, const std::vector<std::size_t>& free, std::vector<float
       for (std::size_t j = 0; j < free.size(); ++j) {
         const std::size_t v = free[j];
         const double width = 0.5 * (p.x_high(v) - p.x_low(v));
-        const double x = p.x_of(v, best_values[v]) +
-                         0.25 * width * spread(static_cast<std::uint64_t>(attempt), j);
+        const double x = p.x_of(v, best_values[v]) + 0.25 * width * spread(static_cast<std::uint64_t>(attempt), j);
         trial[v] = p.value_at(v, std::clamp(x, p.x_low(v), p.x_high(v)));
       }
       ++p.stats.restarts;
@@ -344,9 +340,8 @@ void check_settings(const Description& d, const TuneSettings& settings) {
   for (float s : drills.sizes) {
     if (!(s > 0.0f) || !std::isfinite(s)) throw TuneError("drill size " + float_text(s) + " is not a positive number");
   }
-  if (!drills.empty() && std::none_of(settings.values.begin(), settings.values.end(), [](const VariedValue& v) {
-        return v.record == TunedRecord::kDTROU;
-      })) {
+  if (!drills.empty() && std::none_of(settings.values.begin(), settings.values.end(),
+                                      [](const VariedValue& v) { return v.record == TunedRecord::kDTROU; })) {
     throw TuneError("drill sizes are for hole diameters, and no DTROU is varied");
   }
   if (!settings.targets.empty() && std::all_of(settings.targets.begin(), settings.targets.end(),
@@ -544,8 +539,8 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
   }
   result.sum_squares_before = summarize(result.before).sum_squares;
   result.sum_squares_after = summarize(result.after).sum_squares;
-  result.stats.milliseconds = static_cast<float>(
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  result.stats.milliseconds =
+      static_cast<float>(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return result;
 }
 

@@ -12,9 +12,9 @@
 
 #include "engine/note_loop.h"
 #include "engine/run.h"
+#include "tuner/tune.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
-#include "tuner/tune.h"
 
 namespace vrl {
 

@@ -99,9 +99,9 @@ TEST(ScaledValue, StaysWithinTheBoundsAndAboveZero) {
   };
   const double ln2 = std::log(2.0);
   const Case cases[] = {
-      {0.0023f, 0.0, 2.0f},        {0.0023f, ln2, 2.0f},          {0.0023f, -ln2, 2.0f},
-      {0.0023f, 5.0, 2.0f},        {0.0023f, -5.0, 2.0f},         {4.32e-5f, std::log(1.05), 1.05f},
-      {4.32e-5f, -0.0487, 1.05f},  {1e-40f, -100.0, 1e30f},       {3e38f, 100.0, 1e30f},
+      {0.0023f, 0.0, 2.0f},        {0.0023f, ln2, 2.0f},         {0.0023f, -ln2, 2.0f},
+      {0.0023f, 5.0, 2.0f},        {0.0023f, -5.0, 2.0f},        {4.32e-5f, std::log(1.05), 1.05f},
+      {4.32e-5f, -0.0487, 1.05f},  {1e-40f, -100.0, 1e30f},      {3e38f, 100.0, 1e30f},
       {0.1f, std::log(3.0), 3.0f}, {0.1f, -std::log(3.0), 3.0f},
   };
   for (const Case& c : cases) {
@@ -234,18 +234,23 @@ TEST(Tune, RefusesWhatItCannotTune) {
       {no_degree, {{TunedRecord::kVINT}}, "the description has no degree to tune (NTESS = 0)"},
       {exact, {}, "nothing to vary (the description has no hole)"},
       {exact, {{TunedRecord::kDTROU, 6}}, "there is no hole 7 (the description has 6 holes)"},
-      {zero_hole, {{TunedRecord::kDTROU, 0}}, "DTROU(1) = 0 cannot be varied (a varied value must be a positive number)"},
+      {zero_hole,
+       {{TunedRecord::kDTROU, 0}},
+       "DTROU(1) = 0 cannot be varied (a varied value must be a positive number)"},
       {negative_volume,
        {{TunedRecord::kVINT}},
        "VINT = -5.9349888e-05 cannot be varied (a varied value must be a positive number)"},
-      {nan_hole, {{TunedRecord::kDTROU, 1}}, "DTROU(2) = nan cannot be varied (a varied value must be a positive number)"},
+      {nan_hole,
+       {{TunedRecord::kDTROU, 1}},
+       "DTROU(2) = nan cannot be varied (a varied value must be a positive number)"},
       {inf_volume, {{TunedRecord::kVINT}}, "VINT = inf cannot be varied (a varied value must be a positive number)"},
       {negative_inf_window,
        {{TunedRecord::kSEMB}},
        "SEMB = -inf cannot be varied (a varied value must be a positive number)"},
       {exact, {{TunedRecord::kDTROU, 2147483647}}, "there is no hole 2147483648 (the description has 6 holes)"},
       {exact, {{TunedRecord::kVINT}, {TunedRecord::kDTROU, 1}, {TunedRecord::kVINT}}, "VINT is to be varied twice"},
-      {exact, {{TunedRecord::kDTROU, 1}, {TunedRecord::kDTROU, 2}, {TunedRecord::kDTROU, 1}},
+      {exact,
+       {{TunedRecord::kDTROU, 1}, {TunedRecord::kDTROU, 2}, {TunedRecord::kDTROU, 1}},
        "DTROU(2) is to be varied twice"},
   };
   for (const Case& c : cases) {
@@ -281,23 +286,23 @@ double largest_cents(const std::vector<NoteResult>& notes) {
 // alone (least squares: 46.1) and below 37.9 with the volume.
 TEST(Minimax, LargestCentsAtOrBelowTheLeastSquaresFit) {
   for (const bool volume : {false, true}) {
-  for (const char* name : {"pendant4", "transverse12", "reed"}) {
-    SCOPED_TRACE(testing::Message() << name << (volume ? " with VINT" : ""));
-    const Description d = example(name);
-    TuneSettings s = vary(d, volume);
-    const TuneResult rms = tune(d, s);
-    s.objective = Objective::kMax;
-    const TuneResult max = tune(d, s);
-    EXPECT_LE(largest_cents(max.after), largest_cents(rms.after));
-    EXPECT_EQ(max.objective_continuous, largest_cents(max.after));
-    EXPECT_GT(max.stats.reweightings, 0);
-    EXPECT_GE(max.stats.active_notes, 1);
-    if (std::string(name) == "pendant4") {
-      EXPECT_LE(largest_cents(max.after), volume ? 37.9 : largest_cents({max.before.front()}));
+    for (const char* name : {"pendant4", "transverse12", "reed"}) {
+      SCOPED_TRACE(testing::Message() << name << (volume ? " with VINT" : ""));
+      const Description d = example(name);
+      TuneSettings s = vary(d, volume);
+      const TuneResult rms = tune(d, s);
+      s.objective = Objective::kMax;
+      const TuneResult max = tune(d, s);
+      EXPECT_LE(largest_cents(max.after), largest_cents(rms.after));
+      EXPECT_EQ(max.objective_continuous, largest_cents(max.after));
+      EXPECT_GT(max.stats.reweightings, 0);
+      EXPECT_GE(max.stats.active_notes, 1);
+      if (std::string(name) == "pendant4") {
+        EXPECT_LE(largest_cents(max.after), volume ? 37.9 : largest_cents({max.before.front()}));
+      }
+      const TuneResult again = tune(d, s);
+      for (std::size_t j = 0; j < max.found.size(); ++j) EXPECT_EQ(bits(again.found[j]), bits(max.found[j]));
     }
-    const TuneResult again = tune(d, s);
-    for (std::size_t j = 0; j < max.found.size(); ++j) EXPECT_EQ(bits(again.found[j]), bits(max.found[j]));
-  }
   }
 }
 
@@ -316,7 +321,7 @@ TEST(Drills, EveryDiameterADrillSizeNeverWorseThanRounding) {
     double step;  // metres
   };
   const Case cases[] = {
-      {"pendant4", Objective::kRms, 0.0005}, {"pendant4", Objective::kMax, 0.0005},
+      {"pendant4", Objective::kRms, 0.0005},     {"pendant4", Objective::kMax, 0.0005},
       {"transverse12", Objective::kRms, 0.0001}, {"transverse12", Objective::kMax, 0.0005},
       {"reed", Objective::kRms, 0.0005},
   };
@@ -389,7 +394,9 @@ TEST(Bounds, StartMovedInsideValuesKeptAndFlagged) {
   }
   EXPECT_GT(flagged, 0) << "these bounds hold the pendant's fit";
 
-  const ValueLimits refused[] = {{0.005f, 0.004f, false}, {-1.0f, 0.004f, false}, {0.0f, 0.004f, true},
+  const ValueLimits refused[] = {{0.005f, 0.004f, false},
+                                 {-1.0f, 0.004f, false},
+                                 {0.0f, 0.004f, true},
                                  {0.001f, std::numeric_limits<float>::infinity(), true}};
   for (const ValueLimits& l : refused) {
     TuneSettings bad = vary(d, false);

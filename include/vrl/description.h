@@ -52,32 +52,32 @@ struct LineSpan {
 // the file gives, and leaves the entries beyond NTROU holes and NTESS
 // degrees zero.
 struct Description {
-  std::string title;      // the title line (record 1), 80 characters
-  std::string LIGNE;      // the last title or comment line (80 characters)
-  float RHO;              // density of the air
-  float GAMMA;            // ratio of specific heats: GAMMA*PATM/RHO is c^2
-  float PATM;             // atmospheric pressure
-  std::array<float, 4> RESERVE;  // four further values of that record: echoed, used by nothing
-  float VINT;             // inner volume of the vessel
-  int NTROU;              // number of finger holes (zero or less: none)
-  std::array<float, kMaxHoles> DTROU;   // diameter of each hole
-  std::array<float, kMaxHoles> LBRUTE;  // geometric length of each hole
-  std::array<int, kMaxHoles> KTROU;     // correction class of each hole
-  std::array<float, kMaxHoles> RREF;    // reference length of each hole
-  float DIAPAS;           // frequency of LA, in hertz
-  int NTESS;              // degrees of the scale (zero or less: none)
-  int IDECAL;             // semitone steps from degree 1 up to the reference LA
-  FingeringTable DOIGTE;  // fingering: row = degree, 0 open, 1 closed
-  float DCOL;             // diameter of the embouchure neck
-  float LCOL;             // length of the embouchure neck
-  float DLEMB0;           // fixed term of the embouchure correction
-  float SEMB;             // area of the window (embouchure)
-  int IANCHE;             // 1: reed excitation; any other value: air jet
-  float GAIN;             // magnitude of the coupling factor
-  float PHASE;            // phase of the coupling factor, radians
+  std::string title;                          // the title line (record 1), 80 characters
+  std::string LIGNE;                          // the last title or comment line (80 characters)
+  float RHO;                                  // density of the air
+  float GAMMA;                                // ratio of specific heats: GAMMA*PATM/RHO is c^2
+  float PATM;                                 // atmospheric pressure
+  std::array<float, 4> RESERVE;               // four further values of that record: echoed, used by nothing
+  float VINT;                                 // inner volume of the vessel
+  int NTROU;                                  // number of finger holes (zero or less: none)
+  std::array<float, kMaxHoles> DTROU;         // diameter of each hole
+  std::array<float, kMaxHoles> LBRUTE;        // geometric length of each hole
+  std::array<int, kMaxHoles> KTROU;           // correction class of each hole
+  std::array<float, kMaxHoles> RREF;          // reference length of each hole
+  float DIAPAS;                               // frequency of LA, in hertz
+  int NTESS;                                  // degrees of the scale (zero or less: none)
+  int IDECAL;                                 // semitone steps from degree 1 up to the reference LA
+  FingeringTable DOIGTE;                      // fingering: row = degree, 0 open, 1 closed
+  float DCOL;                                 // diameter of the embouchure neck
+  float LCOL;                                 // length of the embouchure neck
+  float DLEMB0;                               // fixed term of the embouchure correction
+  float SEMB;                                 // area of the window (embouchure)
+  int IANCHE;                                 // 1: reed excitation; any other value: air jet
+  float GAIN;                                 // magnitude of the coupling factor
+  float PHASE;                                // phase of the coupling factor, radians
   float BJET, LJET, KJET, HJET, VJET, DVJET;  // excitation oscillator
-  float LEVRES;           // change of the embouchure parameter per degree
-  float PAREMB;           // embouchure parameter at the middle of the scale
+  float LEVRES;                               // change of the embouchure parameter per degree
+  float PAREMB;                               // embouchure parameter at the middle of the scale
 
   // Where each value record stands in the file, indexed by ValueRecord.
   std::array<LineSpan, kValueRecordCount> spans;

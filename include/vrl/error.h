@@ -38,9 +38,11 @@ enum class Fault {
   kBadLine,        // a line the reader does not take: too long, or a carriage return inside it
   // Evaluating and tuning: no line.
   kBadDegree,  // a degree outside the scale (stream "degree")
-  kInvalid,    // a Description set by hand that the model cannot take (stream "description"), or a rewrite that does not fit the file
-  kTune,       // a fit that cannot be made: nothing to vary, a value the tuner cannot move (vrl::TuneError)
-  kUsage,      // a request that cannot be taken as it stands: an unknown record name, a bad list (OptionError on the programs' command lines)
+  kInvalid,  // a Description set by hand that the model cannot take (stream "description"), or a rewrite that does not
+             // fit the file
+  kTune,     // a fit that cannot be made: nothing to vary, a value the tuner cannot move (vrl::TuneError)
+  kUsage,    // a request that cannot be taken as it stands: an unknown record name, a bad list (OptionError on the
+             // programs' command lines)
 };
 
 // What a fault is called in messages ("bad real", "end of file", ...).

@@ -65,18 +65,18 @@ struct DescribedChoice {
 // The two agree on a note whose described choice was a true zero nearest
 // the scale's target and that aims at that target.
 struct NoteResult {
-  int degree;              // NDEG, 1-based
-  std::string name;        // NOMNOT without its padding ("LA#")
-  float OREF;              // target angular frequency
-  float OTUBE;             // sounding angular frequency (NaN: no mode)
-  float CENTS;             // OTUBE against OREF, cents, positive sharp
-  float SJUS;              // |OTUBE - OREF| / OREF
-  float DLEMB;             // embouchure correction
-  float LEMB;              // window plug length
-  std::vector<float> zeros;     // ZPOS[0..NZ-1]
-  ModeWarning warning;          // what the console warned of
-  std::vector<bool> open;       // per hole: its fingering code is 0
-  std::vector<float> LCORRIGE;  // per hole: corrected length
+  int degree;                     // NDEG, 1-based
+  std::string name;               // NOMNOT without its padding ("LA#")
+  float OREF;                     // target angular frequency
+  float OTUBE;                    // sounding angular frequency (NaN: no mode)
+  float CENTS;                    // OTUBE against OREF, cents, positive sharp
+  float SJUS;                     // |OTUBE - OREF| / OREF
+  float DLEMB;                    // embouchure correction
+  float LEMB;                     // window plug length
+  std::vector<float> zeros;       // ZPOS[0..NZ-1]
+  ModeWarning warning;            // what the console warned of
+  std::vector<bool> open;         // per hole: its fingering code is 0
+  std::vector<float> LCORRIGE;    // per hole: corrected length
   std::vector<SweepPoint> sweep;  // the 100 samples, when asked for
   DescribedChoice described;      // the plain program's choice for this note
 

@@ -37,9 +37,9 @@ double objective_cents(float CENTS);
 // Every figure over objective_cents of each note, summed in double and
 // rounded once to float where it is stored.
 struct Summary {
-  int notes = 0;           // every note counted (weight above 0)
-  int without_mode = 0;    // notes whose CENTS is not finite
-  int within_5_cents = 0;  // notes with |objective_cents| <= kInTuneCents
+  int notes = 0;                                                  // every note counted (weight above 0)
+  int without_mode = 0;                                           // notes whose CENTS is not finite
+  int within_5_cents = 0;                                         // notes with |objective_cents| <= kInTuneCents
   float rms_cents = std::numeric_limits<float>::quiet_NaN();      // sqrt(mean square); NaN for no note
   float max_abs_cents = std::numeric_limits<float>::quiet_NaN();  // largest magnitude; NaN for no note
   int max_degree = 0;        // the degree of that note (the first on a tie); 0 for no note

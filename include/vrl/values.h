@@ -33,15 +33,28 @@ class TuneError : public Error {
 // The real values the tuner and the calibration may change, by their
 // record names. DTROU, LBRUTE and RREF hold one value per hole.
 enum class TunedRecord {
-  kDTROU,  // the hole diameters
-  kVINT,   // the inner volume of the vessel
-  kSEMB,   // the window area (a value of the record DCOL LCOL DLEMB0 SEMB)
+  kDTROU,   // the hole diameters
+  kVINT,    // the inner volume of the vessel
+  kSEMB,    // the window area (a value of the record DCOL LCOL DLEMB0 SEMB)
   kLBRUTE,  // the raw length of each hole
   kRREF,    // the reference length of each hole
-  kRHO, kGAMMA, kPATM,  // the air
-  kDIAPAS,              // the reference LA, Hz
-  kDCOL, kLCOL, kDLEMB0,  // the embouchure, with SEMB
-  kGAIN, kPHASE, kBJET, kLJET, kKJET, kHJET, kVJET, kDVJET, kLEVRES, kPAREMB,  // the excitation
+  kRHO,
+  kGAMMA,
+  kPATM,    // the air
+  kDIAPAS,  // the reference LA, Hz
+  kDCOL,
+  kLCOL,
+  kDLEMB0,  // the embouchure, with SEMB
+  kGAIN,
+  kPHASE,
+  kBJET,
+  kLJET,
+  kKJET,
+  kHJET,
+  kVJET,
+  kDVJET,
+  kLEVRES,
+  kPAREMB,  // the excitation
 };
 
 // DTROU, LBRUTE, RREF.

@@ -4,42 +4,49 @@
 #include <algorithm>
 #include <limits>
 
-#include "programs/numbers.h"
 #include "base/errors.h"
 #include "base/trim.h"
+#include "programs/numbers.h"
 #include "vrl/model.h"
 
 namespace vrl {
 
 void add_finger_options(CLI::App& app, FingerOptions& o) {
   app.add_option("--input", o.input, "description to search (default vrl.dat)")->type_name("FILE");
-  app.add_option("--write", o.write, "write the description with the chosen fingering of each degree in its rows "
-                                     "(only those rows change); without it no description is written")
+  app.add_option("--write", o.write,
+                 "write the description with the chosen fingering of each degree in its rows "
+                 "(only those rows change); without it no description is written")
       ->type_name("FILE");
-  app.add_option("--best", o.best, "fingerings listed per degree (default 3; the console shows at most 5, --json and --html every one)")->type_name("K");
-  app.add_option("--keep-closed", o.keep_closed, "holes closed in every fingering tried, e.g. 1,12 or 1-2 "
-                                                 "(holes numbered as in the description, from 1)")
+  app.add_option("--best", o.best,
+                 "fingerings listed per degree (default 3; the console shows at most 5, --json and --html every one)")
+      ->type_name("K");
+  app.add_option("--keep-closed", o.keep_closed,
+                 "holes closed in every fingering tried, e.g. 1,12 or 1-2 "
+                 "(holes numbered as in the description, from 1)")
       ->type_name("LIST");
-  app.add_option("--changes", o.changes, "try only the fingerings that open or close at most K holes of each "
-                                         "degree's row (needed above 16 holes, where not every fingering is tried)")
+  app.add_option("--changes", o.changes,
+                 "try only the fingerings that open or close at most K holes of each "
+                 "degree's row (needed above 16 holes, where not every fingering is tried)")
       ->type_name("K");
   app.add_option("--max-open-changes", o.max_open_changes,
                  "at most N holes change from one degree to the next in the chosen chart: of the charts that keep "
                  "to it, the one whose largest |cents| is smallest, then whose sum of |cents| is smallest, then "
                  "whose fingerings rank best from the last degree back")
       ->type_name("N");
-  app.add_option("--threads", o.threads, "threads to search on, 0 to 1024 (default 0: every core); the results are the same")
+  app.add_option("--threads", o.threads,
+                 "threads to search on, 0 to 1024 (default 0: every core); the results are the same")
       ->type_name("N");
-  app.add_option("--json", o.json, "the search as JSON (- : standard output, instead of the table)")
-      ->type_name("FILE");
-  app.add_option("--html", o.html, "the best fingerings of each degree as one HTML page (- : standard output, "
-                                   "instead of the table)")
+  app.add_option("--json", o.json, "the search as JSON (- : standard output, instead of the table)")->type_name("FILE");
+  app.add_option("--html", o.html,
+                 "the best fingerings of each degree as one HTML page (- : standard output, "
+                 "instead of the table)")
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; the weights are not used");
   app.add_flag("--force", o.force, "search a description even when its values look implausible");
-  app.add_option("--unit", o.unit, "length unit the description is written in, for the plausibility checks: m, cm, "
-                                   "mm or in (default m)")
+  app.add_option("--unit", o.unit,
+                 "length unit the description is written in, for the plausibility checks: m, cm, "
+                 "mm or in (default m)")
       ->type_name("UNIT");
   app.set_version_flag("--version", "vrl-finger " VRL_VERSION);
 }
@@ -53,15 +60,14 @@ CommandLineFiles named_files(const FingerOptions& o) {
   return files;
 }
 
-LengthUnit length_unit(const FingerOptions& o) {
-  return parse_unit(o.unit);
-}
+LengthUnit length_unit(const FingerOptions& o) { return parse_unit(o.unit); }
 
 FingeringSettings search_settings(const FingerOptions& o) {
   FingeringSettings settings;
   settings.best = parse_count("--best", o.best, 1, static_cast<int>(kMaxFingeringsPerDegree));
   if (o.changes) settings.changes = parse_count("--changes", *o.changes, 0, kMaxHoles);
-  if (o.max_open_changes) settings.max_open_changes = parse_count("--max-open-changes", *o.max_open_changes, 0, kMaxHoles);
+  if (o.max_open_changes)
+    settings.max_open_changes = parse_count("--max-open-changes", *o.max_open_changes, 0, kMaxHoles);
   if (o.threads) settings.threads = parse_count("--threads", *o.threads, 0, 1024);
   if (o.keep_closed) settings.keep_closed = parse_holes("--keep-closed", *o.keep_closed);
   return settings;
@@ -70,6 +76,5 @@ FingeringSettings search_settings(const FingerOptions& o) {
 int parse_count(std::string_view option, std::string_view text, int low, int high) {
   return static_cast<int>(parse_whole(option, text, low, high));
 }
-
 
 }  // namespace vrl

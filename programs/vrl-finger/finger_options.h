@@ -32,8 +32,8 @@ struct FingerOptions {
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // "-": standard output
   bool quiet = false;
-  TargetOptions target;  // --targets, --temperament, --tonic, --strict
-  bool force = false;    // search a description with plausibility warnings
+  TargetOptions target;    // --targets, --temperament, --tonic, --strict
+  bool force = false;      // search a description with plausibility warnings
   std::string unit = "m";  // the length unit the description is written in
 };
 
@@ -54,7 +54,6 @@ LengthUnit length_unit(const FingerOptions& o);
 // A whole number from low to high, for option (as "--best"); throws
 // OptionError otherwise.
 int parse_count(std::string_view option, std::string_view text, int low, int high);
-
 
 }  // namespace vrl
 

@@ -79,10 +79,12 @@ int run(const vrl::FingerOptions& o) {
 
   const int free_holes = original.NTROU - static_cast<int>(settings.keep_closed.size());
   if (settings.changes < 0 && free_holes > vrl::kMaxFullSearchHoles) {
-    throw vrl::OptionError(o.input + " has " + std::to_string(original.NTROU) + " holes: every fingering is tried "
-                                "up to " + std::to_string(vrl::kMaxFullSearchHoles) +
-                                " holes that open and close; give --changes K to try the fingerings within K "
-                                "changes of each degree's row");
+    throw vrl::OptionError(o.input + " has " + std::to_string(original.NTROU) +
+                           " holes: every fingering is tried "
+                           "up to " +
+                           std::to_string(vrl::kMaxFullSearchHoles) +
+                           " holes that open and close; give --changes K to try the fingerings within K "
+                           "changes of each degree's row");
   }
   vrl::ProgressBar bar("vrl-finger", !o.quiet && isatty(STDERR_FILENO) == 1, "fingerings");
   settings.progress = [&bar](long done, long total) { bar(done, total); };
@@ -107,8 +109,8 @@ int run(const vrl::FingerOptions& o) {
   }
 
   // Every text is made before any file is put in place.
-  vrl::FingerReport report{VRL_VERSION, o.input, o.write, original.title, original.DIAPAS, original.NTROU, &found,
-                           current};
+  vrl::FingerReport report{VRL_VERSION,     o.input,        o.write, original.title,
+                           original.DIAPAS, original.NTROU, &found,  current};
   report.best = settings.best;
   report.keep_closed = settings.keep_closed;
   report.changes = settings.changes;
@@ -128,22 +130,22 @@ int run(const vrl::FingerOptions& o) {
   }
   std::vector<vrl::OutputText> written;
   if (o.write) written.push_back({*o.write, written_text});
-  vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
-                      [&](std::ostream& table) { vrl::write_console(table, report); }},
-                     written);
+  vrl::write_reports(
+      {o.json, json_doc, o.html, page, o.quiet, [&](std::ostream& table) { vrl::write_console(table, report); }},
+      written);
   return 0;
 }
 
 int command_line_run(int argc, char** argv) {
   vrl::FingerOptions o;
-  CLI::App app{"vrl-finger: tries, for every degree of a vessel-flute description, the fingerings of its holes "
-               "(every one up to 16 holes), ranks them by how near their note lies to the degree's target, and "
-               "shows the best of each degree beside the row as given; --write writes the description with the "
-               "best fingering of each degree in its rows.",
-               "vrl-finger"};
+  CLI::App app{
+      "vrl-finger: tries, for every degree of a vessel-flute description, the fingerings of its holes "
+      "(every one up to 16 holes), ranks them by how near their note lies to the degree's target, and "
+      "shows the best of each degree beside the row as given; --write writes the description with the "
+      "best fingering of each degree in its rows.",
+      "vrl-finger"};
   vrl::add_finger_options(app, o);
-  if (std::optional<int> status =
-          vrl::parse_command_line(app, argc, argv, "vrl-finger", "vrl-finger " VRL_VERSION)) {
+  if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-finger", "vrl-finger " VRL_VERSION)) {
     return *status;
   }
   try {

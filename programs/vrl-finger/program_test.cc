@@ -72,7 +72,8 @@ TEST(FingerProgram, WrittenChartSoundsThroughVrlWhatTheSearchSaid) {
     const nlohmann::json said = nlohmann::json::parse(finger.out);
     EXPECT_EQ(slurp(dir / "vrl.dat"), given);
 
-    std::vector<std::string> vrl_args = {"--input", "chart.dat", "--report", "chart.out", "--degree", "0", "--json", "-"};
+    std::vector<std::string> vrl_args = {"--input",  "chart.dat", "--report", "chart.out",
+                                         "--degree", "0",         "--json",   "-"};
     if (c.targets) vrl_args.insert(vrl_args.end(), {"--targets", "targets.csv"});
     const ProgramRun vrl = run_program(VRL_BINARY, vrl_args, dir.path(), "");
     ASSERT_EQ(vrl.status, 0) << vrl.err;
@@ -180,7 +181,8 @@ TEST(FingerProgram, PageDrawsTheBestFingeringsOfEachDegree) {
     xmlNodePtr chosen = page.one(row + "/h:td[contains(@class,'chosen')]");
     EXPECT_EQ(XmlPage::attribute(chosen, "data-fingering"), note["best"][0]["fingering"].get<std::string>());
     std::string drawn;
-    for (xmlNodePtr c : page.all(".//s:circle", chosen)) drawn += XmlPage::attribute(c, "class") == "hole closed" ? '1' : '0';
+    for (xmlNodePtr c : page.all(".//s:circle", chosen))
+      drawn += XmlPage::attribute(c, "class") == "hole closed" ? '1' : '0';
     EXPECT_EQ(drawn, note["best"][0]["fingering"].get<std::string>());
     xmlNodePtr given = page.one(row + "/h:td[contains(concat(' ', @class, ' '), ' given ')]");
     EXPECT_TRUE(same_float(float_of(XmlPage::attribute(given, "data-cents")),

@@ -60,8 +60,8 @@ ProgramRun into_closed_pipe(const fs::path& dir, const std::string& command) {
   if (child == 0) {
     ::dup2(ends[1], STDOUT_FILENO);
     ::close(ends[1]);
-    const std::string line = "cd " + quoted(dir.string()) + " && exec " + command + " 2> " + quoted(err.string()) +
-                             " < /dev/null";
+    const std::string line =
+        "cd " + quoted(dir.string()) + " && exec " + command + " 2> " + quoted(err.string()) + " < /dev/null";
     ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -109,8 +109,8 @@ TEST(AllOrNone, StandardOutputThatFailsLeavesEveryFile) {
     for (const char* name : {"x.html", "vrl.out", "vrl.tuned.dat"}) spit(dir / name, std::string("older ") + name);
     const auto before = contents(dir);
     const std::string command = command_of(c.binary, c.args);
-    const ProgramRun run = c.closed_pipe ? into_closed_pipe(dir.path(), command)
-                                         : shell_in(dir.path(), command + " > /dev/full");
+    const ProgramRun run =
+        c.closed_pipe ? into_closed_pipe(dir.path(), command) : shell_in(dir.path(), command + " > /dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.message + "\n");
     EXPECT_EQ(contents(dir), before);
@@ -176,8 +176,10 @@ TEST(AllOrNone, AnOptionIsNeverTakenAsAValue) {
         args.push_back(next);
         const ProgramRun run = run_program(p.binary, args, dir.path(), "");
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, p.name + ": " + option + " needs a value, and " + next + " is not taken as one (such a value "
-                           "is given as " + option + "=" + next + ") (" + p.name + " --help lists the options)\n");
+        EXPECT_EQ(run.err, p.name + ": " + option + " needs a value, and " + next +
+                               " is not taken as one (such a value "
+                               "is given as " +
+                               option + "=" + next + ") (" + p.name + " --help lists the options)\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
       }
@@ -187,8 +189,8 @@ TEST(AllOrNone, AnOptionIsNeverTakenAsAValue) {
   // output and a negative degree a value.
   ScratchDir dir("vrl_option_value_named");
   spit(dir / "vrl.dat", slurp(kPendant));
-  ProgramRun run = run_program(VRL_BINARY, {"--json=--quiet", "--csv", "./--sweep", "--quiet", "--degree", "-1"},
-                               dir.path(), "");
+  ProgramRun run =
+      run_program(VRL_BINARY, {"--json=--quiet", "--csv", "./--sweep", "--quiet", "--degree", "-1"}, dir.path(), "");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"--quiet", "--sweep", "vrl.dat", "vrl.out"}));
   run = run_program(VRL_BINARY, {"--degree", "0", "--json", "-", "--quiet"}, dir.path(), "");
@@ -257,7 +259,7 @@ TEST(AllOrNone, InjectedSyncAndUnlinkFailures) {
   if (!strace_runs()) GTEST_SKIP() << "strace cannot trace here";
   struct Case {
     std::string call;
-    bool last;  // the last call, else the first
+    bool last;                       // the last call, else the first
     std::vector<std::string> older;  // the outputs there before the run
     std::string message;             // after "vrl: "
   };
@@ -301,13 +303,14 @@ TEST(AllOrNone, SmallerPromises) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"loop", "vrl.dat"}));
 
   // Two outputs into one device are no conflict.
-  run = run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--json", "/dev/null", "--html", "/dev/null"},
-                    dir.path(), "");
+  run = run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--json", "/dev/null", "--html", "/dev/null"}, dir.path(),
+                    "");
   EXPECT_EQ(run.status, 0) << run.err;
   spit(dir / "design.dat", design_text());
-  run = run_program(VRL_TUNE_BINARY, {"--input", "design.dat", "--quiet", "--json", "/dev/null", "--html", "/dev/null",
-                                      "--output", "/dev/null"},
-                    dir.path(), "");
+  run = run_program(
+      VRL_TUNE_BINARY,
+      {"--input", "design.dat", "--quiet", "--json", "/dev/null", "--html", "/dev/null", "--output", "/dev/null"},
+      dir.path(), "");
   EXPECT_EQ(run.status, 0) << run.err;
 
   // vrl-tune's input is bounded as vrl's is: a line, and the whole.

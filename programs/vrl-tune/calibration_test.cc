@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "testing/test_files.h"
 #include "base/shortest.h"
+#include "testing/test_files.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;
@@ -49,10 +49,8 @@ TEST(CalibrationProgram, PrototypeRoundTrip) {
   std::getline(csv, line);
   std::vector<double> measured_hz;
   while (std::getline(csv, line)) measured_hz.push_back(std::stod(line.substr(line.find(',') + 1)));
-  const ProgramRun measured = run_program(VRL_BINARY,
-                                          {"--input", "calibrated.dat", "--report", "c.out", "--degree", "0",
-                                           "--json", "-"},
-                                          dir.path(), "");
+  const ProgramRun measured = run_program(
+      VRL_BINARY, {"--input", "calibrated.dat", "--report", "c.out", "--degree", "0", "--json", "-"}, dir.path(), "");
   ASSERT_EQ(measured.status, 0) << measured.err;
   const nlohmann::json doc = nlohmann::json::parse(measured.out);
   const nlohmann::json report = nlohmann::json::parse(slurp(dir.path() / "fit.json"));
@@ -103,19 +101,24 @@ TEST(CalibrationProgram, RefusedCommandLines) {
   const Case cases[] = {
       {{"--measured", "measured.csv"}, 2, "--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)"},
       {{"--fit", "VINT"}, 2, "--fit names the values calibrated to --measured FILE"},
-      {{"--measured", "measured.csv", "--fit", "VINT", "--holes", "1"}, 2,
+      {{"--measured", "measured.csv", "--fit", "VINT", "--holes", "1"},
+       2,
        "--measured fits the model to the notes measured: --holes, --drills, --bound and --html belong to the "
        "tuning run that follows it"},
-      {{"--measured", "measured.csv", "--fit", "VINT,WOOD"}, 2,
+      {{"--measured", "measured.csv", "--fit", "VINT,WOOD"},
+       2,
        "--fit: unknown value \"WOOD\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
-      {{"--measured", "bad.csv", "--fit", "VINT"}, 1,
+      {{"--measured", "bad.csv", "--fit", "VINT"},
+       1,
        "bad.csv, line 3: degree 30 was measured, but the scale has degrees 1 to 21"},
-      {{"--measured", "typo.csv", "--fit", "VINT,DLEMB0"}, 1,
+      {{"--measured", "typo.csv", "--fit", "VINT,DLEMB0"},
+       1,
        "typo.csv, line 2: degree 1 measured at 43400 Hz lies 7998.7 cents from the model's 427.523 Hz, more than "
        "an octave: is it mistyped? (--force calibrates to it anyway)"},
       // Forced, the fit loses the measured notes' modes to shrink the typo's
       // residual: refused rather than written as a calibration.
-      {{"--measured", "typo.csv", "--fit", "VINT,DLEMB0", "--force"}, 1,
+      {{"--measured", "typo.csv", "--fit", "VINT,DLEMB0", "--force"},
+       1,
        "typo.csv, line 2: the fit leaves degree 1 (measured at 43400 Hz) without a mode: it escaped the "
        "measurements instead of meeting them; nothing written"},
       {{"--measured", "none.csv", "--fit", "VINT"}, 1, ""},
@@ -189,8 +192,7 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
   spit(dir.path() / "swap.csv", measured);
   measured.replace(at, typed.size(), "\n8,1416.3\n");  // more than an octave off
   spit(dir.path() / "far.csv", measured);
-  spit(dir.path() / "eight.csv",
-       "degree,hz\n1,435.5\n2,465.3\n3,494.4\n4,519.4\n5,561.2\n6,584.3\n7,626.0\n8,667.8\n");
+  spit(dir.path() / "eight.csv", "degree,hz\n1,435.5\n2,465.3\n3,494.4\n4,519.4\n5,561.2\n6,584.3\n7,626.0\n8,667.8\n");
   spit(dir.path() / "five.csv", "degree,hz\n1,434\n2,466.3\n3,491.8\n4,521.5\n5,560.2\n");
   struct Case {
     const char* measured;
@@ -228,7 +230,8 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
        {},
        "eight.csv: the 8 measured notes do not determine SEMB (29.7 \u00b1 592 mm2), DLEMB0 (0.9991 \u00b1 70.21 mm), "
        "GAIN (1.353 \u00b1 213.4), BJET (7.627 \u00b1 1025 mm) (a value is not determined when its error is more than "
-       "half of it or it ends at its range); a fit of VINT,SEMB alone would be determined: fit those (--fit VINT,SEMB), or "
+       "half of it or it ends at its range); a fit of VINT,SEMB alone would be determined: fit those (--fit "
+       "VINT,SEMB), or "
        "measure more notes; nothing written (--force writes this fit anyway)",
        {"SEMB         mm2              27       29.69762            592  not determined",
         "BJET         mm                6       7.627272       1.03e+03  not determined"},
@@ -249,7 +252,8 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.measured);
-    std::vector<std::string> args = {"--input", "vrl.dat", "--measured", c.measured, "--fit", c.fit, "--output", "out.dat"};
+    std::vector<std::string> args = {"--input", "vrl.dat", "--measured", c.measured,
+                                     "--fit",   c.fit,     "--output",   "out.dat"};
     args.insert(args.end(), c.more.begin(), c.more.end());
     const ProgramRun refused = tune_in(dir, args);
     EXPECT_EQ(refused.status, 1);
@@ -260,7 +264,8 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
     const ProgramRun table = tune_in(dir, args);
     ASSERT_EQ(table.status, 0) << table.err;
     ASSERT_TRUE(fs::exists(dir.path() / "out.dat"));
-    for (const std::string& line : c.flagged_lines) EXPECT_NE(table.out.find("\n" + line + "\n"), std::string::npos) << table.out;
+    for (const std::string& line : c.flagged_lines)
+      EXPECT_NE(table.out.find("\n" + line + "\n"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("\n" + c.forced + "\ncalibrated description written to out.dat\n"), std::string::npos)
         << table.out;
     fs::remove(dir.path() / "out.dat");
@@ -291,7 +296,7 @@ TEST(CalibrationProgram, DoubtfulFitsRefusedOrFlagged) {
 TEST(CalibrationProgram, ADiatonicFileIsCalibratedWhereItsNotesSound) {
   ScratchDir dir("vrl_calibration_diatonic");
   std::string text = slurp(kExamples / "pendant4" / "vrl.dat");
-  const std::string rows[] = {"1 1 1 1   DO5", "1 0 1 1   RE5", "1 1 0 1   MI5", "0 1 0 1   FA5",
+  const std::string rows[] = {"1 1 1 1   DO5",  "1 0 1 1   RE5", "1 1 0 1   MI5", "0 1 0 1   FA5",
                               "0 0 0 1   SOL5", "0 1 1 0   LA5", "1 0 0 0   SI5", "0 0 0 0   DO6"};
   const std::size_t first = text.find("1 1 1 1   DO5"), last = text.find("0 0 0 0   DO6");
   ASSERT_NE(first, std::string::npos);

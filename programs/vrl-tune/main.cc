@@ -7,12 +7,11 @@
 // description (and the JSON and the HTML page, when asked for) was written
 // whole.
 
-#include <bit>
-#include <algorithm>
-#include <cmath>
 #include <unistd.h>
-#include <limits>
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -27,38 +27,38 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <glog/logging.h>
+#include <CLI/CLI.hpp>
 
-#include "vrl/description.h"
+#include "base/errors.h"
+#include "base/trim.h"
 #include "engine/note_loop.h"
 #include "programs/command_line.h"
+#include "programs/console_run.h"
 #include "programs/input_file.h"
 #include "programs/numbers.h"
-#include "programs/target_options.h"
-#include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
 #include "programs/progress_bar.h"
 #include "programs/report_outputs.h"
-#include "programs/vrl-tune/tune_options.h"
-#include "programs/console_run.h"
-#include "render/results.h"
-#include "base/errors.h"
-#include "base/trim.h"
-#include "textio/free_form.h"
-#include "programs/value_lists.h"
-#include "vrl/rewrite.h"
-#include "render/tune_report.h"
-#include "render/calibration_report.h"
-#include "tuner/calibration.h"
+#include "programs/target_options.h"
 #include "programs/tolerance_options.h"
 #include "programs/tune_request.h"
-#include "tuner/tolerance.h"
+#include "programs/value_lists.h"
+#include "programs/vrl-tune/tune_options.h"
+#include "render/calibration_report.h"
+#include "render/html/html_report.h"
+#include "render/results.h"
 #include "render/tolerance_report.h"
-#include "tuner/tuning.h"
+#include "render/tune_report.h"
 #include "request/fit.h"
 #include "request/request.h"
+#include "textio/free_form.h"
+#include "tuner/calibration.h"
+#include "tuner/tolerance.h"
+#include "tuner/tuning.h"
+#include "vrl/description.h"
+#include "vrl/rewrite.h"
 #include "vrl/targets.h"
 
 #ifndef VRL_VERSION
@@ -68,7 +68,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // The request of the description named by --input: its text read whole,
 // the plan, the unit, --strict and --force, the warnings printed as they
@@ -98,9 +97,9 @@ struct StudyPlan {
 // Empty without --tolerance, whose options are then refused.
 std::optional<StudyPlan> study_plan(const vrl::TuneOptions& o) {
   if (!o.tolerance) {
-    for (const auto& [name, given] : {std::pair{"--samples", o.samples.has_value()},
-                                      std::pair{"--seed", o.seed.has_value()},
-                                      std::pair{"--threads", o.threads.has_value()}}) {
+    for (const auto& [name, given] :
+         {std::pair{"--samples", o.samples.has_value()}, std::pair{"--seed", o.seed.has_value()},
+          std::pair{"--threads", o.threads.has_value()}}) {
       if (given) {
         throw vrl::OptionError(std::string(name) +
                                " belongs to a tolerance study: it needs --tolerance NAME=SIGMA,...");
@@ -211,16 +210,15 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   std::string page;
   if (o.html) {
     std::ostringstream html;
-    vrl::HtmlPage page_data{d.title, d.DIAPAS, d.NTROU, vrl::judged_against_targets(notes), {},
-                            "vrl-tune " VRL_VERSION};
+    vrl::HtmlPage page_data{
+        d.title, d.DIAPAS, d.NTROU, vrl::judged_against_targets(notes), {}, "vrl-tune " VRL_VERSION};
     page_data.spread = vrl::page_spread(report);
     page_data.targets = vrl::targets_text(targets_plan, d);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
-  vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
-                      [&](std::ostream& table) { vrl::write_console(table, report); }},
-                     {});
+  vrl::write_reports(
+      {o.json, json_doc, o.html, page, o.quiet, [&](std::ostream& table) { vrl::write_console(table, report); }}, {});
   return 0;
 }
 
@@ -231,9 +229,10 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
 int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (!o.fit) throw vrl::OptionError("--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)");
   if (o.holes || o.drills || (o.html && study == nullptr) || !o.bounds.empty()) {
-    throw vrl::OptionError("--measured fits the model to the notes measured: --holes, --drills, --bound and --html "
-                           "belong to the tuning run that follows it (--html is taken with --tolerance, for the "
-                           "study's page)");
+    throw vrl::OptionError(
+        "--measured fits the model to the notes measured: --holes, --drills, --bound and --html "
+        "belong to the tuning run that follows it (--html is taken with --tolerance, for the "
+        "study's page)");
   }
   const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
   vrl::CalibrationSettings settings;
@@ -283,8 +282,9 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   std::string page;
   if (o.html) {
     std::ostringstream html;
-    vrl::HtmlPage page_data{calibrated.title, calibrated.DIAPAS, calibrated.NTROU,
-                            vrl::judged_against_targets(notes), {}, "vrl-tune " VRL_VERSION};
+    vrl::HtmlPage page_data{
+        calibrated.title,       calibrated.DIAPAS, calibrated.NTROU, vrl::judged_against_targets(notes), {},
+        "vrl-tune " VRL_VERSION};
     page_data.spread = vrl::page_spread(*spread_report);
     page_data.context = vrl::page_context(report);
     vrl::write_html_report(html, page_data);
@@ -326,8 +326,8 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   settings.targets = prepared.targets;
   const std::vector<std::string>& warnings = prepared.warnings;
   settings.values = vrl::varied_values(asked_options.request, original);
-  settings.limits = vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm,
-                                      asked_options.bounds, unit);
+  settings.limits =
+      vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, unit);
   if (study) check_study_before_fit(*study, original, o.input, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
@@ -358,8 +358,12 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
     std::ostringstream html;
-    vrl::HtmlPage page_data{tuned.title, tuned.DIAPAS, tuned.NTROU, vrl::judged_against_targets(result.after),
-                            vrl::judged_against_targets(result.before), "vrl-tune " VRL_VERSION};
+    vrl::HtmlPage page_data{tuned.title,
+                            tuned.DIAPAS,
+                            tuned.NTROU,
+                            vrl::judged_against_targets(result.after),
+                            vrl::judged_against_targets(result.before),
+                            "vrl-tune " VRL_VERSION};
     page_data.values = vrl::page_values(report);
     if (spread_report) page_data.spread = vrl::page_spread(*spread_report);
     page_data.targets = vrl::targets_text(plan, original);
@@ -378,8 +382,9 @@ int run(const vrl::TuneOptions& o) {
   const std::optional<StudyPlan> study = study_plan(o);
   if (study && !asks_for_fit(o)) {
     if (!o.fit_options.empty()) {
-      throw vrl::OptionError("--output names the fitted description, and --tolerance alone fits nothing: ask for a "
-                             "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
+      throw vrl::OptionError(
+          "--output names the fitted description, and --tolerance alone fits nothing: ask for a "
+          "fit (--vary LIST, or --measured FILE --fit LIST) or leave --output out");
     }
     return tolerance_run(o, *study);
   }
@@ -390,9 +395,10 @@ int run(const vrl::TuneOptions& o) {
 
 int command_line_run(int argc, char** argv) {
   vrl::TuneOptions o;
-  CLI::App app{"vrl-tune: fits the hole diameters, the vessel volume or the window area of a vessel-flute "
-               "description so that every degree sounds at its target, and writes the tuned description.",
-               "vrl-tune"};
+  CLI::App app{
+      "vrl-tune: fits the hole diameters, the vessel volume or the window area of a vessel-flute "
+      "description so that every degree sounds at its target, and writes the tuned description.",
+      "vrl-tune"};
   vrl::add_tune_options(app, o);
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl-tune", "vrl-tune " VRL_VERSION)) {
     return *status;

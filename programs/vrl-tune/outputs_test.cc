@@ -103,7 +103,9 @@ TEST(OutputTargets, SpecialFilesAreWrittenIntoNotReplaced) {
   };
   const Case cases[] = {
       {"a FIFO with a reader",
-       [](const ScratchDir& dir) { ASSERT_EQ(std::system(("mkfifo " + quoted((dir / "f.json").string())).c_str()), 0); },
+       [](const ScratchDir& dir) {
+         ASSERT_EQ(std::system(("mkfifo " + quoted((dir / "f.json").string())).c_str()), 0);
+       },
        // The reader gives up after 20 s; when the program fails before it
        // opens the FIFO, a writer of nothing lets the reader end at once.
        "(timeout 20 cat f.json > GOT) & timeout 60 PROGRAM --json f.json; s=$?\n"
@@ -114,8 +116,7 @@ TEST(OutputTargets, SpecialFilesAreWrittenIntoNotReplaced) {
          fs::remove(got_of(dir));
        }},
       {"a link to a character device",
-       [](const ScratchDir& dir) { fs::create_symlink("/dev/null", dir / "null.json"); },
-       "PROGRAM --json null.json\n",
+       [](const ScratchDir& dir) { fs::create_symlink("/dev/null", dir / "null.json"); }, "PROGRAM --json null.json\n",
        [](const ScratchDir& dir, const Program&, const ProgramRun&) {
          EXPECT_TRUE(fs::is_symlink(dir / "null.json"));
          EXPECT_EQ(fs::read_symlink(dir / "null.json"), "/dev/null");
@@ -123,8 +124,7 @@ TEST(OutputTargets, SpecialFilesAreWrittenIntoNotReplaced) {
        }},
       {"standard output to a file, as /dev/fd/1", [](const ScratchDir&) {}, "PROGRAM --json /dev/fd/1\n",
        [](const ScratchDir&, const Program& p, const ProgramRun& run) { expect_json_of(p, run.out); }},
-      {"standard output to a pipe, as /dev/fd/1", [](const ScratchDir&) {},
-       "PROGRAM --json /dev/fd/1 | cat > GOT\n",
+      {"standard output to a pipe, as /dev/fd/1", [](const ScratchDir&) {}, "PROGRAM --json /dev/fd/1 | cat > GOT\n",
        [](const ScratchDir& dir, const Program& p, const ProgramRun&) {
          expect_json_of(p, slurp(got_of(dir)));
          fs::remove(got_of(dir));

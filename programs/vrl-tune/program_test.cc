@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "vrl/description.h"
 #include "engine/note_loop.h"
 #include "render/html/html_report.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
 #include "testing/tune_designs.h"
+#include "vrl/description.h"
 
 namespace fs = std::filesystem;
 
@@ -43,9 +43,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The cents column of `vrl --csv -` on a description, as text.
 std::vector<std::string> vrl_cents(const ScratchDir& dir, const std::string& name) {
-  const ProgramRun run =
-      run_program(VRL_BINARY, {"--input", name, "--report", "vrl_check.out", "--degree", "0", "--csv", "-"},
-                  dir.path(), "");
+  const ProgramRun run = run_program(
+      VRL_BINARY, {"--input", name, "--report", "vrl_check.out", "--degree", "0", "--csv", "-"}, dir.path(), "");
   EXPECT_EQ(run.status, 0) << run.err;
   std::vector<std::string> cents;
   const std::vector<std::string> rows = lines_of(run.out);
@@ -130,9 +129,9 @@ TEST(TuneProgram, WorkshopRunDrillsBoundsAndMinimaxInMillimetres) {
   ASSERT_EQ(in_mm.size(), in_m.size());
   for (std::size_t k = 0; k < in_m.size(); ++k) EXPECT_NEAR(std::stod(in_mm[k]), std::stod(in_m[k]), 0.01) << k + 1;
 
-  const ProgramRun run =
-      tune_in(dir, {"--input", "mm.dat", "--output", "tuned.dat", "--unit", "mm", "--vary", "DTROU,VINT", "--drills",
-                    "0.1", "--min-diameter", "2.5", "--bound", "VINT=40:46", "--objective", "max", "--json", "fit.json"});
+  const ProgramRun run = tune_in(
+      dir, {"--input", "mm.dat", "--output", "tuned.dat", "--unit", "mm", "--vary", "DTROU,VINT", "--drills", "0.1",
+            "--min-diameter", "2.5", "--bound", "VINT=40:46", "--objective", "max", "--json", "fit.json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("objective: the largest |cents| (minimax)"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" DTROU(1) = 2.300 mm lies outside its bounds: moved to 2.500 mm first"), std::string::npos)
@@ -244,7 +243,8 @@ TEST(TuneProgram, ConsoleQuietAndJson) {
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(quiet.err, "");
 
-  const ProgramRun json = tune_in(dir, {"--input", "p.dat", "--output", "j.dat", "--vary", "DTROU,VINT", "--json", "-"});
+  const ProgramRun json =
+      tune_in(dir, {"--input", "p.dat", "--output", "j.dat", "--vary", "DTROU,VINT", "--json", "-"});
   ASSERT_EQ(json.status, 0) << json.err;
   const nlohmann::json data = nlohmann::json::parse(json.out);
   EXPECT_EQ(data["program"], "vrl-tune");
@@ -294,8 +294,7 @@ TEST(TuneProgram, HtmlPageShowsBeforeAndAfterAsTheJson) {
     SCOPED_TRACE(c.example);
     ScratchDir dir("vrl_tune_html");
     spit(dir / "vrl.dat", untuned_example(c.example));
-    const ProgramRun run =
-        tune_in(dir, {"--vary", c.vary, "--json", "fit.json", "--html", "fit.html", "--quiet"});
+    const ProgramRun run = tune_in(dir, {"--vary", c.vary, "--json", "fit.json", "--html", "fit.html", "--quiet"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -440,23 +439,30 @@ TEST(TuneProgram, FailedRunLeavesNoFile) {
       {bad_real, {}, "vrl-tune: vrl.dat, line 9: bad real \"0.0016x\" (expected a number)"},
       {"", {"--input", "missing.dat"}, "vrl-tune: missing.dat: cannot open (No such file or directory)"},
       {"", {"--input", "."}, "vrl-tune: .: cannot open (Is a directory)"},
-      {design_text(kExactDiameters, kExactVolume, 0), {"--vary", "VINT"},
+      {design_text(kExactDiameters, kExactVolume, 0),
+       {"--vary", "VINT"},
        "vrl-tune: the description has no degree to tune (NTESS = 0)"},
-      {design_text("0 0.0017 0.0018 0.0019 0.0021 0.0022"), {},
+      {design_text("0 0.0017 0.0018 0.0019 0.0021 0.0022"),
+       {},
        "vrl-tune: DTROU(1) = 0 cannot be varied (a varied value must be a positive number)"},
-      {design_text(), {"--output", "no/such/folder.dat"},
+      {design_text(),
+       {"--output", "no/such/folder.dat"},
        "vrl-tune: no/such/folder.dat: cannot create (No such file or directory)"},
       {design_text(), {"--output", "sub"}, "vrl-tune: sub: cannot create (Is a directory)"},
       {design_text(), {"--json", "no/such.json"}, "vrl-tune: no/such.json: cannot create (No such file or directory)"},
       {design_text(), {}, "vrl-tune: vrl.tuned.dat: cannot be written completely (File too large)", "ulimit -f 0; "},
-      {bad_real, {"--html", "old.html", "--json", "r.json"},
+      {bad_real,
+       {"--html", "old.html", "--json", "r.json"},
        "vrl-tune: vrl.dat, line 9: bad real \"0.0016x\" (expected a number)"},
       {design_text(), {"--html", "no/such.html"}, "vrl-tune: no/such.html: cannot create (No such file or directory)"},
-      {design_text(), {"--html", "old.html", "--json", "r.json", "--output", "sub"},
+      {design_text(),
+       {"--html", "old.html", "--json", "r.json", "--output", "sub"},
        "vrl-tune: sub: cannot create (Is a directory)"},
       // The tuned description and the JSON fit in the limit, the page not.
-      {design_text(), {"--html", "old.html", "--json", "r.json"},
-       "vrl-tune: old.html: cannot be written completely (File too large)", "ulimit -f 16; "},
+      {design_text(),
+       {"--html", "old.html", "--json", "r.json"},
+       "vrl-tune: old.html: cannot be written completely (File too large)",
+       "ulimit -f 16; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -474,8 +480,9 @@ TEST(TuneProgram, FailedRunLeavesNoFile) {
       const std::string out = dir.path().string() + "_out";
       std::string args;
       for (const std::string& a : c.args) args += " '" + a + "'";
-      const std::string command = "cd '" + dir.path().string() + "' && ( (" + c.prefix + "exec '" VRL_TUNE_BINARY
-                                  "' --quiet" + args + ") 2>&1; echo $? ) | cat > '" + out + "'";
+      const std::string command = "cd '" + dir.path().string() + "' && ( (" + c.prefix +
+                                  "exec '" VRL_TUNE_BINARY "' --quiet" + args + ") 2>&1; echo $? ) | cat > '" + out +
+                                  "'";
       ASSERT_EQ(std::system(command.c_str()), 0);
       const std::vector<std::string> lines = lines_of(slurp(out));
       fs::remove(out);
@@ -556,7 +563,8 @@ TEST(TuneProgram, BadCommandLines) {
       {{"--input", ""}, "--input: the file name is empty"},
       {{"--output", ""}, "--output: the file name is empty"},
       {{"--json", ""}, "--json: the file name is empty"},
-      {{"--vary", "DTROU,LBRUTES"}, "--vary: unknown value \"LBRUTES\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
+      {{"--vary", "DTROU,LBRUTES"},
+       "--vary: unknown value \"LBRUTES\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {{"--vary", ""}, "--vary: empty name in \"\" (expected record names such as DTROU, VINT, SEMB, LBRUTE(3), GAIN)"},
       {{"--holes", "0"}, "--holes: \"0\" in \"0\" is not a hole number (holes count from 1)"},
       {{"--holes", "2-1"}, "--holes: range \"2-1\" runs backwards"},

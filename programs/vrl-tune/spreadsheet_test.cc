@@ -78,7 +78,8 @@ void expect_same_bytes(const char* program, const ScratchDir& dir, const std::ve
     for (const std::string& o : outputs) fs::remove(dir.path() / o);
     const ProgramRun r = run_program(program, args, dir.path(), "");
     std::vector<std::string> written = {std::to_string(r.status), timeless(r.out), r.err};
-    for (const std::string& o : outputs) written.push_back(fs::exists(dir.path() / o) ? slurp(dir.path() / o) : "(none)");
+    for (const std::string& o : outputs)
+      written.push_back(fs::exists(dir.path() / o) ? slurp(dir.path() / o) : "(none)");
     return written;
   };
   const std::vector<std::string> expected = run(plain);
@@ -99,28 +100,26 @@ TEST(SpreadsheetCsv, TargetsReadAsThePlainFile) {
   // Frequencies and cents beside the notes, so that decimals are read.
   const std::string plain =
       "degree,target,weight\n1,DO5,1\n2,587.33Hz,1\n3,-13.7c,0.5\n# the fourth\n4,FA5,1\n5,SOL5,1\n6,880.5Hz,1\n";
-  std::vector<Form> the_forms = forms([](const std::string& t) {
-    return replaced(replaced(t, "Hz", " hz"), "c,", " c,");
-  });
+  std::vector<Form> the_forms =
+      forms([](const std::string& t) { return replaced(replaced(t, "Hz", " hz"), "c,", " c,"); });
   // A header naming the unit of its bare numbers.
   the_forms.push_back({"a header degree,hz", [](const std::string&) {
                          return std::string(
                              "degree,hz,weight\n1,DO5,1\n2,587.33,1\n3,-13.7c,0.5\n# the fourth\n4,FA5,1\n5,SOL5,1\n"
                              "6,880.5,1\n");
                        }});
-  expect_same_bytes(VRL_BINARY, dir,
-                    {"--input", "vrl.dat", "--report", "t.out", "--degree", "0", "--targets", "targets.csv", "--json",
-                     "-"},
-                    "targets.csv", plain, the_forms, {"t.out"});
+  expect_same_bytes(
+      VRL_BINARY, dir,
+      {"--input", "vrl.dat", "--report", "t.out", "--degree", "0", "--targets", "targets.csv", "--json", "-"},
+      "targets.csv", plain, the_forms, {"t.out"});
 }
 
 TEST(SpreadsheetCsv, MeasuredNotesReadAsThePlainFile) {
   ScratchDir dir("vrl_spreadsheet_measured");
   fs::copy_file(kExamples / "prototype" / "vrl.dat", dir.path() / "vrl.dat");
   const std::string plain = slurp(kExamples / "prototype" / "measured.csv");
-  std::vector<Form> the_forms = forms([](const std::string& t) {
-    return rows_through(t, [](const std::string& row) { return row + "Hz"; });
-  });
+  std::vector<Form> the_forms =
+      forms([](const std::string& t) { return rows_through(t, [](const std::string& row) { return row + "Hz"; }); });
   expect_same_bytes(VRL_TUNE_BINARY, dir,
                     {"--input", "vrl.dat", "--measured", "measured.csv", "--fit", "VINT,DLEMB0", "--output",
                      "calibrated.dat", "--json", "-"},
@@ -132,10 +131,10 @@ TEST(SpreadsheetCsv, DrillsReadAsThePlainFile) {
   fs::copy_file(kExamples / "diatonic6" / "vrl.dat", dir.path() / "vrl.dat");
   fs::copy_file(kExamples / "diatonic6" / "targets.csv", dir.path() / "targets.csv");
   std::string plain = "# my drills, in mm\n";
-  for (int tenth = 20; tenth <= 120; tenth += 5) plain += std::to_string(tenth / 10) + "." + std::to_string(tenth % 10) + "\n";
-  std::vector<Form> the_forms = forms([](const std::string& t) {
-    return rows_through(t, [](const std::string& row) { return row + " mm"; });
-  });
+  for (int tenth = 20; tenth <= 120; tenth += 5)
+    plain += std::to_string(tenth / 10) + "." + std::to_string(tenth % 10) + "\n";
+  std::vector<Form> the_forms =
+      forms([](const std::string& t) { return rows_through(t, [](const std::string& row) { return row + " mm"; }); });
   // One column has no separator: the tabs form is the plain file, and a
   // decimal comma cannot be told from two fields there.
   the_forms.erase(the_forms.begin() + 1, the_forms.begin() + 3);

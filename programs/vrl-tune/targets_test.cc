@@ -65,8 +65,8 @@ TEST(TargetsProgram, TemperamentAndWeightsInTheResults) {
   ScratchDir dir("vrl_targets_temperament");
   fs::copy_file(kExamples / "pendant4" / "vrl.dat", dir.path() / "vrl.dat");
   spit(dir.path() / "targets.csv", "degree,target,weight\n2,,0\n8,-10c,1\n");
-  const ProgramRun run = vrl_in(dir, {"--degree", "0", "--quiet", "--temperament", "just", "--tonic", "DO",
-                                      "--targets", "targets.csv", "--json", "r.json", "--csv", "r.csv"});
+  const ProgramRun run = vrl_in(dir, {"--degree", "0", "--quiet", "--temperament", "just", "--tonic", "DO", "--targets",
+                                      "targets.csv", "--json", "r.json", "--csv", "r.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json doc = nlohmann::json::parse(slurp(dir.path() / "r.json"));
   const nlohmann::json& notes = doc["notes"];
@@ -79,7 +79,8 @@ TEST(TargetsProgram, TemperamentAndWeightsInTheResults) {
   EXPECT_EQ(doc["summary"]["notes"], 12) << "degree 2 left out";
   const std::string csv = slurp(dir.path() / "r.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "degree,name,target_hz,sounding_hz,cents,sjus,warning,target_used_hz,target_source,target_cents,weight,scale_name");
+            "degree,name,target_hz,sounding_hz,cents,sjus,warning,target_used_hz,target_source,target_cents,weight,"
+            "scale_name");
   EXPECT_NE(csv.find(",temperament,"), std::string::npos);
   // The report is the described one, with or without targets.
   ScratchDir plain("vrl_targets_temperament_plain");
@@ -89,8 +90,9 @@ TEST(TargetsProgram, TemperamentAndWeightsInTheResults) {
 
   const ProgramRun bad = vrl_in(dir, {"--degree", "0", "--quiet", "--temperament", "wohltemperiert"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err, "vrl: --temperament: unknown temperament \"wohltemperiert\" (known: equal, just, pythagorean, "
-                     "meantone, werckmeister3, kirnberger3, vallotti) (vrl --help lists the options)\n");
+  EXPECT_EQ(bad.err,
+            "vrl: --temperament: unknown temperament \"wohltemperiert\" (known: equal, just, pythagorean, "
+            "meantone, werckmeister3, kirnberger3, vallotti) (vrl --help lists the options)\n");
 }
 
 // The pendant with line n replaced.
@@ -217,8 +219,10 @@ TEST(TargetsProgram, EveryOutputNamesTheNoteAimedAt) {
       headings.push_back(std::to_string(k + 1) + " " + names[k] + " ");
     }
     std::vector<std::string> got_tips, got_headings;
-    for (const std::string& t : texts_of(page, "//s:svg[@id='tuning-chart']//s:g[starts-with(@class, 'note-mark')]/s:circle[@class='dot']/s:title | "
-                                              "//s:svg[@id='tuning-chart']//s:g[starts-with(@class, 'note-mark')]/s:polygon[@class='dot']/s:title")) {
+    for (const std::string& t : texts_of(
+             page,
+             "//s:svg[@id='tuning-chart']//s:g[starts-with(@class, 'note-mark')]/s:circle[@class='dot']/s:title | "
+             "//s:svg[@id='tuning-chart']//s:g[starts-with(@class, 'note-mark')]/s:polygon[@class='dot']/s:title")) {
       got_tips.push_back(t.substr(0, t.find(": ") + 2));
     }
     for (const std::string& h : texts_of(page, "//h:figure[@class='sweep']/h:h3")) {
@@ -236,8 +240,8 @@ TEST(TargetsProgram, EveryOutputNamesTheNoteAimedAt) {
   EXPECT_EQ(csv_names(slurp(dir.path() / "r.csv")), aimed);
   expect_page_names(slurp(dir.path() / "r.html"), aimed);
 
-  const std::vector<std::string> tune_args = {"--vary", "DTROU", "--targets", "targets.csv", "--range", "3",
-                                              "--output", "t.dat", "--force"};
+  const std::vector<std::string> tune_args = {"--vary", "DTROU",    "--targets", "targets.csv", "--range",
+                                              "3",      "--output", "t.dat",     "--force"};
   std::vector<std::string> with_files = tune_args;
   for (const char* a : {"--json", "t.json", "--html", "t.html", "--quiet"}) with_files.push_back(a);
   const ProgramRun tune = tune_in(dir, with_files);
@@ -250,8 +254,9 @@ TEST(TargetsProgram, EveryOutputNamesTheNoteAimedAt) {
   EXPECT_NE(tune_table.out.find("\n      2  RE       587.330"), std::string::npos) << tune_table.out;
   EXPECT_NE(tune_table.out.find("\n      6  LA       880.000"), std::string::npos) << tune_table.out;
 
-  const ProgramRun finger = run_program(VRL_FINGER_BINARY, {"--targets", "targets.csv", "--best", "1", "--json", "f.json",
-                                                            "--html", "f.html", "--quiet"}, dir.path(), "");
+  const ProgramRun finger = run_program(
+      VRL_FINGER_BINARY, {"--targets", "targets.csv", "--best", "1", "--json", "f.json", "--html", "f.html", "--quiet"},
+      dir.path(), "");
   ASSERT_EQ(finger.status, 0) << finger.err;
   EXPECT_EQ(json_names(slurp(dir.path() / "f.json"), "name"), aimed);
   EXPECT_EQ(json_names(slurp(dir.path() / "f.json"), "scale_name"), scale);
@@ -259,14 +264,17 @@ TEST(TargetsProgram, EveryOutputNamesTheNoteAimedAt) {
   ASSERT_TRUE(finger_page.well_formed()) << finger_page.errors();
   EXPECT_EQ(texts_of(finger_page, "//h:table[@id='fingering-table']/h:tbody/h:tr/h:td[@class='name']"), aimed);
   EXPECT_EQ(XmlPage::text(finger_page.one("//h:footer")),
-            "Generated by vrl-finger " VRL_VERSION ". Frequencies in hertz, deviations in cents from the targets of "
+            "Generated by vrl-finger " VRL_VERSION
+            ". Frequencies in hertz, deviations in cents from the targets of "
             "targets.csv (positive: sharp).");
-  const ProgramRun finger_table = run_program(VRL_FINGER_BINARY, {"--targets", "targets.csv", "--best", "1"}, dir.path(), "");
+  const ProgramRun finger_table =
+      run_program(VRL_FINGER_BINARY, {"--targets", "targets.csv", "--best", "1"}, dir.path(), "");
   ASSERT_EQ(finger_table.status, 0) << finger_table.err;
   EXPECT_NE(finger_table.out.find("\n      2  RE       587.330"), std::string::npos) << finger_table.out;
 
   // Without targets: the scale's names, as ever.
-  const ProgramRun plain = vrl_in(dir, {"--degree", "0", "--quiet", "--json", "p.json", "--csv", "p.csv", "--html", "p.html"});
+  const ProgramRun plain =
+      vrl_in(dir, {"--degree", "0", "--quiet", "--json", "p.json", "--csv", "p.csv", "--html", "p.html"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(json_names(slurp(dir.path() / "p.json"), "name"), scale);
   EXPECT_EQ(json_names(slurp(dir.path() / "p.json"), "scale_name"), std::vector<std::string>(6, "(none)"));
@@ -290,7 +298,9 @@ TEST(TargetsProgram, PagesMarkNotesLeftOutAndNameTheirTargets) {
   };
   const Case cases[] = {
       {"vrl", VRL_BINARY, {"--degree", "0", "--quiet", "--html", "p.html"}},
-      {"vrl-tune", VRL_TUNE_BINARY, {"--vary", "DTROU", "--range", "3", "--output", "t.dat", "--force", "--quiet", "--html", "p.html"}},
+      {"vrl-tune",
+       VRL_TUNE_BINARY,
+       {"--vary", "DTROU", "--range", "3", "--output", "t.dat", "--force", "--quiet", "--html", "p.html"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -303,8 +313,9 @@ TEST(TargetsProgram, PagesMarkNotesLeftOutAndNameTheirTargets) {
     const std::string rows = "//h:table[@id='note-table']/h:tbody/h:tr";
     EXPECT_EQ(texts_of(page, rows + "/@data-weight"), (std::vector<std::string>{"1", "1", "0", "1", "0", "1"}));
     EXPECT_EQ(texts_of(page, rows + "[@class='left-out']/@data-degree"), (std::vector<std::string>{"3", "5"}));
-    EXPECT_EQ(texts_of(page, rows + "/h:td[starts-with(@class, 'cents')]/h:small[@class='left-out-tag']/../../@data-degree"),
-              (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(
+        texts_of(page, rows + "/h:td[starts-with(@class, 'cents')]/h:small[@class='left-out-tag']/../../@data-degree"),
+        (std::vector<std::string>{"3", "5"}));
     EXPECT_EQ(texts_of(page, "//s:svg[@id='tuning-chart']//s:g[contains(@class, 'left-out')]/@data-degree"),
               (std::vector<std::string>{"3", "5"}));
     EXPECT_EQ(texts_of(page, "//s:svg[@id='tuning-chart']//s:text[@class='note-name left-out']"),
@@ -315,9 +326,10 @@ TEST(TargetsProgram, PagesMarkNotesLeftOutAndNameTheirTargets) {
               "Not counted in the summary (weight 0 in the targets): MI (degree 3), SOL (degree 5).");
     EXPECT_EQ(XmlPage::attribute(page.one("//h:dl[@id='summary']"), "data-notes"), "4");
     EXPECT_EQ(XmlPage::text(page.one("//h:p[@id='targets']")), "Each note is judged against " + against + ".");
-    EXPECT_EQ(XmlPage::text(page.one("//h:footer")), "Generated by " + std::string(c.program) + " " VRL_VERSION
-                                                     ". Frequencies in hertz, deviations in cents from " + against +
-                                                     " (positive: sharp).");
+    EXPECT_EQ(XmlPage::text(page.one("//h:footer")), "Generated by " + std::string(c.program) +
+                                                         " " VRL_VERSION
+                                                         ". Frequencies in hertz, deviations in cents from " +
+                                                         against + " (positive: sharp).");
   }
 }
 

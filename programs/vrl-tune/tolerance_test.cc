@@ -48,7 +48,7 @@ TEST(ToleranceProgram, SameJsonWhateverTheThreads) {
   const nlohmann::json doc = nlohmann::json::parse(first);
   EXPECT_EQ(doc["samples"], 500);
   EXPECT_EQ(doc["seed"], 42);
-  EXPECT_EQ(doc["values"].size(), 14u);  // 12 holes, VINT, SEMB
+  EXPECT_EQ(doc["values"].size(), 14u);                             // 12 holes, VINT, SEMB
   EXPECT_NEAR(doc["values"][2]["sigma"].get<double>(), 0.2, 1e-6);  // mm
   EXPECT_EQ(doc["notes"].size(), 21u);
   // Only the reports asked for: no tuned description.
@@ -99,9 +99,9 @@ TEST(ToleranceProgram, ProgressBarOnlyOnATerminal) {
   EXPECT_EQ(plain.out, table);
 
   // On a terminal, a study shorter than a second and a quiet one show none.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--tolerance", "DTROU=0.05", "--samples", "50"},
-                                               std::vector<std::string>{"--quiet", "--tolerance", "DTROU=0.05",
-                                                                        "--samples", "60000", "--threads", "1"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--tolerance", "DTROU=0.05", "--samples", "50"},
+        std::vector<std::string>{"--quiet", "--tolerance", "DTROU=0.05", "--samples", "60000", "--threads", "1"}}) {
     const ProgramRun quiet = on_terminal(args);
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.out, "") << args[0];
@@ -180,8 +180,8 @@ TEST(ToleranceProgram, StudiesTheFittedDescription) {
       const nlohmann::json* value = nullptr;
       for (const nlohmann::json& v : study["values"]) value = v["name"] == name ? &v : value;
       ASSERT_NE(value, nullptr);
-      const std::string row = "<tr data-value=\"" + name.get<std::string>() + "\" data-alone=\"" +
-                              (*value)["alone_cents"].dump() + "\"";
+      const std::string row =
+          "<tr data-value=\"" + name.get<std::string>() + "\" data-alone=\"" + (*value)["alone_cents"].dump() + "\"";
       const std::size_t found = page.find(row, at);
       ASSERT_NE(found, std::string::npos) << row;
       at = found;
@@ -347,24 +347,36 @@ TEST(ToleranceProgram, StudiesTheDescriptionCannotHave) {
     const std::string& description;
     std::vector<std::string> args;
     int status;
-    std::string says;         // the last line of standard error (its start)
-    std::string limit = "";   // a shell command before the program
+    std::string says;        // the last line of standard error (its start)
+    std::string limit = "";  // a shell command before the program
   };
   const std::string too_many =
       "vrl-tune: --samples: vrl.dat: the cents of 10000000 samples of 60 notes would take 2.9 GiB of memory, more "
       "than the 2 GiB a study may hold: this description allows at most 7134497 samples (vrl-tune --help lists the "
       "options)";
   std::vector<Case> cases = {
-      {"no hole", no_holes, {"--tolerance", "DTROU=0.05"}, 2,
+      {"no hole",
+       no_holes,
+       {"--tolerance", "DTROU=0.05"},
+       2,
        "vrl-tune: --tolerance: DTROU stands for every hole, and the description has none: it names no value to study"},
-      {"no degree", no_degree, {"--tolerance", "VINT=1%"}, 1,
+      {"no degree",
+       no_degree,
+       {"--tolerance", "VINT=1%"},
+       1,
        "vrl-tune: vrl.dat: the description has no degree to study (NTESS = 0)"},
       {"too many samples", sixty, {"--tolerance", "VINT=1%", "--samples", "10000000"}, 2, too_many},
-      {"too many samples for the fitted", sixty,
-       {"--vary", "VINT", "--tolerance", "VINT=1%", "--samples", "10000000"}, 2, too_many},
+      {"too many samples for the fitted",
+       sixty,
+       {"--vary", "VINT", "--tolerance", "VINT=1%", "--samples", "10000000"},
+       2,
+       too_many},
   };
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory needs more address space than this
-  cases.push_back({"memory refused", sixty, {"--tolerance", "VINT=1%", "--samples", "7000000"}, 1,
+  cases.push_back({"memory refused",
+                   sixty,
+                   {"--tolerance", "VINT=1%", "--samples", "7000000"},
+                   1,
                    "vrl-tune: vrl.dat: not enough memory for the cents of 7000000 samples of 60 notes (2 GiB): fewer "
                    "samples need less",
                    "ulimit -v 1000000; "});

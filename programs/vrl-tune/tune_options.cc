@@ -6,44 +6,50 @@ namespace vrl {
 void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_option("--input", o.input, "description to tune (default vrl.dat)")->type_name("FILE");
   app.add_option("--output", o.output, "tuned description (default vrl.tuned.dat)")->type_name("FILE");
-  app.add_option("--vary", o.vary, "values to adjust, by record name: DTROU, VINT, SEMB or any real value of the "
-                                   "description (LBRUTE(3), GAIN, ...), separated by commas (default DTROU)")
+  app.add_option("--vary", o.vary,
+                 "values to adjust, by record name: DTROU, VINT, SEMB or any real value of the "
+                 "description (LBRUTE(3), GAIN, ...), separated by commas (default DTROU)")
       ->type_name("LIST");
-  app.add_option("--holes", o.holes, "holes whose diameters move, e.g. 1,3-5 (default every hole)")
-      ->type_name("LIST");
+  app.add_option("--holes", o.holes, "holes whose diameters move, e.g. 1,3-5 (default every hole)")->type_name("LIST");
   app.add_option("--range", o.range, "each value stays within a factor F of its start, F > 1 (default 2)")
       ->type_name("F");
   app.add_option("--unit", o.unit, "length unit the description is written in: m, cm, mm or in (default m)")
       ->type_name("UNIT");
-  app.add_option("--min-diameter", o.min_diameter, "smallest diameter of every varied hole, in mm")
-      ->type_name("MM");
-  app.add_option("--max-diameter", o.max_diameter, "largest diameter of every varied hole, in mm")
-      ->type_name("MM");
-  app.add_option("--bound", o.bounds, "bounds of one value instead of the range: DTROU(3)=4:6.5 (mm), "
-                                      "VINT=30:45 (cm3), SEMB=20:40 (mm2); may be repeated")
+  app.add_option("--min-diameter", o.min_diameter, "smallest diameter of every varied hole, in mm")->type_name("MM");
+  app.add_option("--max-diameter", o.max_diameter, "largest diameter of every varied hole, in mm")->type_name("MM");
+  app.add_option("--bound", o.bounds,
+                 "bounds of one value instead of the range: DTROU(3)=4:6.5 (mm), "
+                 "VINT=30:45 (cm3), SEMB=20:40 (mm2); may be repeated")
       ->type_name("NAME=LOW:HIGH");
-  app.add_option("--drills", o.drills, "every varied diameter ends on a drill size: every multiple of STEP mm, "
-                                       "or the sizes listed in FILE (mm, one per line)")
+  app.add_option("--drills", o.drills,
+                 "every varied diameter ends on a drill size: every multiple of STEP mm, "
+                 "or the sizes listed in FILE (mm, one per line)")
       ->type_name("STEP|FILE");
-  app.add_option("--objective", o.objective, "rms: least squares of the cents; max: the largest |cents| "
-                                             "(minimax) (default rms)")
+  app.add_option("--objective", o.objective,
+                 "rms: least squares of the cents; max: the largest |cents| "
+                 "(minimax) (default rms)")
       ->type_name("rms|max");
-  app.add_option("--json", o.json, "the fit (and the tolerance study) as JSON (- : standard output, instead of "
-                                   "the table)")->type_name("FILE");
-  app.add_option("--html", o.html, "the visual report as one HTML page, before and after, with the tolerance "
-                                   "study's chart (- : standard output, instead of the table)")
+  app.add_option("--json", o.json,
+                 "the fit (and the tolerance study) as JSON (- : standard output, instead of "
+                 "the table)")
+      ->type_name("FILE");
+  app.add_option("--html", o.html,
+                 "the visual report as one HTML page, before and after, with the tolerance "
+                 "study's chart (- : standard output, instead of the table)")
       ->type_name("FILE");
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; weight 0 leaves a degree out of the fit");
-  app.add_flag("--force", o.force, "fit a description even when its values look implausible; calibrate to a "
-                                   "measured note more than an octave from the model's or standing out as a likely "
-                                   "typo, and write values the notes do not determine (flagged in the outputs)");
+  app.add_flag("--force", o.force,
+               "fit a description even when its values look implausible; calibrate to a "
+               "measured note more than an octave from the model's or standing out as a likely "
+               "typo, and write values the notes do not determine (flagged in the outputs)");
   app.add_option("--measured", o.measured,
                  "calibrate to a built instrument: CSV degree,hz[,weight] (or degree,cents[,weight], against the "
                  "scale's targets) of the notes it sounds (needs --fit)")
       ->type_name("FILE");
-  app.add_option("--fit", o.fit, "values fitted to the measured notes, by record name: VINT, SEMB, DLEMB0, LCOL, "
-                                 "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
+  app.add_option("--fit", o.fit,
+                 "values fitted to the measured notes, by record name: VINT, SEMB, DLEMB0, LCOL, "
+                 "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
       ->type_name("LIST");
   app.add_option("--tolerance", o.tolerance,
                  "study the description (the fitted one, with --vary or --measured) as made with errors, "

@@ -25,16 +25,16 @@ struct TuneOptions {
   std::string range = "2";
   std::string unit = "m";
   std::optional<std::string> min_diameter, max_diameter;  // mm
-  std::vector<std::string> bounds;   // NAME=LOW:HIGH
-  std::optional<std::string> drills;  // a step in mm, or a file of sizes
+  std::vector<std::string> bounds;                        // NAME=LOW:HIGH
+  std::optional<std::string> drills;                      // a step in mm, or a file of sizes
   std::string objective = "rms";
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
-  TargetOptions target;  // --targets, --temperament, --tonic, --strict (even with --force)
-  bool force = false;    // fit a description with plausibility warnings
-  std::optional<std::string> measured;  // a CSV degree,hz[,weight] of a built instrument
-  std::optional<std::string> fit;       // the values calibrated to it
+  TargetOptions target;                  // --targets, --temperament, --tonic, --strict (even with --force)
+  bool force = false;                    // fit a description with plausibility warnings
+  std::optional<std::string> measured;   // a CSV degree,hz[,weight] of a built instrument
+  std::optional<std::string> fit;        // the values calibrated to it
   std::optional<std::string> tolerance;  // the errors of a tolerance study: DTROU=0.05,VINT=1%
   // Given only with --tolerance; unset: 10000 instruments, seed 1, every core.
   std::optional<std::string> samples, seed, threads;

@@ -41,7 +41,8 @@ TEST(Designer, PageOrRefusal) {
   const ProgramRun run = vrl_in(dir, args);
   if (!designer_built()) {
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n");
+    EXPECT_EQ(run.err,
+              "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n");
     EXPECT_FALSE(fs::exists(dir / "page.html"));
     EXPECT_FALSE(fs::exists(dir / "vrl.out"));
     return;
@@ -82,7 +83,8 @@ TEST(Designer, TargetsEmbedded) {
       {{"--temperament", "Werckmeister3"}, element + " data-temperament=\"werckmeister3\"></script>"},
       {{"--targets", "t.csv", "--temperament", "just", "--tonic", "sol"},
        element + file + " data-temperament=\"just\" data-tonic=\"7\">" + base64(csv) + "</script>"},
-      {{"--temperament", "vallotti", "--tonic", "SIb"}, element + " data-temperament=\"vallotti\" data-tonic=\"10\"></script>"},
+      {{"--temperament", "vallotti", "--tonic", "SIb"},
+       element + " data-temperament=\"vallotti\" data-tonic=\"10\"></script>"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--degree", "0", "--quiet", "--designer", "-"};
@@ -113,8 +115,9 @@ TEST(Designer, UnitEmbedded) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramRun run = vrl_in(dir, args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("id=\"vrl-description\" data-input=\"" + base64("vrl.dat") + "\" data-unit=\"" + c.unit + "\">"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("id=\"vrl-description\" data-input=\"" + base64("vrl.dat") + "\" data-unit=\"" + c.unit + "\">"),
+        std::string::npos)
         << c.unit;
   }
 }
@@ -130,7 +133,8 @@ TEST(Designer, NameChecks) {
       {{"--html", "p.html", "--designer", "p.html"},
        "vrl: --designer p.html: --html writes the same file (vrl --help lists the options)\n"},
       {{"--json", "-", "--designer", "-"},
-       "vrl: only one of --json, --csv, --html and --designer can go to standard output (-) (vrl --help lists the options)\n"},
+       "vrl: only one of --json, --csv, --html and --designer can go to standard output (-) (vrl --help lists the "
+       "options)\n"},
       {{"--designer", ""}, "vrl: --designer: the file name is empty (vrl --help lists the options)\n"},
   };
   for (const auto& c : cases) {

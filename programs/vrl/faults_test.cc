@@ -279,9 +279,8 @@ std::vector<FaultCase> fault_cases() {
        },
        1, kNotCreated + "(Permission denied)\n", kAbsent, kUnchanged, "0\n", Input::kAnswer, Output::kFile, 0, true},
       // A missing description is created only once the report is open.
-      {"report_cannot_be_created_and_no_description",
-       [](const fs::path& w) { fs::create_directory(w / "vrl.out"); },
-       1, kNotCreated + "(Is a directory)\n", kUnchanged, kAbsent},
+      {"report_cannot_be_created_and_no_description", [](const fs::path& w) { fs::create_directory(w / "vrl.out"); }, 1,
+       kNotCreated + "(Is a directory)\n", kUnchanged, kAbsent},
       // Truncating the report would destroy the description.
       {"report_is_the_description",
        [](const fs::path& w) {
@@ -298,38 +297,33 @@ std::vector<FaultCase> fault_cases() {
          put_clean(w);
          fs::permissions(w / "vrl.dat", fs::perms::none);
        },
-       1, "vrl: vrl.dat: cannot open (Permission denied)\n", kAbsent, kUnchanged, "0\n", Input::kAnswer,
-       Output::kFile, 0, true},
+       1, "vrl: vrl.dat: cannot open (Permission denied)\n", kAbsent, kUnchanged, "0\n", Input::kAnswer, Output::kFile,
+       0, true},
       // Opens, even for root, and fails at the first read (address 0 of the
       // process is not mapped).
-      {"description_fails_to_read",
-       [](const fs::path& w) { fs::create_symlink("/proc/self/mem", w / "vrl.dat"); }, 1,
+      {"description_fails_to_read", [](const fs::path& w) { fs::create_symlink("/proc/self/mem", w / "vrl.dat"); }, 1,
        "vrl: vrl.dat, line 1: cannot be read (Input/output error)\n", text(dotted_line)},
-      {"description_missing", [](const fs::path&) {}, 1,
-       "vrl: vrl.dat, line 1: end of file (expected a text line)\n", text(dotted_line),
-       text([] { return std::string(); })},
+      {"description_missing", [](const fs::path&) {}, 1, "vrl: vrl.dat, line 1: end of file (expected a text line)\n",
+       text(dotted_line), text([] { return std::string(); })},
 
       // --- The console.
       {"console_closed_before_a_degree", put_clean, 1, "vrl: console, line 1: end of file (expected an integer)\n",
        text(echo_and_header), kUnchanged, ""},
-      {"console_closed_after_blank_answers", put_clean, 1,
-       "vrl: console, line 4: end of file (expected an integer)\n", text(echo_and_header), kUnchanged, "\n  \n\t\n"},
-      {"console_input_descriptor_closed", put_clean, 1,
-       "vrl: console, line 1: cannot be read (Bad file descriptor)\n", text(echo_and_header), kUnchanged, "0\n",
-       Input::kClosed},
-      {"console_output_full", put_clean, 1,
-       "vrl: console: cannot be written completely (No space left on device)\n", text(echo_and_header), kUnchanged,
-       "0\n", Input::kAnswer, Output::kFull},
+      {"console_closed_after_blank_answers", put_clean, 1, "vrl: console, line 4: end of file (expected an integer)\n",
+       text(echo_and_header), kUnchanged, "\n  \n\t\n"},
+      {"console_input_descriptor_closed", put_clean, 1, "vrl: console, line 1: cannot be read (Bad file descriptor)\n",
+       text(echo_and_header), kUnchanged, "0\n", Input::kClosed},
+      {"console_output_full", put_clean, 1, "vrl: console: cannot be written completely (No space left on device)\n",
+       text(echo_and_header), kUnchanged, "0\n", Input::kAnswer, Output::kFull},
       // The report must not be taken for the console output.
       {"console_output_descriptor_closed", put_clean, 1,
-       "vrl: console: cannot be written completely (Bad file descriptor)\n", text(echo_and_header), kUnchanged,
-       "0\n", Input::kAnswer, Output::kClosed},
+       "vrl: console: cannot be written completely (Bad file descriptor)\n", text(echo_and_header), kUnchanged, "0\n",
+       Input::kAnswer, Output::kClosed},
 
       // A console piped into a program that has already ended: no signal may
       // end the run silently and lose the report.
-      {"console_output_to_a_closed_pipe", put_clean, 1,
-       "vrl: console: cannot be written completely (Broken pipe)\n", text(echo_and_header), kUnchanged, "0\n",
-       Input::kAnswer, Output::kBrokenPipe},
+      {"console_output_to_a_closed_pipe", put_clean, 1, "vrl: console: cannot be written completely (Broken pipe)\n",
+       text(echo_and_header), kUnchanged, "0\n", Input::kAnswer, Output::kBrokenPipe},
 
       // --- The report cannot be written completely.
       {"report_on_a_full_device",
@@ -347,16 +341,15 @@ std::vector<FaultCase> fault_cases() {
        1, kReportFull, kUnchanged},
       {"report_reaches_the_file_size_limit", put_clean, 1,
        "vrl: vrl.out: cannot be written completely (File too large)\n",
-       text([] { return clean_run().report.substr(0, 1000); }), kUnchanged, "0\n", Input::kAnswer, Output::kNull,
-       1000},
+       text([] { return clean_run().report.substr(0, 1000); }), kUnchanged, "0\n", Input::kAnswer, Output::kNull, 1000},
 
       // --- Hostile content.
       {"megabyte_lines",
        [](const fs::path& w) {
          std::vector<std::string> lines = lines_of(description());
-         lines[1] = padded80(lines[1]) + std::string(1 << 20, 'x');          // a comment
-         lines[2] += std::string(1 << 20, ' ') + "and then words";           // a value record
-         lines[16] = std::string(1 << 20, '0') + lines[16];                  // DIAPAS, leading zeros
+         lines[1] = padded80(lines[1]) + std::string(1 << 20, 'x');  // a comment
+         lines[2] += std::string(1 << 20, ' ') + "and then words";   // a value record
+         lines[16] = std::string(1 << 20, '0') + lines[16];          // DIAPAS, leading zeros
          lines[18] = "+" + std::string(1 << 20, '0') + "8 " + std::string(1 << 20, '0') + "-3";  // NTESS IDECAL
          put_description(w, joined(lines));
        },
@@ -365,24 +358,21 @@ std::vector<FaultCase> fault_cases() {
        [](const fs::path& w) { put_description(w, with_line(5, "1" + std::string(1 << 20, 'x'))); }, 1,
        "vrl: vrl.dat, line 5: bad real \"1" + std::string(39, 'x') + "...\" (expected a number)\n",
        text([] { return first_lines(clean_run().report, 6); })},
-      {"line_longer_than_the_reader_holds",
-       [](const fs::path& w) { fs::create_symlink("/dev/zero", w / "vrl.dat"); }, 1,
-       "vrl: vrl.dat, line 1: bad line (longer than 16777216 characters)\n", text(dotted_line)},
+      {"line_longer_than_the_reader_holds", [](const fs::path& w) { fs::create_symlink("/dev/zero", w / "vrl.dat"); },
+       1, "vrl: vrl.dat, line 1: bad line (longer than 16777216 characters)\n", text(dotted_line)},
       // Comment lines are taken byte for byte, NUL included.
       {"binary_comment",
-       [](const fs::path& w) { put_description(w, with_line(2, std::string("\0\x01\xff\x80 bin\0ary\x7f", 13))); },
-       0, "",
-       text([] {
+       [](const fs::path& w) { put_description(w, with_line(2, std::string("\0\x01\xff\x80 bin\0ary\x7f", 13))); }, 0,
+       "", text([] {
          std::vector<std::string> lines = lines_of(clean_run().report);
          lines[3] = padded80(std::string("\0\x01\xff\x80 bin\0ary\x7f", 13));
          return joined(lines);
        })},
       {"nul_in_a_value",
-       [](const fs::path& w) { put_description(w, with_line(3, std::string("1.2\0 1.4 101325. 0. 0. 0. 0.", 28))); },
-       1, "vrl: vrl.dat, line 3: bad real \"1.2\\x00\" (expected a number)\n",
+       [](const fs::path& w) { put_description(w, with_line(3, std::string("1.2\0 1.4 101325. 0. 0. 0. 0.", 28))); }, 1,
+       "vrl: vrl.dat, line 3: bad real \"1.2\\x00\" (expected a number)\n",
        text([] { return first_lines(clean_run().report, 4); })},
-      {"binary_values",
-       [](const fs::path& w) { put_description(w, with_line(7, "\x7f\x80\xff\xfe 4")); }, 1,
+      {"binary_values", [](const fs::path& w) { put_description(w, with_line(7, "\x7f\x80\xff\xfe 4")); }, 1,
        "vrl: vrl.dat, line 7: bad integer \"\\x7F\\x80\\xFF\\xFE\" (expected an integer)\n",
        text([] { return first_lines(clean_run().report, 8); })},
       {"every_byte_value",
@@ -408,8 +398,8 @@ std::vector<FaultCase> fault_cases() {
        0, "", text([] { return clean_run().report; })},
 
       // --- Line ends.
-      {"crlf_line_ends", [](const fs::path& w) { put_description(w, joined(lines_of(description()), "\r\n")); }, 0,
-       "", text([] { return clean_run().report; })},
+      {"crlf_line_ends", [](const fs::path& w) { put_description(w, joined(lines_of(description()), "\r\n")); }, 0, "",
+       text([] { return clean_run().report; })},
       {"cr_only_line_ends", [](const fs::path& w) { put_description(w, joined(lines_of(description()), "\r")); }, 1,
        "vrl: vrl.dat, line 1: bad line (carriage return inside the line; lines must end with LF or CRLF)\n",
        text(dotted_line)},

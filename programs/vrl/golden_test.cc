@@ -82,8 +82,14 @@ void check_cases(const fs::path& root) {
     if (update) {
       spit(dir / "vrl.out", got.report);
       spit(dir / "console.txt", got.console);
-      if (!got.errors.empty()) spit(dir / "stderr.txt", got.errors); else fs::remove(dir / "stderr.txt");
-      if (got.status != "0\n") spit(dir / "status.txt", got.status); else fs::remove(dir / "status.txt");
+      if (!got.errors.empty())
+        spit(dir / "stderr.txt", got.errors);
+      else
+        fs::remove(dir / "stderr.txt");
+      if (got.status != "0\n")
+        spit(dir / "status.txt", got.status);
+      else
+        fs::remove(dir / "status.txt");
       continue;
     }
     bool has_status = false;

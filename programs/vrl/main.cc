@@ -31,18 +31,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
+#include "engine/run.h"
 #include "programs/command_line.h"
+#include "programs/console_run.h"
 #include "programs/input_file.h"
-#include "programs/target_options.h"
-#include "render/designer_page.h"
-#include "render/html/html_report.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/target_options.h"
 #include "programs/vrl/vrl_options.h"
-#include "programs/console_run.h"
+#include "render/designer_page.h"
+#include "render/html/html_report.h"
 #include "render/results.h"
-#include "engine/run.h"
-#include "base/errors.h"
 #include "request/request.h"
 #include "vrl/targets.h"
 
@@ -59,7 +59,7 @@ vrl::Error file_fault(const std::string& name, const std::string& what, int erro
 // only once the report has been opened, so that nothing is left behind when
 // the report cannot be created); otherwise it cannot be opened.
 std::optional<vrl::Error> open_description(std::ifstream& dat, const std::string& name, bool create_missing,
-                                              bool* missing) {
+                                           bool* missing) {
   std::error_code ec;
   *missing = false;
   if (fs::is_directory(name, ec)) return file_fault(name, "cannot open", EISDIR);
@@ -73,8 +73,7 @@ std::optional<vrl::Error> open_description(std::ifstream& dat, const std::string
   return std::nullopt;
 }
 
-std::optional<vrl::Error> open_report(std::ofstream& report, const std::string& name,
-                                         const std::string& description) {
+std::optional<vrl::Error> open_report(std::ofstream& report, const std::string& name, const std::string& description) {
   std::error_code ec;
   // Truncating a report that is the description itself (a link) would
   // destroy the description before it is read.
@@ -238,8 +237,8 @@ struct RunOutcome {
   std::string report;                    // the report's text
   std::vector<vrl::NoteResult> results;  // against the targets, when there are some
   bool with_targets = false;
-  std::vector<std::string> warnings;     // the plausibility warnings
-  std::string targets_said;              // what the page says the notes are judged against
+  std::vector<std::string> warnings;        // the plausibility warnings
+  std::string targets_said;                 // what the page says the notes are judged against
   std::optional<std::string> targets_text;  // the targets file's bytes
   vrl::TargetPlan plan;
   std::string dat_text;  // the description's bytes
@@ -274,8 +273,11 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
     std::ostringstream text;
     // With targets the page marks each note against the target used: its
     // figures are shown as the target and the cents against it.
-    vrl::HtmlPage page{run.end.title, run.end.DIAPAS, run.end.NTROU,
-                       run.with_targets ? vrl::judged_against_targets(run.results) : std::move(run.results), {},
+    vrl::HtmlPage page{run.end.title,
+                       run.end.DIAPAS,
+                       run.end.NTROU,
+                       run.with_targets ? vrl::judged_against_targets(run.results) : std::move(run.results),
+                       {},
                        "vrl " VRL_VERSION};
     page.targets = run.targets_said;
     vrl::write_html_report(text, page);
@@ -344,8 +346,8 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     // Each note is swept around its target. A fault of the description or
     // of the targets is reported in its place below.
     try {
-      settings.aim_hz = vrl::target_aims(
-          vrl::resolve_targets(plan, vrl::load_description(std::string_view(dat_text), o.input)));
+      settings.aim_hz =
+          vrl::target_aims(vrl::resolve_targets(plan, vrl::load_description(std::string_view(dat_text), o.input)));
     } catch (const vrl::Error&) {
     }
   }
@@ -395,9 +397,9 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     return finish(end);
   }
 
-  return put_outputs(o, unit, {std::move(end), std::move(report).str(), std::move(results), with_targets,
-                                std::move(warnings), std::move(targets_said), std::move(targets_text), plan,
-                                std::move(dat_text)});
+  return put_outputs(o, unit,
+                     {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
+                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text)});
 }
 
 int command_line_run(int argc, char** argv) {

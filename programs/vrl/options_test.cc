@@ -151,8 +151,10 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
       {{"--json", ""}, "vrl: --json: the file name is empty"},
       {{"--csv", ""}, "vrl: --csv: the file name is empty"},
       {{"--html", ""}, "vrl: --html: the file name is empty"},
-      {{"--json", "-", "--csv", "-"}, "vrl: only one of --json, --csv, --html and --designer can go to standard output (-)"},
-      {{"--csv", "-", "--html", "-"}, "vrl: only one of --json, --csv, --html and --designer can go to standard output (-)"},
+      {{"--json", "-", "--csv", "-"},
+       "vrl: only one of --json, --csv, --html and --designer can go to standard output (-)"},
+      {{"--csv", "-", "--html", "-"},
+       "vrl: only one of --json, --csv, --html and --designer can go to standard output (-)"},
       {{"--html"}, "vrl: --html: 1 required FILE missing"},
       {{"--html", "vrl.dat"}, "vrl: --html vrl.dat: it is the input file"},
       {{"--html", "./vrl.out"}, "vrl: --html ./vrl.out: --report writes the same file"},
@@ -237,8 +239,8 @@ TEST(Options, EveryOutputAtOnceAndNoneOverAFileRead) {
   ScratchDir dir("vrl_options_every");
   fs::copy_file(kPendant, dir / "p.dat");
   spit(dir / "t.csv", "degree,target,weight\n1,DO5,1\n");
-  std::vector<std::string> args = {"--input", "p.dat", "--degree", "0", "--quiet", "--report", "r.out",
-                                   "--json", "r.json", "--csv", "r.csv", "--html", "r.html"};
+  std::vector<std::string> args = {"--input", "p.dat",  "--degree", "0",     "--quiet", "--report", "r.out",
+                                   "--json",  "r.json", "--csv",    "r.csv", "--html",  "r.html"};
   const ProgramRun probe = vrl_in(dir, {"--input", "p.dat", "--degree", "0", "--quiet", "--designer", "probe.html"});
   if (probe.status == 0) args.insert(args.end(), {"--designer", "d.html"});
   const ProgramRun every = vrl_in(dir, args);
@@ -421,12 +423,18 @@ TEST(Options, ReportOnlyFromARunThatEndedWell) {
   };
   const std::string bad_volume = "vrl: bad.dat, line 5: bad real \"1.5x\" (expected a number)\n";
   const Case cases[] = {
-      {{"--degree", "99"}, "",
-       "vrl: --degree: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n", 0},
-      {{"--quiet"}, "99\n",
-       "vrl: console, line 1: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n", 0},
+      {{"--degree", "99"},
+       "",
+       "vrl: --degree: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n",
+       0},
+      {{"--quiet"},
+       "99\n",
+       "vrl: console, line 1: degree 99 out of range (the scale has degrees 1 to 13; 0 evaluates every degree)\n",
+       0},
       {{"--input", "bad.dat", "--degree", "0"}, "", bad_volume, 0},
-      {{"--degree", "0", "--json", "no/such.json"}, "", "vrl: no/such.json: cannot create (No such file or directory)\n",
+      {{"--degree", "0", "--json", "no/such.json"},
+       "",
+       "vrl: no/such.json: cannot create (No such file or directory)\n",
        13},
       {{"--degree", "0", "--csv", "r.csv", "--html", "sub"}, "", "vrl: sub: cannot create (Is a directory)\n", 13},
   };
@@ -470,9 +478,9 @@ TEST(Options, ReportIntoAFifo) {
   ASSERT_EQ(::mkfifo((dir / "r.out").c_str(), 0600), 0);
   const fs::path got = dir.path().string() + "_got";
   const auto through_fifo = [&](const std::string& degree) {
-    const std::string script = "(timeout 20 cat r.out > '" + got.string() + "') & timeout 60 '" VRL_BINARY
-                               "' --quiet --report r.out --json r.json --degree " + degree +
-                               "; s=$?; if [ $s -ne 0 ]; then timeout 2 sh -c ': > r.out'; fi; wait; exit $s";
+    const std::string script = "(timeout 20 cat r.out > '" + got.string() +
+                               "') & timeout 60 '" VRL_BINARY "' --quiet --report r.out --json r.json --degree " +
+                               degree + "; s=$?; if [ $s -ne 0 ]; then timeout 2 sh -c ': > r.out'; fi; wait; exit $s";
     return run_program("/bin/sh", {"-c", script}, dir.path(), "");
   };
   const ProgramRun failed = through_fifo("99");
@@ -534,8 +542,8 @@ TEST(Options, APoleIsReportedByThePlainRunOnlyAndFlaggedEverywhereElse) {
             std::string::npos)
       << plain.out;
 
-  const ProgramRun run = vrl_in(dir, {"--degree", "1", "--quiet", "--report", "o.out", "--json", "r.json", "--csv",
-                                      "r.csv", "--html", "r.html"});
+  const ProgramRun run = vrl_in(
+      dir, {"--degree", "1", "--quiet", "--report", "o.out", "--json", "r.json", "--csv", "r.csv", "--html", "r.html"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err,
             "vrl: warning: vrl.dat: degree 1 (DO): the plain run's 579.6 Hz is the pole of the reactance, not a "

@@ -24,7 +24,7 @@ struct VrlOptions {
   std::optional<std::string> designer;         // the designer page, likewise
   bool sweep = false;
   bool quiet = false;
-  TargetOptions target;  // --targets, --temperament, --tonic, --strict
+  TargetOptions target;    // --targets, --temperament, --tonic, --strict
   std::string unit = "m";  // the length unit the description is written in
 };
 

@@ -31,14 +31,14 @@ namespace vrl {
 
 // One varied value of a tuning, in the maker's units (mm, cm3, mm2).
 struct PageValue {
-  std::string name;  // "DTROU(3)"
-  std::string unit;  // "mm"
-  float before;      // the description's value
-  float after;       // the continuous fit's
-  float drilled;     // on a drill size; NaN when the fit was not drilled
-  float low, high;   // the bounds it moved within
-  bool moved;        // its start lay outside its bounds and was moved inside
-  std::string flags; // "at its upper bound", "fit at lower, drilled at lower"; empty: none
+  std::string name;   // "DTROU(3)"
+  std::string unit;   // "mm"
+  float before;       // the description's value
+  float after;        // the continuous fit's
+  float drilled;      // on a drill size; NaN when the fit was not drilled
+  float low, high;    // the bounds it moved within
+  bool moved;         // its start lay outside its bounds and was moved inside
+  std::string flags;  // "at its upper bound", "fit at lower, drilled at lower"; empty: none
 };
 
 // One degree's cents over the instruments of a tolerance study: the
@@ -55,35 +55,35 @@ struct PageSpread {
 // One value of a tolerance study and the largest spread its error alone
 // gives a note (the linearised |slope x sigma|, cents).
 struct PageRanked {
-  std::string name;  // "DTROU(3)"
-  std::string unit;  // "mm"; empty for a value stated as the description writes it
-  float sigma;       // in that unit
-  float cents;       // NaN: no note has a finite slope for it
-  int degree;        // the note of that spread (0: none)
-  std::string note;  // its name
-  int without_slope; // notes left out, their slope not finite
+  std::string name;   // "DTROU(3)"
+  std::string unit;   // "mm"; empty for a value stated as the description writes it
+  float sigma;        // in that unit
+  float cents;        // NaN: no note has a finite slope for it
+  int degree;         // the note of that spread (0: none)
+  std::string note;   // its name
+  int without_slope;  // notes left out, their slope not finite
 };
 
 // A tolerance study as the page shows it.
 struct PageStudy {
-  std::string errors;   // the errors drawn, as given: "DTROU=0.05,VINT=1%"
-  long samples = 0;     // the instruments drawn
-  long within_all = 0;  // those whose every note lies within +-10 cents
-  std::vector<PageSpread> notes;  // per degree; empty: no spread chart
-  long within_all_design = 0;     // those whose every note lies within +-10 cents of the design's own pitch
-  std::string against = "its target";  // what within_all is within 10 cents of
+  std::string errors;                    // the errors drawn, as given: "DTROU=0.05,VINT=1%"
+  long samples = 0;                      // the instruments drawn
+  long within_all = 0;                   // those whose every note lies within +-10 cents
+  std::vector<PageSpread> notes;         // per degree; empty: no spread chart
+  long within_all_design = 0;            // those whose every note lies within +-10 cents of the design's own pitch
+  std::string against = "its target";    // what within_all is within 10 cents of
   std::vector<PageRanked> ranking = {};  // the values, the most critical first; empty: no table of them
 };
 
 struct HtmlPage {
-  std::string title;               // the title line as read (shown trimmed)
-  float DIAPAS;                    // frequency of LA, hertz
-  int holes;                       // NTROU
-  std::vector<NoteResult> notes;   // with their sweeps (keep_sweep); a note without one gets no curve
-  std::vector<NoteResult> before;  // empty, or the same degrees before tuning, matched by degree
-  std::string generator;           // the program and version, shown in the footer ("vrl 1.1.0")
+  std::string title;                   // the title line as read (shown trimmed)
+  float DIAPAS;                        // frequency of LA, hertz
+  int holes;                           // NTROU
+  std::vector<NoteResult> notes;       // with their sweeps (keep_sweep); a note without one gets no curve
+  std::vector<NoteResult> before;      // empty, or the same degrees before tuning, matched by degree
+  std::string generator;               // the program and version, shown in the footer ("vrl 1.1.0")
   std::vector<PageValue> values = {};  // a tuning's varied values; empty: no table of them
-  PageStudy spread = {};  // a tolerance study's; without notes, no spread chart
+  PageStudy spread = {};               // a tolerance study's; without notes, no spread chart
   // A line under the title saying what the figures are of (a calibration:
   // what the model was fitted to, and how well); empty: none.
   std::string context = {};
@@ -96,7 +96,6 @@ struct HtmlPage {
 
 // The notes as the page shows them against the targets used are
 // judged_against_targets's (render/results.h).
-
 
 // Writes the whole page; out's failure state is the caller's to check.
 void write_html_report(std::ostream& out, const HtmlPage& page);

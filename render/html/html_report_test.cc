@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "vrl/description.h"
 #include "engine/note_loop.h"
 #include "render/html/charts.h"
 #include "render/results.h"
+#include "testing/float_bits.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
-#include "testing/float_bits.h"
+#include "vrl/description.h"
 #include "vrl/summary.h"
 
 namespace fs = std::filesystem;
@@ -122,8 +122,8 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
     SCOPED_TRACE(example.string());
     ScratchDir dir("vrl_html_" + example.filename().string());
     fs::copy_file(example / "vrl.dat", dir / "vrl.dat");
-    ProgramRun run = run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--json", "r.json", "--html", "r.html"},
-                                 dir.path(), "");
+    ProgramRun run =
+        run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--json", "r.json", "--html", "r.html"}, dir.path(), "");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -143,9 +143,9 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
     EXPECT_EQ(attr(header, "data-notes"), std::to_string(notes.size()));
     EXPECT_EQ(text(xml.one("//h:h1")), doc["title"].get<std::string>());
     EXPECT_EQ(text(xml.one("/h:html/h:head/h:title")), "vrl report: " + doc["title"].get<std::string>());
-    EXPECT_EQ(text(xml.one("//h:p[@class='meta']")),
-              "LA = " + shortest(d.DIAPAS) + " Hz \u00B7 " + std::to_string(d.NTROU) + " holes \u00B7 " +
-                  std::to_string(notes.size()) + " notes");
+    EXPECT_EQ(text(xml.one("//h:p[@class='meta']")), "LA = " + shortest(d.DIAPAS) + " Hz \u00B7 " +
+                                                         std::to_string(d.NTROU) + " holes \u00B7 " +
+                                                         std::to_string(notes.size()) + " notes");
 
     // The summary, from the JSON's cents.
     double squares = 0.0, largest = 0.0;
@@ -164,7 +164,8 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
     const std::vector<xmlNodePtr> tiles = xml.all("h:div/h:dd", summary);
     ASSERT_EQ(tiles.size(), 3u);
     EXPECT_EQ(text(tiles[0]), people(rms, 1, false) + " cents");
-    EXPECT_EQ(text(tiles[1]).substr(0, text(tiles[1]).find(" (")), people(static_cast<float>(largest), 1, false) + " cents");
+    EXPECT_EQ(text(tiles[1]).substr(0, text(tiles[1]).find(" (")),
+              people(static_cast<float>(largest), 1, false) + " cents");
     EXPECT_EQ(text(tiles[2]), std::to_string(within) + " of " + std::to_string(notes.size()));
     EXPECT_TRUE(xml.all("//h:p[@id='no-mode-note']").empty()) << "every note has a mode";
 
@@ -208,7 +209,8 @@ TEST(HtmlReport, ExamplesAreWellFormedAndShowTheJsonNumbers) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
       EXPECT_EQ(attr(marks[i], "data-degree"), std::to_string(notes[i]["degree"].get<int>()));
       EXPECT_TRUE(same_float(float_of(attr(marks[i], "data-cents")), real_of(notes[i]["cents"])));
-      EXPECT_EQ(text(xml.one(".//s:text[contains(concat(' ', @class, ' '), ' value ')]", marks[i])), people(real_of(notes[i]["cents"]), 1, true));
+      EXPECT_EQ(text(xml.one(".//s:text[contains(concat(' ', @class, ' '), ' value ')]", marks[i])),
+                people(real_of(notes[i]["cents"]), 1, true));
       EXPECT_EQ(axis_names[i], notes[i]["name"].get<std::string>());
     }
 
@@ -269,8 +271,8 @@ TEST(HtmlReport, HostileTitleIsShownAsText) {
             std::string::npos);
 
   // Through the library, a generator and note names are escaped alike.
-  HtmlPage page{"t", 440.0f, 0, evaluate(load(kExamples / "pendant4" / "vrl.dat"), 1, {nullptr, true}), {},
-                "gen <&\"'>"};
+  HtmlPage page{"t", 440.0f,      0, evaluate(load(kExamples / "pendant4" / "vrl.dat"), 1, {nullptr, true}),
+                {},  "gen <&\"'>"};
   page.notes[0].name = "D<&>\"";
   const std::string text_page = page_of(page);
   const XmlPage library(text_page);
@@ -443,9 +445,9 @@ TEST(HtmlReport, ValueLabelsClearTheMarksBeforeTuning) {
   struct Pair {
     float after, before;
   };
-  const Pair pairs[] = {{-4.7f, -8.2f}, {-20.0f, -22.0f}, {20.0f, 22.0f}, {3.0f, 5.0f},  {10.0f, -10.0f},
-                        {-30.0f, -10.0f}, {40.0f, 41.0f}, {0.0f, 1.0f},  {-1.9f, -11.1f}, {-9.2f, -10.1f},
-                        {44.0f, 46.0f},  {-44.0f, -46.0f}, {2.0f, 2.0f}};
+  const Pair pairs[] = {{-4.7f, -8.2f},   {-20.0f, -22.0f}, {20.0f, 22.0f}, {3.0f, 5.0f},    {10.0f, -10.0f},
+                        {-30.0f, -10.0f}, {40.0f, 41.0f},   {0.0f, 1.0f},   {-1.9f, -11.1f}, {-9.2f, -10.1f},
+                        {44.0f, 46.0f},   {-44.0f, -46.0f}, {2.0f, 2.0f}};
   std::vector<NoteResult> after, before;
   for (const Pair& p : pairs) {
     NoteResult n{};
@@ -524,7 +526,8 @@ TEST(HtmlReport, SpreadChartOfAToleranceStudy) {
   // figures in words and its spread to the bit.
   const std::vector<xmlNodePtr> ranked = xml.all(".//h:table[@id='ranking-table']/h:tbody/h:tr", section);
   ASSERT_EQ(ranked.size(), 3u);
-  const char* rows[] = {"1 VINT 0.432 cm\u00B3 8.50 2 DO#", "2 DTROU(3) 0.05 mm 4.25 7 FA# (1 note without a slope, left out)",
+  const char* rows[] = {"1 VINT 0.432 cm\u00B3 8.50 2 DO#",
+                        "2 DTROU(3) 0.05 mm 4.25 7 FA# (1 note without a slope, left out)",
                         "3 SEMB 0 mm\u00B2 \u2013 (13 notes without a slope, left out)"};
   for (std::size_t i = 0; i < ranked.size(); ++i) {
     std::string cells;
@@ -557,7 +560,8 @@ TEST(HtmlReport, SpreadChartOfAToleranceStudy) {
 TEST(HtmlReport, OptionOnTheRealProgram) {
   ScratchDir dir("vrl_html_option");
   fs::copy_file(kExamples / "reed" / "vrl.dat", dir / "vrl.dat");
-  ProgramRun to_file = run_program(VRL_BINARY, {"--degree", "0", "--html", "r.html", "--json", "r.json"}, dir.path(), "");
+  ProgramRun to_file =
+      run_program(VRL_BINARY, {"--degree", "0", "--html", "r.html", "--json", "r.json"}, dir.path(), "");
   ASSERT_EQ(to_file.status, 0) << to_file.err;
   EXPECT_NE(to_file.out.find(" OREF,OTUBE,SJUS,CENTS ="), std::string::npos) << "the trace is on";
   const std::string json_with_page = slurp(dir / "r.json");
@@ -584,7 +588,8 @@ TEST(HtmlReport, OptionOnTheRealProgram) {
 
   // A page that cannot be written is the run's fault.
   fs::copy_file(kExamples / "reed" / "vrl.dat", dir / "vrl.dat", fs::copy_options::overwrite_existing);
-  ProgramRun unwritable = run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--html", "none/r.html"}, dir.path(), "");
+  ProgramRun unwritable =
+      run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--html", "none/r.html"}, dir.path(), "");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err, "vrl: none/r.html: cannot create (No such file or directory)\n");
 }
@@ -599,9 +604,9 @@ const char* const kChromium = "/usr/bin/chromium";
 bool chromium(const ScratchDir& dir, const std::string& extra, const fs::path& page, const fs::path& out) {
   const std::string command = "timeout -k 5 90 " + std::string(kChromium) +
                               " --headless --no-sandbox --disable-gpu --no-first-run --hide-scrollbars"
-                              " --user-data-dir='" + (dir / "profile").string() + "' " + extra + " 'file://" +
-                              page.string() + "' > '" + out.string() + "' 2> '" + (dir / "chromium.err").string() +
-                              "'";
+                              " --user-data-dir='" +
+                              (dir / "profile").string() + "' " + extra + " 'file://" + page.string() + "' > '" +
+                              out.string() + "' 2> '" + (dir / "chromium.err").string() + "'";
   return std::system(command.c_str()) == 0;
 }
 
@@ -665,7 +670,8 @@ TEST(HtmlReport, RendersInChromium) {
                          dir / shot.page, dir / "screenshot.out"))
         << slurp(dir / "chromium.err");
     const std::string bytes = slurp(png);
-    EXPECT_EQ(png_size(bytes), (std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(shot.width), 1800u}));
+    EXPECT_EQ(png_size(bytes),
+              (std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(shot.width), 1800u}));
     if (std::string(shot.page) == "blank.html") {
       blank_bytes = bytes.size();
     } else {

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/shortest.h"
+#include "base/trim.h"
 #include "render/html/parts.h"
 #include "render/html/svg.h"
 #include "render/results.h"
-#include "base/shortest.h"
-#include "base/trim.h"
 #include "vrl/summary.h"
 #include "vrl/targets.h"
 
@@ -58,8 +58,8 @@ std::string write_header(const HtmlPage& page, const Summary& after, const Summa
                   attribute("data-holes", std::to_string(page.holes)) +
                   attribute("data-notes", std::to_string(page.notes.size())) + ">\n";
   h += "<h1 id=\"title\">" + (title.empty() ? std::string("(no title)") : xml_escape(title)) + "</h1>\n";
-  h += "<p class=\"meta\">LA = " + shortest_decimal(page.DIAPAS, "\u2014") +
-       " Hz \u00B7 " + std::to_string(page.holes) + (page.holes == 1 ? " hole" : " holes") + " \u00B7 " +
+  h += "<p class=\"meta\">LA = " + shortest_decimal(page.DIAPAS, "\u2014") + " Hz \u00B7 " +
+       std::to_string(page.holes) + (page.holes == 1 ? " hole" : " holes") + " \u00B7 " +
        std::to_string(page.notes.size()) + (page.notes.size() == 1 ? " note" : " notes") +
        (before ? " \u00B7 after tuning" : "") + "</p>\n";
   if (!page.context.empty()) h += "<p class=\"meta\" id=\"context\">" + xml_escape(page.context) + "</p>\n";
@@ -96,7 +96,8 @@ std::string write_header(const HtmlPage& page, const Summary& after, const Summa
   }
   std::string uncounted;
   for (const NoteResult& n : page.notes) {
-    if (left_out(n)) uncounted += (uncounted.empty() ? "" : ", ") + n.name + " (degree " + std::to_string(n.degree) + ")";
+    if (left_out(n))
+      uncounted += (uncounted.empty() ? "" : ", ") + n.name + " (degree " + std::to_string(n.degree) + ")";
   }
   if (!uncounted.empty()) {
     h += "<p class=\"meta left-out\" id=\"left-out-note\">Not counted in the summary (weight 0 in the targets): " +

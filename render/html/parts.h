@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/shortest.h"
 #include "render/html/html_report.h"
 #include "render/html/svg.h"
-#include "base/shortest.h"
 
 namespace vrl::html {
 
@@ -113,9 +113,7 @@ inline std::string attribute(std::string_view name, std::string_view value) {
 // The float exactly, as the JSON writes it ("null" when not finite).
 inline std::string exact_float(float value) { return shortest_decimal(value, "null"); }
 
-inline std::string float_attribute(std::string_view name, float value) {
-  return attribute(name, exact_float(value));
-}
+inline std::string float_attribute(std::string_view name, float value) { return attribute(name, exact_float(value)); }
 
 }  // namespace vrl::html
 

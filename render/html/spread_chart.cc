@@ -39,8 +39,10 @@ std::string spread_chart(const HtmlPage& page) {
   const auto at = [&](float v) { return y(std::clamp(static_cast<double>(v), -limit, limit)); };
 
   SvgCanvas c(W, H,
-              SvgAttributes("chart").set("id", "spread-chart").set("role", "img").set(
-                  "aria-label", "Spread of each note's deviation over the instruments drawn, in cents"));
+              SvgAttributes("chart")
+                  .set("id", "spread-chart")
+                  .set("role", "img")
+                  .set("aria-label", "Spread of each note's deviation over the instruments drawn, in cents"));
   cents_frame(c, y, limit, L, T, plot_w, plot_h);
   c.line(L, y(0.0), L + plot_w, y(0.0), SvgAttributes("zero-line"));
 
@@ -133,8 +135,7 @@ std::string spread_section(const HtmlPage& page) {
                   attribute("data-within", std::to_string(study.within_all)) +
                   attribute("data-within-design", std::to_string(study.within_all_design)) +
                   ">\n<h2>Tolerance study</h2>\n<p class=\"meta\">How far each note strays over " + samples +
-                  " instruments made with random errors, each a standard deviation: <code>" +
-                  xml_escape(study.errors) +
+                  " instruments made with random errors, each a standard deviation: <code>" + xml_escape(study.errors) +
                   "</code> (diameters and lengths in mm, volumes in cm\u00B3, areas in mm\u00B2, or % of the "
                   "value).</p>\n<p id=\"within-target\">Every note within \u00B110 cents of " +
                   xml_escape(study.against) + ": <strong>" + std::to_string(study.within_all) + " of " + samples +

@@ -174,13 +174,12 @@ SvgAttributes& SvgAttributes::set(std::string_view name, std::string_view value)
 SvgAttributes& SvgAttributes::set(std::string_view name, double number) { return set(name, svg_number(number)); }
 
 SvgCanvas::SvgCanvas(double width, double height, const SvgAttributes& attributes) {
-  out_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + svg_number(width) + " " +
-         svg_number(height) + "\"" + attributes.text() + ">\n";
+  out_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + svg_number(width) + " " + svg_number(height) +
+         "\"" + attributes.text() + ">\n";
 }
 
 void SvgCanvas::line(double x1, double y1, double x2, double y2, const SvgAttributes& a) {
-  out_ += "<line" + SvgAttributes().set("x1", x1).set("y1", y1).set("x2", x2).set("y2", y2).text() + a.text() +
-          "/>\n";
+  out_ += "<line" + SvgAttributes().set("x1", x1).set("y1", y1).set("x2", x2).set("y2", y2).text() + a.text() + "/>\n";
 }
 
 void SvgCanvas::rect(double x, double y, double width, double height, const SvgAttributes& a) {
@@ -314,8 +313,7 @@ std::vector<Tick> thin_ticks(std::span<const Tick> ticks, std::size_t anchor, do
   return kept;
 }
 
-void left_axis(SvgCanvas& c, std::span<const Tick> ticks, double x, double y_top, double y_bottom,
-               double grid_right) {
+void left_axis(SvgCanvas& c, std::span<const Tick> ticks, double x, double y_top, double y_bottom, double grid_right) {
   c.begin_group(SvgAttributes("axis"));
   for (const Tick& t : ticks) {
     if (grid_right > x) c.line(x, t.at, grid_right, t.at, SvgAttributes("grid"));
@@ -326,8 +324,7 @@ void left_axis(SvgCanvas& c, std::span<const Tick> ticks, double x, double y_top
   c.end_group();
 }
 
-void bottom_axis(SvgCanvas& c, std::span<const Tick> ticks, double y, double x_left, double x_right,
-                 double grid_top) {
+void bottom_axis(SvgCanvas& c, std::span<const Tick> ticks, double y, double x_left, double x_right, double grid_top) {
   c.begin_group(SvgAttributes("axis"));
   for (const Tick& t : ticks) {
     if (grid_top < y) c.line(t.at, grid_top, t.at, y, SvgAttributes("grid"));

@@ -32,8 +32,8 @@ std::string xml_escape(std::string_view text);
 std::string fixed_decimals(double value, int decimals, bool plus = false);
 
 // A coordinate or length for SVG: rounded to 2 decimals (from the exact
-// binary value, a tie to even), trailing zeros and point dropped, never "-0". Non-finite values: "0" (a coordinate must be a
-// number; callers keep non-finite values out of drawings).
+// binary value, a tie to even), trailing zeros and point dropped, never "-0". Non-finite values: "0" (a coordinate must
+// be a number; callers keep non-finite values out of drawings).
 std::string svg_number(double value);
 
 // The attributes of one element, in the order set, each value escaped.
@@ -74,8 +74,8 @@ class SvgCanvas {
   void polyline(std::span<const SvgPoint> points, const SvgAttributes& a = {});
   void polygon(std::span<const SvgPoint> points, const SvgAttributes& a = {}, std::string_view tooltip = {});
   // Text at (x, y) on its baseline, turned by degrees (clockwise) about (x, y).
-  void text(double x, double y, std::string_view content, Anchor anchor = Anchor::kStart,
-            const SvgAttributes& a = {}, double degrees = 0.0);
+  void text(double x, double y, std::string_view content, Anchor anchor = Anchor::kStart, const SvgAttributes& a = {},
+            double degrees = 0.0);
 
   void begin_group(const SvgAttributes& a);
   void end_group();
@@ -114,13 +114,11 @@ std::vector<Tick> thin_ticks(std::span<const Tick> ticks, std::size_t anchor, do
 // A vertical axis line at x from y_top to y_bottom with the ticks on its
 // left and their labels right-aligned; grid_right > x also draws each
 // tick's grid line across to grid_right.
-void left_axis(SvgCanvas& c, std::span<const Tick> ticks, double x, double y_top, double y_bottom,
-               double grid_right);
+void left_axis(SvgCanvas& c, std::span<const Tick> ticks, double x, double y_top, double y_bottom, double grid_right);
 
 // A horizontal axis line at y from x_left to x_right with ticks below and
 // centred labels; grid_top < y also draws grid lines up to grid_top.
-void bottom_axis(SvgCanvas& c, std::span<const Tick> ticks, double y, double x_left, double x_right,
-                 double grid_top);
+void bottom_axis(SvgCanvas& c, std::span<const Tick> ticks, double y, double x_left, double x_right, double grid_top);
 
 }  // namespace vrl
 

@@ -24,21 +24,23 @@ TEST(HtmlSvg, XmlEscape) {
       {"plain text 440 Hz", "plain text 440 Hz"},
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
       {"a & b \"c\" 'd'", "a &amp; b &quot;c&quot; &#39;d&#39;"},
-      {"&amp;", "&amp;amp;"},                     // an entity in the text stays text
+      {"&amp;", "&amp;amp;"},  // an entity in the text stays text
       {"fl\xC3\xBBte \xE2\x80\x94 \xF0\x9F\x8E\xB5", "fl\xC3\xBBte \xE2\x80\x94 \xF0\x9F\x8E\xB5"},  // UTF-8 kept
       {"fl\xFBte \xE9t\xE9", "fl\xEF\xBF\xBDte \xEF\xBF\xBDt\xEF\xBF\xBD"},  // stray bytes, as in the JSON
       {"tab\tand\rCR\n", "tab\tand\rCR\n"},
       {"bell\x07 esc\x1B del\x7F", "bell\xEF\xBF\xBD esc\xEF\xBF\xBD del\xEF\xBF\xBD"},
-      {"\xC2\x85", "\xEF\xBF\xBD"},                // a C1 control, even well encoded
-      {"\xE2\x82", "\xEF\xBF\xBD"},                // a cut sequence is one part
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong '/': two stray bytes
+      {"\xC2\x85", "\xEF\xBF\xBD"},                              // a C1 control, even well encoded
+      {"\xE2\x82", "\xEF\xBF\xBD"},                              // a cut sequence is one part
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong '/': two stray bytes
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
-      {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},            // U+FFFE, not a character
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},                          // U+FFFE, not a character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xml_escape(c.input), c.expected) << "input: " << c.input;
   }
-  EXPECT_EQ(xml_escape(std::string("nul\0byte", 8)), "nul\xEF\xBF\xBD" "byte");
+  EXPECT_EQ(xml_escape(std::string("nul\0byte", 8)),
+            "nul\xEF\xBF\xBD"
+            "byte");
 }
 
 TEST(HtmlSvg, FixedDecimalsForPeople) {
@@ -75,9 +77,8 @@ TEST(HtmlSvg, SvgNumberIsCompact) {
     const char* expected;
   };
   const Case cases[] = {
-      {12.0, "12"},   {12.5, "12.5"},      {12.345678, "12.35"}, {-3.1, "-3.1"},
-      {-0.001, "0"},  {0.0, "0"},          {100.0, "100"},       {1e6, "1000000"},
-      {0.07, "0.07"}, {std::nan(""), "0"}, {HUGE_VAL, "0"},
+      {12.0, "12"},   {12.5, "12.5"},   {12.345678, "12.35"}, {-3.1, "-3.1"},      {-0.001, "0"},   {0.0, "0"},
+      {100.0, "100"}, {1e6, "1000000"}, {0.07, "0.07"},       {std::nan(""), "0"}, {HUGE_VAL, "0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(svg_number(c.value), c.expected) << c.value;

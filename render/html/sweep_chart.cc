@@ -75,9 +75,9 @@ constexpr double kZeroRadius = 6.0;
 
 // The chart's size and its plot's, in CSS pixels.
 struct SweepLayout {
-  double W, H;             // the chart
-  double L, T;             // the plot's left and top edges
-  double plot_w, plot_h;   // the plot
+  double W, H;            // the chart
+  double L, T;            // the plot's left and top edges
+  double plot_w, plot_h;  // the plot
 };
 
 SweepLayout sweep_layout(double width) {
@@ -264,8 +264,10 @@ void draw_marks(SvgCanvas& c, const NoteResult& note, const SweepLayout& l, cons
 std::string sweep_chart(const NoteResult& note, double width) {
   const SweepLayout l = sweep_layout(width);
   SvgCanvas c(l.W, l.H,
-              SvgAttributes("chart").set("role", "img").set(
-                  "aria-label", "Reactance against frequency for " + note.name + ", degree " + std::to_string(note.degree)));
+              SvgAttributes("chart")
+                  .set("role", "img")
+                  .set("aria-label",
+                       "Reactance against frequency for " + note.name + ", degree " + std::to_string(note.degree)));
   // A grey frame with a line of text where there is no curve to draw.
   const auto empty = [&](const char* why) {
     c.rect(l.L, l.T, l.plot_w, l.plot_h, SvgAttributes("empty-frame"));
@@ -278,8 +280,8 @@ std::string sweep_chart(const NoteResult& note, double width) {
   if (!std::isfinite(x.d0) || !std::isfinite(x.d1) || !(x.d1 > x.d0)) {
     return empty("the sweep spans no frequency range");
   }
-  const bool any_finite = std::any_of(note.sweep.begin(), note.sweep.end(),
-                                      [](const SweepPoint& p) { return std::isfinite(p.react); });
+  const bool any_finite =
+      std::any_of(note.sweep.begin(), note.sweep.end(), [](const SweepPoint& p) { return std::isfinite(p.react); });
   if (!any_finite) return empty("no finite reactance in the sweep");
 
   const ReactanceScale r = reactance_scale(note, l);
@@ -309,8 +311,8 @@ std::string sweeps_section(const HtmlPage& page) {
          attribute("data-samples", std::to_string(note.sweep.size())) + ">\n";
     s += "<h3><span class=\"deg\">" + std::to_string(note.degree) + "</span> " + xml_escape(note.name) +
          " <span class=\"cents " + cents_class(note.CENTS) + "\">" + shown_cents(note) +
-         (std::isfinite(note.CENTS) ? " cents" : "") + "</span>" + (left_out(note) ? std::string(" ") + kLeftOutTag : "") +
-         "</h3>\n";
+         (std::isfinite(note.CENTS) ? " cents" : "") + "</span>" +
+         (left_out(note) ? std::string(" ") + kLeftOutTag : "") + "</h3>\n";
     s += sweep_chart(note);
     s += "</figure>\n";
   }

@@ -56,8 +56,11 @@ std::string fingering_svg(const std::vector<bool>& open_holes) {
     code += open ? "open" : "closed";
   }
   SvgCanvas c(w, h,
-              SvgAttributes("fingering").set("width", w).set("height", h).set("role", "img").set(
-                  "aria-label", "fingering: " + (code.empty() ? std::string("no hole") : code)));
+              SvgAttributes("fingering")
+                  .set("width", w)
+                  .set("height", h)
+                  .set("role", "img")
+                  .set("aria-label", "fingering: " + (code.empty() ? std::string("no hole") : code)));
   for (std::size_t k = 0; k < holes; ++k) {
     const double cx = 1.0 + pitch * (static_cast<double>(k % per_row) + 0.5);
     const double cy = 1.0 + pitch * (static_cast<double>(k / per_row) + 0.5);
@@ -72,19 +75,23 @@ std::string values_section(const HtmlPage& page) {
   if (page.values.empty()) return "";
   bool drilled = false;
   for (const PageValue& v : page.values) drilled = drilled || std::isfinite(v.drilled);
-  const auto number = [](float v) { return std::isfinite(v) ? fixed_decimals(static_cast<double>(v), 3) : std::string("\u2014"); };
-  std::string s = "<section id=\"values\">\n<h2>Varied values</h2>\n<div class=\"scroll\">\n<table id=\"value-table\">\n";
+  const auto number = [](float v) {
+    return std::isfinite(v) ? fixed_decimals(static_cast<double>(v), 3) : std::string("\u2014");
+  };
+  std::string s =
+      "<section id=\"values\">\n<h2>Varied values</h2>\n<div class=\"scroll\">\n<table id=\"value-table\">\n";
   s += "<thead><tr><th class=\"name\">value</th><th class=\"name\">unit</th><th>before</th><th>";
   s += drilled ? "fit" : "after";
   s += "</th>";
   if (drilled) s += "<th>drilled</th>";
   s += "<th>bounds</th><th class=\"warning\">bound</th></tr></thead>\n<tbody>\n";
   for (const PageValue& v : page.values) {
-    s += "<tr" + attribute("data-name", v.name) + attribute("data-unit", v.unit) + float_attribute("data-before", v.before) +
-         float_attribute("data-after", v.after) + float_attribute("data-drilled", v.drilled) +
-         float_attribute("data-low", v.low) + float_attribute("data-high", v.high) +
-         attribute("data-moved", v.moved ? "true" : "false") + attribute("data-bound", v.flags.empty() ? "null" : v.flags) +
-         (v.flags.empty() ? "" : " class=\"at-bound\"") + ">";
+    s += "<tr" + attribute("data-name", v.name) + attribute("data-unit", v.unit) +
+         float_attribute("data-before", v.before) + float_attribute("data-after", v.after) +
+         float_attribute("data-drilled", v.drilled) + float_attribute("data-low", v.low) +
+         float_attribute("data-high", v.high) + attribute("data-moved", v.moved ? "true" : "false") +
+         attribute("data-bound", v.flags.empty() ? "null" : v.flags) + (v.flags.empty() ? "" : " class=\"at-bound\"") +
+         ">";
     s += "<td class=\"name\">" + xml_escape(v.name) + "</td><td class=\"name\">" + xml_escape(v.unit) + "</td>";
     s += "<td>" + number(v.before) + (v.moved ? " <small>(moved inside)</small>" : "") + "</td>";
     s += "<td>" + number(v.after) + "</td>";
@@ -104,17 +111,17 @@ std::string table_section(const HtmlPage& page) {
   if (with_before) s += "<th class=\"sounding\">sounding Hz<br/>before</th><th>cents<br/>before</th>";
   s += with_before ? "<th class=\"sounding\">sounding Hz<br/>after</th><th>cents<br/>after</th>"
                    : "<th class=\"sounding\">sounding Hz</th><th>cents</th>";
-  s += "<th class=\"ratio\">ratio<br/>|\u0394f|/f</th><th class=\"warning\">warning</th><th class=\"fingering\">fingering "
+  s += "<th class=\"ratio\">ratio<br/>|\u0394f|/f</th><th class=\"warning\">warning</th><th "
+       "class=\"fingering\">fingering "
        "(\u25CF closed, \u25CB open)</th></tr></thead>\n<tbody>\n";
   for (const NoteResult& note : page.notes) {
     const NoteResult* was = with_before ? find_degree(page.before, note.degree) : nullptr;
     const char* warning = warning_name(note.warning);
     s += "<tr" + attribute("data-degree", std::to_string(note.degree)) + attribute("data-name", note.name) +
-         float_attribute("data-target-hz", note.target_hz()) +
-         float_attribute("data-sounding-hz", note.sounding_hz()) + float_attribute("data-cents", note.CENTS) +
-         float_attribute("data-sjus", note.SJUS) + float_attribute("data-oref", note.OREF) +
-         float_attribute("data-otube", note.OTUBE) + attribute("data-warning", warning ? warning : "null") +
-         attribute("data-fingering", fingering_code(note));
+         float_attribute("data-target-hz", note.target_hz()) + float_attribute("data-sounding-hz", note.sounding_hz()) +
+         float_attribute("data-cents", note.CENTS) + float_attribute("data-sjus", note.SJUS) +
+         float_attribute("data-oref", note.OREF) + float_attribute("data-otube", note.OTUBE) +
+         attribute("data-warning", warning ? warning : "null") + attribute("data-fingering", fingering_code(note));
     // With targets, the weight in the fit and the summary (0: not counted).
     if (targets) s += float_attribute("data-weight", note.weight) + (left_out(note) ? " class=\"left-out\"" : "");
     if (with_before) {
@@ -137,7 +144,8 @@ std::string table_section(const HtmlPage& page) {
       }
     }
     s += "<td class=\"sounding\">" + shown_hz(note.sounding_hz(), note) + "</td>" + cents_cell(note, false);
-    s += "<td class=\"ratio\">" + (std::isfinite(note.SJUS) ? fixed_decimals(static_cast<double>(note.SJUS), 5) : "\u2014") + "</td>";
+    s += "<td class=\"ratio\">" +
+         (std::isfinite(note.SJUS) ? fixed_decimals(static_cast<double>(note.SJUS), 5) : "\u2014") + "</td>";
     s += "<td class=\"warning\">" + warning_text(note) + "</td>";
     s += "<td class=\"fingering\">" + fingering_svg(note.open) + "</td></tr>\n";
   }

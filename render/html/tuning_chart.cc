@@ -17,8 +17,8 @@ namespace vrl::html {
 namespace {
 
 constexpr double kNearCents = kInTuneCents;  // the inner band: the notes the summary counts in tune
-constexpr double kFarCents = 10.0;  // the outer band
-constexpr double kMaxChartCents = 100.0;  // beyond: the mark sits at the edge as an arrow
+constexpr double kFarCents = 10.0;           // the outer band
+constexpr double kMaxChartCents = 100.0;     // beyond: the mark sits at the edge as an arrow
 
 // The layout, in CSS pixels. The plot: its left edge past the cents axis,
 // its right margin, its top above the highest band, its height.
@@ -135,7 +135,8 @@ TuningLayout tuning_layout(const HtmlPage& page, double width) {
   for (const NoteResult& note : notes) name_w = std::max(name_w, text_width(note.name, kNameSize));
   l.turned = name_w + kNamePad > l.band;
   l.name_step = 1;
-  if (l.turned && l.band < kTurnedNamePitch) l.name_step = static_cast<std::size_t>(std::ceil(kTurnedNamePitch / l.band));
+  if (l.turned && l.band < kTurnedNamePitch)
+    l.name_step = static_cast<std::size_t>(std::ceil(kTurnedNamePitch / l.band));
   const double B = l.turned ? kTurnedNameTop + name_w * kTurnedNameRise + kTurnedNameFoot : kLevelNamesHeight;
   l.H = l.T + l.plot_h + B;
   // The deviation beside each mark, in a size that fits the widest one in
@@ -264,7 +265,8 @@ void draw_note_mark(SvgCanvas& c, const NoteResult& note, const NoteResult* was,
   if (l.values_shown) {
     const double baseline = value_baseline(l, note.CENTS, yc, clipped, before_mark, yb);
     c.text(cx, baseline, cents_text(note.CENTS), Anchor::kMiddle,
-           SvgAttributes(clipped ? "value clipped" : "value").set("style", "font-size: " + svg_number(l.value_size) + "px"));
+           SvgAttributes(clipped ? "value clipped" : "value")
+               .set("style", "font-size: " + svg_number(l.value_size) + "px"));
   }
   c.end_group();
 }
@@ -295,8 +297,10 @@ void draw_note_axis(SvgCanvas& c, const std::vector<NoteResult>& notes, const Tu
 std::string tuning_chart(const HtmlPage& page, double width) {
   const TuningLayout l = tuning_layout(page, width);
   SvgCanvas c(l.W, l.H,
-              SvgAttributes("chart").set("id", "tuning-chart").set("role", "img").set(
-                  "aria-label", "Deviation of each note from its target, in cents"));
+              SvgAttributes("chart")
+                  .set("id", "tuning-chart")
+                  .set("role", "img")
+                  .set("aria-label", "Deviation of each note from its target, in cents"));
   cents_frame(c, l.y, l.limit, l.L, l.T, l.plot_w, l.plot_h);
   draw_missing_columns(c, page.notes, l);
   const bool with_before = !page.before.empty();
