@@ -244,25 +244,28 @@ std::string targets_text(const TargetPlan& plan, const Description& d) {
   if (plan.temperament != nullptr) {
     static constexpr const char* kPitchClass[] = {"DO",  "DO#", "RE",   "RE#", "MI",  "FA",
                                                   "FA#", "SOL", "SOL#", "LA",  "LA#", "SI"};
-    // The tonic given, else the pitch class of degree 1 (IDECAL steps
-    // below LA), as resolve_targets takes it.
-    const long long degree1 = ((9LL - static_cast<long long>(d.IDECAL)) % 12 + 12) % 12;
-    const int tonic = plan.tonic ? ((*plan.tonic % 12) + 12) % 12 : static_cast<int>(degree1);
+    const int tonic = temperament_tonic(plan, d);  // as resolve_targets takes it
     const std::string name(plan.temperament->name);
     scale = name == "equal" ? "the equal temperament"
                             : "the " + name + " temperament on " + kPitchClass[static_cast<std::size_t>(tonic)];
   }
   if (!plan.file) return scale;
   std::vector<bool> named(static_cast<std::size_t>(d.NTESS > 0 ? d.NTESS : 0), false);
+  bool notes = false;  // a row names a note, which the temperament then tunes
   for (const TargetRow& row : plan.file->rows) {
     if (row.kind != TargetRow::Kind::kKept && row.degree >= 1 && static_cast<std::size_t>(row.degree) <= named.size()) {
       named[static_cast<std::size_t>(row.degree - 1)] = true;
+      notes = notes || row.kind == TargetRow::Kind::kNote;
     }
   }
   // A file of weights alone (every row keeping its degree's target) names
   // no target: the notes are judged against the scale or the temperament.
   if (std::none_of(named.begin(), named.end(), [](bool b) { return b; })) return scale;
   const bool every = std::all_of(named.begin(), named.end(), [](bool b) { return b; });
+  const bool tempered = notes && plan.temperament != nullptr && std::string_view(plan.temperament->name) != "equal";
+  if (tempered)
+    return "the targets of " + plan.file->name + ", its notes" + (every ? "" : " and the other degrees") + " in " +
+           scale;
   return "the targets of " + plan.file->name + (every ? "" : ", the other degrees " + scale);
 }
 

@@ -354,13 +354,15 @@ TEST(Results, TargetNoteName) {
 
 // What a page says the notes are judged against: the file alone when it
 // names every degree, else with the degrees it leaves to the temperament
-// (on the tonic given, or the note of degree 1) or to the scale.
+// (on the tonic given, or the note of degree 1) or to the scale; the notes
+// it names are said in the temperament, which tunes them.
 TEST(Results, TargetsText) {
   const Description d =
       load(fs::path(VRL_SOURCE_DIR) / "examples" / "diatonic6" / "vrl.dat");  // degree 1 DO, 6 degrees
   const std::string every = "degree,target\n1,DO5\n2,RE5\n3,MI5\n4,FA5\n5,SOL5\n6,880Hz\n";
   const std::string some = "degree,target,weight\n1,DO5,1\n2,+3c,1\n6,,0\n";  // degree 6 keeps its target
   const std::string weights = "degree,target,weight\n3,,0\n5,,2\n";           // no target named
+  const std::string hertz = "degree,target\n2,590Hz\n3,-5c\n";                // no note named
   const struct {
     const char* file;  // nullptr: none
     const char* temperament;
@@ -373,16 +375,24 @@ TEST(Results, TargetsText) {
       {nullptr, "werckmeister3", 6, "the werckmeister3 temperament on FA#"},
       {nullptr, "equal", 7, "the equal temperament"},
       {"every", nullptr, std::nullopt, "the targets of t.csv"},
-      {"every", "meantone", 2, "the targets of t.csv"},
+      {"every", "meantone", 2, "the targets of t.csv, its notes in the meantone temperament on RE"},
+      {"every", "equal", 2, "the targets of t.csv"},
+      {"hertz", "just", std::nullopt, "the targets of t.csv, the other degrees the just temperament on DO"},
       {"some", nullptr, std::nullopt, "the targets of t.csv, the other degrees the equal-tempered scale"},
-      {"some", "just", 11, "the targets of t.csv, the other degrees the just temperament on SI"},
+      {"some", "just", 11, "the targets of t.csv, its notes and the other degrees in the just temperament on SI"},
       {"weights", "just", 2, "the just temperament on RE"},
       {"weights", nullptr, std::nullopt, "the equal-tempered scale"},
   };
   for (const auto& c : cases) {
     TargetPlan plan;
     const std::string file = c.file ? c.file : "";
-    if (c.file) plan.file = load_targets(file == "every" ? every : file == "some" ? some : weights, "t.csv");
+    if (c.file) {
+      plan.file = load_targets(file == "every"   ? every
+                               : file == "some"  ? some
+                               : file == "hertz" ? hertz
+                                                 : weights,
+                               "t.csv");
+    }
     if (c.temperament) plan.temperament = &find_temperament(c.temperament);
     plan.tonic = c.tonic;
     EXPECT_EQ(targets_text(plan, d), c.said) << (c.file ? c.file : "-") << " " << (c.temperament ? c.temperament : "-");

@@ -245,6 +245,18 @@ float cents_against(float OTUBE, float target_hz) {
   return static_cast<float>(1200.0 * std::log2(static_cast<double>(OTUBE) / omega));
 }
 
+int temperament_tonic(const TargetPlan& plan, const Description& d) {
+  if (plan.tonic) return ((*plan.tonic % 12) + 12) % 12;
+  if (plan.file) {
+    for (const TargetRow& row : plan.file->rows) {
+      if (row.degree == 1 && row.kind == TargetRow::Kind::kNote) {
+        return ((static_cast<int>(row.value) + 9) % 12 + 12) % 12;
+      }
+    }
+  }
+  return static_cast<int>(((9LL - static_cast<long long>(d.IDECAL)) % 12 + 12) % 12);  // degree 1, IDECAL below LA
+}
+
 std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Description& d) {
   const int degrees = d.NTESS > 0 ? d.NTESS : 0;
   std::vector<float> OGAM(static_cast<std::size_t>(degrees));
@@ -256,16 +268,7 @@ std::vector<DegreeTarget> resolve_targets(const TargetPlan& plan, const Descript
   auto pitch_class = [&](int degree) { return static_cast<int>(((steps(degree) + 9) % 12 + 12) % 12); };
   // The pitch class of a note named in semitones above A4.
   auto note_class = [](double semitones) { return ((static_cast<int>(semitones) + 9) % 12 + 12) % 12; };
-  // The tonic: as given; else the note the file names for degree 1; else
-  // degree 1's own.
-  int tonic = pitch_class(1);
-  if (plan.tonic) {
-    tonic = *plan.tonic;
-  } else if (plan.file) {
-    for (const TargetRow& row : plan.file->rows) {
-      if (row.degree == 1 && row.kind == TargetRow::Kind::kNote) tonic = note_class(row.value);
-    }
-  }
+  const int tonic = temperament_tonic(plan, d);
   // The offset of the temperament for a pitch class, in cents (0 without one).
   auto tempered = [&](int pc) {
     return plan.temperament == nullptr ? 0.0

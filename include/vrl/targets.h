@@ -103,6 +103,11 @@ struct DegreeTarget {
   float weight = 1.0f;
 };
 
+// The tonic of plan's temperament on d, a pitch class (0 for C): as given;
+// else the note the targets file names for degree 1; else degree 1's note
+// of the scale.
+int temperament_tonic(const TargetPlan& plan, const Description& d);
+
 // One target per degree 1 to d.NTESS: the file's row for a degree it
 // names, else the temperament's, else the equal-tempered target of the
 // scale (the same float as NoteResult::target_hz). With a temperament, a

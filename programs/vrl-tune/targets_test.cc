@@ -290,7 +290,7 @@ TEST(TargetsProgram, PagesMarkNotesLeftOutAndNameTheirTargets) {
   fs::copy_file(kExamples / "diatonic6" / "vrl.dat", dir.path() / "vrl.dat");
   spit(dir.path() / "w.csv", "degree,target,weight\n1,DO5,1\n2,RE5,1\n3,MI5,0\n4,FA5,1\n5,SOL5,0\n");
   const std::vector<std::string> targets = {"--targets", "w.csv", "--temperament", "just", "--tonic", "DO"};
-  const std::string against = "the targets of w.csv, the other degrees the just temperament on DO";
+  const std::string against = "the targets of w.csv, its notes and the other degrees in the just temperament on DO";
   struct Case {
     const char* program;
     std::string binary;
