@@ -28,6 +28,7 @@
 #include "programs/input_file.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/program_request.h"
 #include "programs/progress_bar.h"
 #include "programs/report_outputs.h"
 #include "programs/target_options.h"
@@ -60,16 +61,8 @@ int run(const vrl::FingerOptions& o) {
 
   // A description that no vessel flute has is not searched unless forced:
   // its chart would be confidently wrong.
-  vrl::Request asked;
-  asked.text = vrl::read_input_file(o.input);
-  asked.name = o.input;
-  asked.plan = plan;
-  asked.unit = unit;
-  asked.strict = o.target.strict;
-  asked.force = o.force;
-  asked.compute = vrl::Compute::kSearch;
-  asked.fields = {"--strict", "--force"};
-  asked.on_warning = [](const std::string& w) { std::cerr << "vrl-finger: warning: " << vrl::one_line(w) << "\n"; };
+  const vrl::Request asked =
+      vrl::program_request("vrl-finger", o.input, o.target, o.force, plan, unit, vrl::Compute::kSearch);
   const vrl::Prepared prepared = vrl::prepare(asked);
   const std::string& text = asked.text;
   const vrl::Description& original = prepared.d;

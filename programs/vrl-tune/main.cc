@@ -39,6 +39,7 @@
 #include "programs/numbers.h"
 #include "programs/output_file.h"
 #include "programs/output_names.h"
+#include "programs/program_request.h"
 #include "programs/progress_bar.h"
 #include "programs/report_outputs.h"
 #include "programs/target_options.h"
@@ -68,24 +69,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The request of the description named by --input: its text read whole,
-// the plan, the unit, --strict and --force, the warnings printed as they
-// are found.
-vrl::Request program_request(const vrl::TuneOptions& o, const vrl::TargetPlan& plan, vrl::LengthUnit unit,
-                             vrl::Compute compute) {
-  vrl::Request r;
-  r.text = vrl::read_input_file(o.input);
-  r.name = o.input;
-  r.plan = plan;
-  r.unit = unit;
-  r.strict = o.target.strict;
-  r.force = o.force;
-  r.compute = compute;
-  r.fields = {"--strict", "--force"};
-  r.on_warning = [](const std::string& w) { std::cerr << "vrl-tune: warning: " << vrl::one_line(w) << "\n"; };
-  return r;
-}
 
 // What --tolerance and its options ask for, read before any file is.
 struct StudyPlan {
@@ -193,7 +176,8 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan targets_plan = vrl::target_plan(o.target);
 
-  vrl::Request request = program_request(o, targets_plan, unit, vrl::Compute::kStudy);
+  vrl::Request request =
+      vrl::program_request("vrl-tune", o.input, o.target, o.force, targets_plan, unit, vrl::Compute::kStudy);
   request.keep_sweep = o.html.has_value();
   vrl::Prepared prepared = vrl::prepare(request);
   const vrl::Description& d = prepared.d;
@@ -319,7 +303,8 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
 
   // A description that no vessel flute has is not fitted unless forced: a
   // fit of sizes in the wrong unit is confidently wrong.
-  const vrl::Request asked = program_request(o, plan, unit, vrl::Compute::kFit);
+  const vrl::Request asked =
+      vrl::program_request("vrl-tune", o.input, o.target, o.force, plan, unit, vrl::Compute::kFit);
   const vrl::Prepared prepared = vrl::prepare(asked);
   const vrl::Description& original = prepared.d;
   const std::string& text = asked.text;
