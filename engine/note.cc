@@ -111,15 +111,13 @@ void sound_search(Run& run, float AIM, bool described_ran) {
   };
 
   s.described_pole = false;
-  if (described_ran && std::isfinite(s.pole) && std::isfinite(run.OTUBE)) {
+  const int k = described_ran ? pole_bracket(std::span(run.AB).first(kSweepSamples), s.pole) : -1;
+  if (k >= 0 && std::isfinite(run.OTUBE)) {
     // The described choice lies at the pole when it was interpolated in
     // the pole's bracket, across a sign change of the samples there.
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(kSweepSamples); ++i) {
-      const double a = static_cast<double>(run.AB[i]), b = static_cast<double>(run.AB[i + 1]);
-      if (!(a <= s.pole && s.pole < b)) continue;
-      const bool change = (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
-      s.described_pole = change && run.AB[i] < run.OTUBE && run.OTUBE < run.AB[i + 1];
-    }
+    const std::size_t i = static_cast<std::size_t>(k);
+    const bool change = (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
+    s.described_pole = change && run.AB[i] < run.OTUBE && run.OTUBE < run.AB[i + 1];
   }
   if (described_ran && AIM == run.OREF) {
     std::copy_n(run.AB.begin(), kSweepSamples, s.AB.begin());

@@ -48,6 +48,14 @@ struct Point {
 
 }  // namespace
 
+int pole_bracket(std::span<const float> AB, double pole) {
+  if (!std::isfinite(pole)) return -1;
+  for (std::size_t j = 0; j + 1 < AB.size(); ++j) {
+    if (static_cast<double>(AB[j]) <= pole && pole < static_cast<double>(AB[j + 1])) return static_cast<int>(j);
+  }
+  return -1;
+}
+
 TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, double pole, const ReactanceAt& react,
                      std::span<float> ZPOS) {
   TrueZeros found;
@@ -74,12 +82,7 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
     points[count++] = {AB[k], ORD[k], true};
   }
 
-  if (inside) {
-    for (std::size_t j = 0; j + 1 < n; ++j) {
-      if (static_cast<double>(AB[j]) <= pole && pole < static_cast<double>(AB[j + 1]))
-        found.pole_bracket = static_cast<int>(j);
-    }
-  }
+  found.pole_bracket = pole_bracket(AB.first(n), pole);
 
   int running = 0;
   for (std::size_t i = 0; i < count; ++i) {

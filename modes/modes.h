@@ -27,6 +27,10 @@ struct TrueZeros {
   int pole_bracket = -1;       // 0-based k with AB[k] <= pole < AB[k + 1]; -1: the pole is not inside the sweep
 };
 
+// The 0-based k with AB[k] <= pole < AB[k + 1]; -1 when the pole is not
+// finite or lies outside the abscissae.
+int pole_bracket(std::span<const float> AB, double pole);
+
 // The true zeros of the curve (AB[k], ORD[k]), k = 0..N-1, in increasing
 // order, into ZPOS (which holds N + 1 entries: a bracket split by the pole
 // may give one zero on each side).
