@@ -23,6 +23,10 @@ float NoteResult::target_hz() const {
   return static_cast<float>(static_cast<double>(OREF) / static_cast<double>(kTwoPi));
 }
 
+float DescribedChoice::sounding_hz() const {
+  return static_cast<float>(static_cast<double>(OTUBE) / static_cast<double>(kTwoPi));
+}
+
 float NoteResult::sounding_hz() const {
   return static_cast<float>(static_cast<double>(OTUBE) / static_cast<double>(kTwoPi));
 }
@@ -45,7 +49,7 @@ std::vector<std::string> pole_warnings(const std::vector<NoteResult>& notes) {
   std::vector<std::string> lines;
   for (const NoteResult& n : notes) {
     if (!n.described.pole) continue;
-    const double described_hz = static_cast<double>(n.described.OTUBE) / static_cast<double>(kTwoPi);
+    const double described_hz = static_cast<double>(n.described.sounding_hz());
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "the plain run's %.1f Hz is the pole of the reactance, not a mode; ",
                   described_hz);

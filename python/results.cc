@@ -113,8 +113,7 @@ void def_notes(py::module_& m) {
           [](const vrl::NoteResult& n) {
             py::dict d;
             d["otube"] = real(n.described.OTUBE);
-            d["sounding_hz"] =
-                real(static_cast<float>(static_cast<double>(n.described.OTUBE) / static_cast<double>(vrl::kTwoPi)));
+            d["sounding_hz"] = real(n.described.sounding_hz());
             d["cents"] = real(n.described.CENTS);
             d["sjus"] = real(n.described.SJUS);
             d["zeros"] = real_array(n.described.zeros);

@@ -52,8 +52,7 @@ Json note_json(const NoteResult& n, bool with_sweep, bool with_targets) {
   const char* described_warning = warning_name(n.described.warning);
   note["described"] = {
       {"otube", json_real(n.described.OTUBE)},
-      {"sounding_hz",
-       json_real(static_cast<float>(static_cast<double>(n.described.OTUBE) / static_cast<double>(kTwoPi)))},
+      {"sounding_hz", json_real(n.described.sounding_hz())},
       {"cents", json_real(n.described.CENTS)},
       {"sjus", json_real(n.described.SJUS)},
       {"zeros", real_list(n.described.zeros)},

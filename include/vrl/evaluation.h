@@ -53,6 +53,8 @@ struct DescribedChoice {
   std::vector<float> zeros;  // the crossings its pole test passed
   ModeWarning warning = ModeWarning::kNone;
   bool pole = false;  // OTUBE is the crossing at the reactance's pole, not a mode
+
+  float sounding_hz() const;  // OTUBE / kTwoPi, rounded to float
 };
 
 // The outcome of one note, every real as the model stored it.
