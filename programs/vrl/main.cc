@@ -32,7 +32,9 @@
 #include <CLI/CLI.hpp>
 
 #include "base/errors.h"
+#include "engine/breath.h"
 #include "engine/run.h"
+#include "programs/breath_options.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -40,6 +42,7 @@
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 #include "programs/vrl/vrl_options.h"
+#include "render/breath_report.h"
 #include "render/designer_page.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
@@ -241,12 +244,13 @@ struct RunOutcome {
   std::string targets_said;                 // what the page says the notes are judged against
   std::optional<std::string> targets_text;  // the targets file's bytes
   vrl::TargetPlan plan;
-  std::string dat_text;  // the description's bytes
+  std::string dat_text;                     // the description's bytes
+  std::optional<vrl::BreathResult> breath;  // --breath
 };
 
 // Makes every output of the run and puts them in place together; the exit
 // status.
-int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) {
+int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run, bool trace) {
   // Every text is made before any file is put in place; the files are
   // then put in place together, all or none of them, the report first.
   // Standard output is written whole and flushed once the files are
@@ -258,11 +262,30 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
   };
   std::vector<Output> outputs;
   outputs.push_back({o.report, std::move(run.report), false});
+  std::optional<vrl::BreathReport> breath;
+  std::string breath_table;  // after the trace
+  if (run.breath) {
+    const vrl::PressureRange range = vrl::parse_pressures("--breath", *o.breath);
+    breath = vrl::BreathReport{&*run.breath, range.low, range.high, unit};
+    if (trace) {
+      std::ostringstream table;
+      table << "\n";
+      vrl::write_breath_table(table, *breath);
+      breath_table = table.str();
+    }
+  }
   if (o.json) {
-    std::ostringstream text;
-    vrl::write_json(text, {VRL_VERSION, o.input, run.end.title, run.end.DIAPAS, run.with_targets, run.warnings},
-                    run.results, o.sweep);
-    outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
+    const vrl::ResultsHeader header{VRL_VERSION,    o.input,          run.end.title,
+                                    run.end.DIAPAS, run.with_targets, run.warnings};
+    if (breath) {
+      vrl::Json doc = vrl::results_json(header, run.results, o.sweep);
+      doc["breath"] = vrl::breath_json(*breath);
+      outputs.push_back({*o.json, vrl::json_text(doc), to_stdout(o.json)});
+    } else {
+      std::ostringstream text;
+      vrl::write_json(text, header, run.results, o.sweep);
+      outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
+    }
   }
   if (o.csv) {
     std::ostringstream text;
@@ -280,6 +303,7 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
                        {},
                        "vrl " VRL_VERSION};
     page.targets = run.targets_said;
+    if (breath) page.breath = vrl::page_breath(*breath);
     vrl::write_html_report(text, page);
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
@@ -302,8 +326,9 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
     for (const Output& out : outputs) {
       if (!out.to_stdout) files.push_back({out.name, out.bytes});
     }
-    vrl::write_files_together(files, [&outputs] {
+    vrl::write_files_together(files, [&outputs, &breath_table] {
       vrl::write_standard_output({});  // the trace
+      if (!breath_table.empty()) vrl::write_standard_output(breath_table);
       for (const Output& out : outputs) {
         if (out.to_stdout) vrl::write_standard_output(out.bytes);
       }
@@ -330,6 +355,18 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     Ending end;
     end.fault = error;
     return finish(end);
+  }
+  if (o.breath) {
+    // The reed has no jet: refused before anything is run or written. A
+    // description that cannot be read is the run's to report.
+    try {
+      if (vrl::load_description(std::string_view(dat_text), o.input).IANCHE == 1) {
+        return usage_error("--breath: " + o.input +
+                           ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
+                           "a blowing pressure in this model");
+      }
+    } catch (const vrl::Error&) {
+    }
   }
   const bool with_targets = plan.file || plan.temperament != nullptr;
   const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
@@ -372,6 +409,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   // keep: its plausibility and the targets of its scale.
   std::vector<std::string> warnings;
   std::string targets_said;  // what the page says the notes are judged against
+  std::optional<vrl::BreathResult> breath;
   try {
     const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
     vrl::EvaluationOptions every;
@@ -392,6 +430,11 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
       std::cerr << "vrl: warning: " << vrl::one_line(o.input + ": " + w) << '\n';
     }
     targets_said = vrl::targets_text(plan, d);
+    if (o.breath) {
+      const vrl::PressureRange range = vrl::parse_pressures("--breath", *o.breath);
+      vrl::BreathSettings b{range.low, range.high, unit, settings.aim_hz};
+      breath = vrl::breath_sweep(d, b);
+    }
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);
@@ -399,7 +442,8 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
 
   return put_outputs(o, unit,
                      {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
-                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text)});
+                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(breath)},
+                     trace);
 }
 
 int command_line_run(int argc, char** argv) {
@@ -418,6 +462,13 @@ int command_line_run(int argc, char** argv) {
   std::string problem;
   const std::optional<vrl::LengthUnit> unit = vrl::length_unit(o, &problem);
   if (!unit) return usage_error(problem);
+  if (o.breath) {
+    try {
+      vrl::parse_pressures("--breath", *o.breath);
+    } catch (const vrl::OptionError& e) {
+      return usage_error(e.what());
+    }
+  }
   return option_run(o, *unit);
 }
 

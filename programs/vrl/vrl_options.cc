@@ -27,6 +27,10 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
                  "length unit the description is written in, for the plausibility checks and the designer page: m, "
                  "cm, mm or in (default m)")
       ->type_name("UNIT");
+  app.add_option("--breath", o.breath,
+                 "blowing pressures LOW:HIGH in Pa (e.g. 100:2000): the pressure at which each note is in tune and "
+                 "its cents at LOW and at HIGH, the jet speed VJET swept as sqrt(2 p / RHO) (an air jet only)")
+      ->type_name("LOW:HIGH");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
 }
 

@@ -24,8 +24,9 @@ struct VrlOptions {
   std::optional<std::string> designer;         // the designer page, likewise
   bool sweep = false;
   bool quiet = false;
-  TargetOptions target;    // --targets, --temperament, --tonic, --strict
-  std::string unit = "m";  // the length unit the description is written in
+  TargetOptions target;               // --targets, --temperament, --tonic, --strict
+  std::string unit = "m";             // the length unit the description is written in
+  std::optional<std::string> breath;  // LOW:HIGH, blowing pressures in Pa
 };
 
 // Adds every option of vrl, --version among them, to app, each filling o.

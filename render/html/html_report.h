@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/breath.h"
 #include "engine/note_loop.h"
 
 namespace vrl {
@@ -75,6 +76,27 @@ struct PageStudy {
   std::vector<PageRanked> ranking = {};  // the values, the most critical first; empty: no table of them
 };
 
+// A breath sweep as the page draws it: each note's cents against the
+// pressure, and the breath curve (the pressure at which each note is in
+// tune), with the curve a fit asked for beside it.
+struct PageBreath {
+  double low_pa = 0.0, high_pa = 0.0;  // the range swept, Pa
+  std::vector<float> pressures;        // BreathResult::pressures
+  std::vector<BreathNote> notes;       // empty: no breath section
+  std::vector<float> asked_pa = {};    // by degree, the curve a fit asked for; empty: none
+};
+
+// One stage of the clay as the page tables it, its sizes in the maker's
+// units (mm, cm3, mm2).
+struct PageStage {
+  std::string name;
+  double shrink = 0.0;          // the step that made it, a fraction
+  std::vector<float> DTROU_mm;  // per hole
+  float VINT_cm3 = 0.0f, SEMB_mm2 = 0.0f;
+  float water_g = 0.0f;
+  std::vector<float> notes_hz;  // per degree (NaN: no mode)
+};
+
 struct HtmlPage {
   std::string title;                   // the title line as read (shown trimmed)
   float DIAPAS;                        // frequency of LA, hertz
@@ -92,6 +114,8 @@ struct HtmlPage {
   // "the targets given" when the notes carry targets of their own. The
   // header and the footer say it.
   std::string targets = {};
+  PageBreath breath = {};              // without notes, no breath section
+  std::vector<PageStage> stages = {};  // wettest first; empty: no stages section
 };
 
 // The notes as the page shows them against the targets used are

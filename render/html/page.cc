@@ -129,6 +129,8 @@ void write_html_report(std::ostream& out, const HtmlPage& page) {
   html += "<main>\n";
   html += html::values_section(page);
   html += html::tuning_section(page);
+  html += html::breath_section(page);
+  html += html::stages_section(page);
   html += html::spread_section(page);
   html += html::table_section(page);
   html += html::sweeps_section(page);

@@ -28,6 +28,14 @@ std::string tuning_section(const HtmlPage& page);
 // <section id="values">: one table row per varied value ("" without any).
 std::string values_section(const HtmlPage& page);
 
+// <section id="breath">: each note's cents against the blowing pressure
+// and the breath curve ("" without a breath sweep).
+std::string breath_section(const HtmlPage& page);
+
+// <section id="stages">: the sizes, the water and the pitches of each
+// stage of the clay ("" without stages).
+std::string stages_section(const HtmlPage& page);
+
 // <section id="notes">: one table row per note.
 std::string table_section(const HtmlPage& page);
 
