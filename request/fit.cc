@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/breath.h"
 #include "vrl/rewrite.h"
 
 namespace vrl {
@@ -30,14 +31,22 @@ Rewritten rewrite_fit(const std::string& text, const Description& original, cons
 }
 
 void check_tuned(const std::string& text, const std::string& name, const TuneResult& result,
-                 const std::vector<DegreeTarget>& targets) {
+                 const std::vector<DegreeTarget>& targets, const std::vector<float>& jets) {
   const Description reread = load_description(std::string_view(text), name);
   for (std::size_t j = 0; j < result.varied.size(); ++j) {
     if (!same_bits(value_of(reread, result.varied[j]), result.found[j])) {
       throw TuneError("internal error: " + value_name(result.varied[j]) + " does not read back as the value found");
     }
   }
-  const std::vector<NoteResult> after = targets.empty() ? evaluate(reread) : evaluate(reread, targets);
+  std::vector<NoteResult> after;
+  if (jets.empty()) {
+    after = targets.empty() ? evaluate(reread) : evaluate(reread, targets);
+  } else {
+    EvaluationOptions options;
+    options.aim_hz = target_aims(targets);
+    after = evaluate_at_jets(reread, jets, options);
+    if (!targets.empty()) apply_targets(after, targets);
+  }
   bool same = after.size() == result.after.size();
   for (std::size_t k = 0; same && k < after.size(); ++k) same = same_bits(after[k].CENTS, result.after[k].CENTS);
   if (!same) throw TuneError("internal error: the tuned description does not give the cents of the fit");

@@ -27,10 +27,11 @@ Rewritten rewrite_fit(const std::string& text, const Description& original, cons
                       const std::vector<float>& found);
 
 // The tuned text (to be written as name) holds result's values and gives
-// the cents the fit ends with against targets (empty: the scale's).
+// the cents the fit ends with against targets (empty: the scale's), each
+// degree at its jet speed when jets are given (TuneSettings::jets).
 // Throws TuneError otherwise.
 void check_tuned(const std::string& text, const std::string& name, const TuneResult& result,
-                 const std::vector<DegreeTarget>& targets);
+                 const std::vector<DegreeTarget>& targets, const std::vector<float>& jets = {});
 
 // The calibrated text (to be written as name) holds result's values and
 // sounds, at each degree measured, the frequency the fit ends with.

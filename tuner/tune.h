@@ -80,6 +80,11 @@ struct TuneSettings {
   // targets, weighted, are fitted, a weight 0 leaving its degree out, and
   // the notes before and after carry them.
   std::vector<DegreeTarget> targets;
+  // Empty: every degree with the description's VJET. Otherwise one per
+  // degree: the jet speed each degree is fitted, and its notes before and
+  // after evaluated, at (a breath curve: engine/breath.h jet_speed of the
+  // pressure it is to be in tune at). VJET cannot then be varied.
+  std::vector<float> jets;
 };
 
 // Where a value ended against its bounds.
@@ -137,8 +142,9 @@ std::vector<VariedValue> every_diameter(const Description& d);
 // when a varied value is not a positive finite number (a NaN, zero,
 // negative or infinite value), when limits are not one per value with
 // 0 <= low < high (both finite and positive with replace_range), when the
-// drill sizes are not positive finite numbers, or when a varied diameter
-// has no drill size within its bounds.
+// drill sizes are not positive finite numbers, when a varied diameter
+// has no drill size within its bounds, or when the jets are not one per
+// degree or VJET is varied with them.
 // The values not varied are not validated, as in evaluate. Deterministic:
 // the same d and settings give the same found values.
 TuneResult tune(const Description& d, const TuneSettings& settings);

@@ -14,13 +14,18 @@
 #include <limits>
 
 #include "base/splitmix.h"
+#include "engine/breath.h"
 #include "tuner/solver.h"
 
 namespace vrl {
 
 CentsObjective::CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets,
-                               std::optional<std::vector<float>> aims)
-    : run_(run_of(d)), varied_(std::move(varied)), notes_(d.NTESS), targets_(std::move(targets)) {
+                               std::optional<std::vector<float>> aims, std::vector<float> jets)
+    : run_(run_of(d)),
+      varied_(std::move(varied)),
+      notes_(d.NTESS),
+      targets_(std::move(targets)),
+      jets_(std::move(jets)) {
   last_.assign(static_cast<std::size_t>(notes_), 0.0f);
   aims_ = aims ? std::move(*aims) : target_aims(targets_);
   on_note_ = [this](const Run& run) {
@@ -46,7 +51,16 @@ void CentsObjective::evaluate(std::span<const float> values, std::span<double> c
   loop.sound = true;
   loop.described = false;
   loop.aim_hz = aims_;
-  evaluate_notes(*run_, NoteSelection{1, notes_}, loop, on_note_);
+  if (jets_.empty()) {
+    evaluate_notes(*run_, NoteSelection{1, notes_}, loop, on_note_);
+  } else {
+    // Each note alone at its own jet speed (the sound search needs no
+    // running sign).
+    for (int degree = 1; degree <= notes_; ++degree) {
+      run_->VJET = jets_[static_cast<std::size_t>(degree - 1)];
+      evaluate_notes(*run_, NoteSelection{degree, 1}, loop, on_note_);
+    }
+  }
   out_ = nullptr;
   ++evaluations_;
 }
@@ -503,7 +517,17 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
     result.high.push_back(std::max(hi, inside));
   }
 
-  CentsObjective objective(d, settings.values, settings.targets);
+  if (!settings.jets.empty()) {
+    if (settings.jets.size() != static_cast<std::size_t>(d.NTESS)) {
+      throw TuneError("the jet speeds of a breath curve are not one per degree of the scale");
+    }
+    for (const VariedValue& v : settings.values) {
+      if (v.record == TunedRecord::kVJET) {
+        throw TuneError("VJET is set at each degree by the breath curve: it cannot be varied with it");
+      }
+    }
+  }
+  CentsObjective objective(d, settings.values, settings.targets, std::nullopt, settings.jets);
   Bounded problem{objective, result.inside, result.low, result.high, result.stats};
   const std::size_t m = static_cast<std::size_t>(objective.notes());
   std::vector<std::size_t> every(n);
@@ -526,6 +550,13 @@ TuneResult tune(const Description& d, const TuneSettings& settings) {
 
   const EvaluationOptions keep{nullptr, settings.keep_sweep};
   const auto notes_of = [&](const Description& x) {
+    if (!settings.jets.empty()) {
+      EvaluationOptions at_jets = keep;
+      at_jets.aim_hz = target_aims(settings.targets);
+      std::vector<NoteResult> notes = evaluate_at_jets(x, settings.jets, at_jets);
+      if (!settings.targets.empty()) apply_targets(notes, settings.targets);
+      return notes;
+    }
     return settings.targets.empty() ? evaluate(x, 0, keep) : evaluate(x, settings.targets, 0, keep);
   };
   result.before = notes_of(d);

@@ -27,10 +27,11 @@ class CentsObjective {
   // aims: where each note is swept and sounds on the true zero nearest,
   // as EvaluationOptions::aim_hz; none: at its target (target_aims). The
   // calibration gives the design's targets as aims, its measured notes
-  // only judging the notes.
-  // REQUIRES: d.NTESS > 0.
+  // only judging the notes. jets: empty, or the VJET of each degree
+  // (TuneSettings::jets), each note then evaluated alone with its own.
+  // REQUIRES: d.NTESS > 0; jets empty or one per degree.
   CentsObjective(const Description& d, std::vector<VariedValue> varied, std::vector<DegreeTarget> targets = {},
-                 std::optional<std::vector<float>> aims = std::nullopt);
+                 std::optional<std::vector<float>> aims = std::nullopt, std::vector<float> jets = {});
 
   int notes() const { return notes_; }
   int values() const { return static_cast<int>(varied_.size()); }
@@ -64,6 +65,7 @@ class CentsObjective {
   std::vector<float> last_;
   std::vector<DegreeTarget> targets_;
   std::vector<float> aims_;  // target_aims(targets_)
+  std::vector<float> jets_;  // empty, or VJET by degree
   std::function<void(const Run&)> on_note_;
   long evaluations_ = 0;
 };

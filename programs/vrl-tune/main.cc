@@ -32,7 +32,10 @@
 
 #include "base/errors.h"
 #include "base/trim.h"
+#include "engine/breath.h"
 #include "engine/note_loop.h"
+#include "engine/stages.h"
+#include "programs/breath_options.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -47,6 +50,7 @@
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
 #include "programs/vrl-tune/tune_options.h"
+#include "render/breath_report.h"
 #include "render/calibration_report.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
@@ -168,7 +172,18 @@ void write_fit_table(std::ostream& out, const FitReport& fit, const vrl::Toleran
 
 // The tolerance study of the description as given: the table, the JSON
 // and the page; no description is written.
+// --shrink and --stage belong to a tuning: the sizes fitted are the fired
+// ones.
+void refuse_stages(const vrl::TuneOptions& o, const char* run) {
+  if (o.shrink || o.stage) {
+    throw vrl::OptionError(std::string(o.shrink ? "--shrink" : "--stage") +
+                           " grows the fired sizes of a tuning back to the clay's stages, and " + run +
+                           " tunes nothing: give --vary LIST");
+  }
+}
+
 int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
+  refuse_stages(o, "--tolerance alone");
   const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
   vrl::CommandLineFiles names = vrl::named_files(o);
   names.outputs.erase(names.outputs.begin());  // no description is written
@@ -212,6 +227,10 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
 // after and each value's standard error.
 int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (!o.fit) throw vrl::OptionError("--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)");
+  refuse_stages(o, "--measured");
+  if (o.breath_curve) {
+    throw vrl::OptionError("--breath-curve belongs to a tuning run (--vary LIST), not to --measured");
+  }
   if (o.holes || o.drills || (o.html && study == nullptr) || !o.bounds.empty()) {
     throw vrl::OptionError(
         "--measured fits the model to the notes measured: --holes, --drills, --bound and --html "
@@ -297,6 +316,24 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   settings.keep_sweep = o.html.has_value();  // the page draws the sweeps of the notes after
   const vrl::LengthUnit unit = asked_options.unit;
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) throw vrl::OptionError(*problem);
+  std::optional<vrl::PressureRange> curve_range;
+  if (o.breath_curve && vrl::is_pressure_range(*o.breath_curve)) {
+    curve_range = vrl::parse_pressures("--breath-curve", *o.breath_curve);
+  }
+  std::vector<vrl::ClayStep> shrink;
+  if (o.shrink) shrink = vrl::parse_shrink(*o.shrink);
+  if (o.stage && !o.shrink) throw vrl::OptionError("--stage needs --shrink, the plan its stages come from");
+  if (o.stage) {
+    std::string names;
+    bool known = false;
+    for (const vrl::ClayStage& st : vrl::clay_stages(shrink)) {
+      names += (names.empty() ? "" : ", ") + st.name;
+      known = known || st.name == *o.stage;
+    }
+    if (!known)
+      throw vrl::OptionError("--stage: no stage of --shrink is named " + vrl::quote_token(*o.stage) +
+                             " (the stages: " + names + ")");
+  }
 
   if (std::optional<std::string> problem = vrl::check_target_options(o.target)) throw vrl::OptionError(*problem);
   const vrl::TargetPlan plan = vrl::target_plan(o.target);
@@ -314,12 +351,53 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   settings.limits =
       vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, unit);
   if (study) check_study_before_fit(*study, original, o.input, unit);
+  // The breath curve: the pressure of each degree, as its jet speed.
+  std::vector<float> asked_pa;
+  if (o.breath_curve) {
+    asked_pa = curve_range ? vrl::geometric_curve(*curve_range, original.NTESS)
+                           : vrl::curve_file("--breath-curve", vrl::read_input_file(*o.breath_curve), *o.breath_curve,
+                                             original.NTESS);
+    if (original.IANCHE == 1) {
+      throw vrl::OptionError("--breath-curve: " + o.input +
+                             ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
+                             "a blowing pressure in this model");
+    }
+    for (float pa : asked_pa) settings.jets.push_back(vrl::jet_speed(pa, original.RHO, unit));
+    if (!settings.jets.empty() && !std::isfinite(settings.jets.front())) {
+      throw vrl::OptionError("--breath-curve: " + o.input + ": RHO = " + vrl::shortest_decimal(original.RHO) +
+                             " is not a positive density: no jet speed follows from a pressure");
+    }
+  }
   const vrl::TuneResult result = vrl::tune(original, settings);
 
   const vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
   const vrl::Description& tuned = written.d;
   const std::string& tuned_text = written.text;
-  vrl::check_tuned(tuned_text, o.output, result, settings.targets);
+  vrl::check_tuned(tuned_text, o.output, result, settings.targets, settings.jets);
+
+  // The curve the fit reached: the tuned description swept over the
+  // pressures asked, a factor 2 beyond them each way.
+  std::optional<vrl::BreathResult> reached;
+  std::optional<vrl::BreathReport> breath;
+  if (!asked_pa.empty()) {
+    const auto [lo, hi] = std::minmax_element(asked_pa.begin(), asked_pa.end());
+    vrl::BreathSettings b{static_cast<double>(*lo) / 2.0, static_cast<double>(*hi) * 2.0, unit,
+                          vrl::target_aims(settings.targets)};
+    reached = vrl::breath_sweep(tuned, b);
+    breath = vrl::BreathReport{&*reached, b.low_pa, b.high_pa, unit, asked_pa};
+  }
+  // The stages of the clay, wettest first, the last the tuned description.
+  std::vector<vrl::StageReport> stages;
+  std::string output_text = tuned_text;
+  for (const vrl::ClayStage& st : o.shrink ? vrl::clay_stages(shrink) : std::vector<vrl::ClayStage>{}) {
+    vrl::StageReport r{st, vrl::grown_by(tuned, st.factor), 0.0f, {}};
+    r.water_g = static_cast<float>(vrl::water_grams(r.d.VINT, unit));
+    const std::vector<vrl::NoteResult> notes =
+        settings.targets.empty() ? vrl::evaluate(r.d) : vrl::evaluate(r.d, settings.targets);
+    for (const vrl::NoteResult& n : notes) r.notes_hz.push_back(n.sounding_hz());
+    if (o.stage && st.name == *o.stage) output_text = vrl::rewrite_description(tuned_text, tuned, r.d);
+    stages.push_back(std::move(r));
+  }
 
   // The study of the tuned description, against the targets of the fit.
   std::optional<vrl::ToleranceResult> spread;
@@ -338,7 +416,13 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   report.drills = asked_options.drills_text;
   report.warnings = warnings;
   std::string json_doc;
-  if (o.json) json_doc = fit_json(report, spread_shown);
+  if (o.json) {
+    vrl::Json doc = vrl::report_json(report);
+    if (spread_shown != nullptr) doc["tolerance"] = vrl::report_json(*spread_shown);
+    if (breath) doc["breath"] = vrl::breath_json(*breath);
+    if (!stages.empty()) doc["stages"] = vrl::stages_json(stages);
+    json_doc = vrl::json_text(doc);
+  }
   std::string page;
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
@@ -352,14 +436,31 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     page_data.values = vrl::page_values(report);
     if (spread_report) page_data.spread = vrl::page_spread(*spread_report);
     page_data.targets = vrl::targets_text(plan, original);
+    if (breath) page_data.breath = vrl::page_breath(*breath);
+    page_data.stages = vrl::page_stages(stages, unit);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
 
   // The tuned description goes in last: the reports before it.
+  std::vector<std::string> names;
+  for (const vrl::NoteResult& n : result.after) names.push_back(n.name);
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
-                      [&](std::ostream& table) { write_fit_table(table, report, spread_shown); }},
-                     {{o.output, tuned_text}});
+                      [&](std::ostream& table) {
+                        write_fit_table(table, report, spread_shown);
+                        if (breath) {
+                          table << "\nThe fit puts each degree in tune at its pressure on the breath curve asked "
+                                   "for (the notes before and after above are at those pressures); the tuned "
+                                   "description keeps its own VJET.\n";
+                          vrl::write_breath_table(table, *breath);
+                        }
+                        if (!stages.empty()) {
+                          table << "\n";
+                          vrl::write_stages_table(table, stages, names, unit);
+                          if (o.stage) table << o.output << " holds the sizes of the stage " << *o.stage << ".\n";
+                        }
+                      }},
+                     {{o.output, output_text}});
   return 0;
 }
 

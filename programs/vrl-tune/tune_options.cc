@@ -1,6 +1,8 @@
 // The options of vrl-tune and their file names.
 #include "programs/vrl-tune/tune_options.h"
 
+#include "programs/breath_options.h"
+
 namespace vrl {
 
 void add_tune_options(CLI::App& app, TuneOptions& o) {
@@ -60,13 +62,25 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
   app.add_option("--seed", o.seed, "seed of --tolerance's draws (default 1): the same seed, the same figures")
       ->type_name("S");
   app.add_option("--threads", o.threads, "threads of --tolerance, 0 for every core (default 0)")->type_name("N");
+  app.add_option("--breath-curve", o.breath_curve,
+                 "fit each degree in tune at its blowing pressure: P1:PN in Pa on the geometric curve from the "
+                 "lowest degree to the highest (e.g. 250:1500), or FILE, a CSV degree,pa (an air jet only)")
+      ->type_name("P1:PN|FILE");
+  app.add_option("--shrink", o.shrink,
+                 "the clay's shrinkage from wet to fired: 12%, or the steps in order, drying=6%,bisque=5%,glaze=1%: "
+                 "every stage's sizes, water and pitches besides the fired (tuned) ones")
+      ->type_name("PLAN");
+  app.add_option("--stage", o.stage,
+                 "write the sizes of that stage of --shrink (wet, or a step's name) into --output instead of the "
+                 "fired ones")
+      ->type_name("NAME");
   app.set_version_flag("--version", "vrl-tune " VRL_VERSION);
 }
 
 std::vector<std::string> fit_options_given(const CLI::App& app) {
   std::vector<std::string> given;
   for (const char* name : {"--output", "--vary", "--holes", "--range", "--min-diameter", "--max-diameter", "--bound",
-                           "--drills", "--objective", "--measured", "--fit"}) {
+                           "--drills", "--objective", "--measured", "--fit", "--breath-curve"}) {
     if (app.count(name) > 0) given.push_back(name);
   }
   return given;
@@ -78,6 +92,9 @@ CommandLineFiles named_files(const TuneOptions& o) {
   if (o.html) files.outputs.push_back({"--html", *o.html});
   if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
   if (o.drills) files.other_inputs.push_back({"--drills", *o.drills});
+  if (o.breath_curve && !is_pressure_range(*o.breath_curve)) {
+    files.other_inputs.push_back({"--breath-curve", *o.breath_curve});
+  }
   return files;
 }
 

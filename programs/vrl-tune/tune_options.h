@@ -31,11 +31,14 @@ struct TuneOptions {
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // the visual report; "-": standard output
   bool quiet = false;
-  TargetOptions target;                  // --targets, --temperament, --tonic, --strict (even with --force)
-  bool force = false;                    // fit a description with plausibility warnings
-  std::optional<std::string> measured;   // a CSV degree,hz[,weight] of a built instrument
-  std::optional<std::string> fit;        // the values calibrated to it
-  std::optional<std::string> tolerance;  // the errors of a tolerance study: DTROU=0.05,VINT=1%
+  TargetOptions target;                     // --targets, --temperament, --tonic, --strict (even with --force)
+  bool force = false;                       // fit a description with plausibility warnings
+  std::optional<std::string> measured;      // a CSV degree,hz[,weight] of a built instrument
+  std::optional<std::string> fit;           // the values calibrated to it
+  std::optional<std::string> tolerance;     // the errors of a tolerance study: DTROU=0.05,VINT=1%
+  std::optional<std::string> breath_curve;  // P1:PN in Pa, or a CSV degree,pa
+  std::optional<std::string> shrink;        // 12%, or drying=6%,bisque=5%,glaze=1%
+  std::optional<std::string> stage;         // the stage whose description --output holds
   // Given only with --tolerance; unset: 10000 instruments, seed 1, every core.
   std::optional<std::string> samples, seed, threads;
   // The options of a fit (or of its output) given on the command line, by
