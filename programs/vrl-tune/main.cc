@@ -362,6 +362,11 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                              ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
                              "a blowing pressure in this model");
     }
+    for (const vrl::VariedValue& v : settings.values) {
+      if (v.record == vrl::TunedRecord::kVJET) {
+        throw vrl::OptionError("--breath-curve sets VJET at each degree: --vary cannot name VJET with it");
+      }
+    }
     for (float pa : asked_pa) settings.jets.push_back(vrl::jet_speed(pa, original.RHO, unit));
     if (!settings.jets.empty() && !std::isfinite(settings.jets.front())) {
       throw vrl::OptionError("--breath-curve: " + o.input + ": RHO = " + vrl::shortest_decimal(original.RHO) +
