@@ -23,16 +23,22 @@ std::string note_colour(std::size_t i, std::size_t n) {
   return "hsl(" + svg_number(220.0 * (1.0 - t)) + ",70%,45%)";
 }
 
-// Round pressures (1, 2, 5 times a power of ten) within [lo, hi], and
-// the ends when fewer than two fall inside.
+// Round pressures (1, 2, 5 times a power of ten; finer steps when fewer
+// than three fall inside) within [lo, hi], and the ends when fewer than two
+// do.
 std::vector<double> pressure_ticks(double lo, double hi) {
-  std::vector<double> ticks;
-  for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi; decade *= 10.0) {
-    for (double m : {1.0, 2.0, 5.0}) {
-      const double v = m * decade;
-      if (v >= lo * (1.0 - 1e-9) && v <= hi * (1.0 + 1e-9)) ticks.push_back(v);
+  const auto within = [lo, hi](std::initializer_list<double> mantissas) {
+    std::vector<double> ticks;
+    for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi; decade *= 10.0) {
+      for (double m : mantissas) {
+        const double v = m * decade;
+        if (v >= lo * (1.0 - 1e-9) && v <= hi * (1.0 + 1e-9)) ticks.push_back(v);
+      }
     }
-  }
+    return ticks;
+  };
+  std::vector<double> ticks = within({1.0, 2.0, 5.0});
+  if (ticks.size() < 3) ticks = within({1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 7.0});
   if (ticks.size() < 2) ticks = {lo, hi};
   return ticks;
 }
@@ -104,13 +110,22 @@ std::string curve_chart(const PageBreath& b) {
   const double plot_w = W - L - R, H = T + plot_h + B;
   const std::size_t n = b.notes.size();
   const double band = plot_w / static_cast<double>(std::max<std::size_t>(n, 1));
-  double lo = b.low_pa, hi = b.high_pa;
-  for (float p : b.asked_pa) {
+  // The pressures drawn, a quarter beyond them each way; none: the range.
+  double lo = INFINITY, hi = 0.0;
+  const auto take = [&](float p) {
     if (std::isfinite(p) && p > 0.0f) {
-      lo = std::min(lo, static_cast<double>(p));
-      hi = std::max(hi, static_cast<double>(p));
+      lo = std::min(lo, static_cast<double>(p) / 1.25);
+      hi = std::max(hi, static_cast<double>(p) * 1.25);
     }
+  };
+  for (float p : b.asked_pa) take(p);
+  for (const BreathNote& note : b.notes) take(note.in_tune_pa);
+  if (!(lo < hi)) {
+    lo = b.low_pa;
+    hi = b.high_pa;
   }
+  lo = std::max(lo, b.low_pa);
+  hi = std::min(hi, b.high_pa);
   const LinearScale y{std::log(lo), std::log(hi), T + plot_h, T};
   SvgCanvas c(
       W, H,
