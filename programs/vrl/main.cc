@@ -246,6 +246,7 @@ struct RunOutcome {
   vrl::TargetPlan plan;
   std::string dat_text;                     // the description's bytes
   std::optional<vrl::BreathResult> breath;  // --breath
+  vrl::PressureRange breath_range = {};     // its pressures
 };
 
 // Makes every output of the run and puts them in place together; the exit
@@ -265,8 +266,7 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run, 
   std::optional<vrl::BreathReport> breath;
   std::string breath_table;  // after the trace
   if (run.breath) {
-    const vrl::PressureRange range = vrl::parse_pressures("--breath", *o.breath);
-    breath = vrl::BreathReport{&*run.breath, range.low, range.high, unit};
+    breath = vrl::BreathReport{&*run.breath, run.breath_range.low, run.breath_range.high, unit};
     if (trace) {
       std::ostringstream table;
       table << "\n";
@@ -410,6 +410,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   std::vector<std::string> warnings;
   std::string targets_said;  // what the page says the notes are judged against
   std::optional<vrl::BreathResult> breath;
+  vrl::PressureRange breath_range;
   try {
     const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
     vrl::EvaluationOptions every;
@@ -431,19 +432,19 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     }
     targets_said = vrl::targets_text(plan, d);
     if (o.breath) {
-      const vrl::PressureRange range = vrl::parse_pressures("--breath", *o.breath);
-      vrl::BreathSettings b{range.low, range.high, unit, settings.aim_hz};
-      breath = vrl::breath_sweep(d, b);
+      breath_range = vrl::parse_pressures("--breath", *o.breath);
+      breath = vrl::breath_sweep(d, {breath_range.low, breath_range.high, unit, settings.aim_hz});
     }
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);
   }
 
-  return put_outputs(o, unit,
-                     {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
-                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(breath)},
-                     trace);
+  return put_outputs(
+      o, unit,
+      {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
+       std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(breath), breath_range},
+      trace);
 }
 
 int command_line_run(int argc, char** argv) {
