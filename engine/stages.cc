@@ -2,6 +2,7 @@
 #include "engine/stages.h"
 
 #include "base/errors.h"
+#include "vrl/rewrite.h"
 
 namespace vrl {
 
@@ -47,6 +48,21 @@ Description stage_description(const Description& fired, const std::vector<ClaySt
   for (const ClayStage& stage : clay_stages(plan)) names += (names.empty() ? "" : ", ") + stage.name;
   throw Error(Fault::kInvalid, "description", 0,
               "no stage is named \"" + std::string(name) + "\" (the stages: " + names + ")");
+}
+
+std::string stage_text(std::string_view fired_text, const Description& fired, const std::vector<ClayStep>& plan,
+                       std::string_view name) {
+  const Description stage = stage_description(fired, plan, name);
+  std::string text = rewrite_description(fired_text, fired, stage);
+  const Description reread = load_description(std::string_view(text), std::string(name));
+  for (ValueRecord record : {ValueRecord::kVolume, ValueRecord::kDiameters, ValueRecord::kLengths,
+                             ValueRecord::kReferences, ValueRecord::kEmbouchure, ValueRecord::kExcitation}) {
+    if (record_line(reread, record) != record_line(stage, record)) {
+      throw Error(Fault::kInvalid, "description", 0,
+                  "the description of the stage " + std::string(name) + " does not read back as its sizes");
+    }
+  }
+  return text;
 }
 
 double water_grams(float VINT, LengthUnit unit) {

@@ -59,6 +59,14 @@ Description grown_by(const Description& fired, double factor);
 // has that name.
 Description stage_description(const Description& fired, const std::vector<ClayStep>& plan, std::string_view name);
 
+// The text of that stage's description: fired_text (the text fired was
+// read from) with every record of sizes written again with the stage's
+// values (rewrite_description of vrl/rewrite.h), checked to read back as
+// them. Throws as stage_description does, and an Error of kind kInvalid
+// when the text cannot be rewritten or does not read back.
+std::string stage_text(std::string_view fired_text, const Description& fired, const std::vector<ClayStep>& plan,
+                       std::string_view name);
+
 // The mass in grams of the water that fills a volume VINT written in unit
 // (at 4 C, 1 g/cm3).
 double water_grams(float VINT, LengthUnit unit);

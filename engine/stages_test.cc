@@ -12,6 +12,7 @@
 
 #include "testing/examples.h"
 #include "testing/float_bits.h"
+#include "testing/test_files.h"
 #include "vrl/error.h"
 #include "vrl/evaluation.h"
 
@@ -99,6 +100,28 @@ TEST(ClayStages, AWetStageSoundsFlatByItsShrink) {
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "description: no stage is named \"bisque\" (the stages: wet, fired)");
   }
+}
+
+// A stage's text is the fired text with its records of sizes written
+// again: read back it is the stage's description; every other line stays.
+TEST(ClayStages, AStagesTextReadsBackAsTheStage) {
+  const std::string text = slurp(kExamples / "transverse12" / "vrl.dat");
+  const Description fired = load_description(std::string_view(text));
+  const std::vector<ClayStep> plan = {{"drying", 0.06}, {"bisque", 0.05}, {"glaze", 0.01}};
+  const std::string wet_text = stage_text(text, fired, plan, "wet");
+  const Description wet = load_description(std::string_view(wet_text));
+  const Description expected = stage_description(fired, plan, "wet");
+  for (std::size_t h = 0; h < 12; ++h) EXPECT_TRUE(same_bits(wet.DTROU[h], expected.DTROU[h]));
+  EXPECT_TRUE(same_bits(wet.VINT, expected.VINT));
+  EXPECT_TRUE(same_bits(wet.HJET, expected.HJET));
+  const auto line = [](const std::string& t, int n) {
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = t.find('\n', at) + 1;
+    return t.substr(at, t.find('\n', at) - at);
+  };
+  for (int n : {1, 2, 3, 4, 7, 17, 19, 21}) EXPECT_EQ(line(wet_text, n), line(text, n)) << "line " << n;
+  EXPECT_NE(line(wet_text, 5), line(text, 5));  // VINT
+  EXPECT_EQ(stage_text(text, fired, plan, "glaze"), text);
 }
 
 TEST(ClayStages, WaterFillsTheVolumeAtAGramACubicCentimetre) {

@@ -400,19 +400,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     const std::vector<vrl::NoteResult> notes =
         settings.targets.empty() ? vrl::evaluate(r.d) : vrl::evaluate(r.d, settings.targets);
     for (const vrl::NoteResult& n : notes) r.notes_hz.push_back(n.sounding_hz());
-    if (o.stage && st.name == *o.stage) {
-      output_text = vrl::rewrite_description(tuned_text, tuned, r.d);
-      // Read back as vrl reads it, the stage's records must be its own.
-      const vrl::Description reread = vrl::load_description(std::string_view(output_text), o.output);
-      for (vrl::ValueRecord record :
-           {vrl::ValueRecord::kVolume, vrl::ValueRecord::kDiameters, vrl::ValueRecord::kLengths,
-            vrl::ValueRecord::kReferences, vrl::ValueRecord::kEmbouchure, vrl::ValueRecord::kExcitation}) {
-        if (vrl::record_line(reread, record) != vrl::record_line(r.d, record)) {
-          throw vrl::TuneError("internal error: the description of the stage " + st.name +
-                               " does not read back as its sizes");
-        }
-      }
-    }
+    if (o.stage && st.name == *o.stage) output_text = vrl::stage_text(tuned_text, tuned, shrink, st.name);
     stages.push_back(std::move(r));
   }
 
