@@ -134,8 +134,12 @@ TEST(VrlBreath, TheConsoleAndThePageShowTheCurve) {
   }
 }
 
-// The whole process on the 21-note example, the best of five runs.
+// The whole process on the 21-note example, the best of five runs (the
+// optimised build's figure: the sanitizers' is not held to it).
 TEST(VrlBreath, TheWholeSweepOfTwentyOneNotesTakesUnderFiftyMilliseconds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a time of the optimised build";
+#endif
   ScratchDir dir("vrl_breath_time");
   spit(dir / "vrl.dat", slurp(kExamples / "transverse12" / "vrl.dat"));
   double best = 1e9;
