@@ -17,6 +17,7 @@
 
 #include "engine/breath.h"
 #include "testing/test_files.h"
+#include "testing/tune_designs.h"
 #include "vrl/description.h"
 #include "vrl/rewrite.h"
 
@@ -131,6 +132,35 @@ TEST(VrlBreath, TheConsoleAndThePageShowTheCurve) {
     const std::string row =
         "<tr data-degree=\"" + std::to_string(note["degree"].get<int>()) + "\" data-in-tune-pa=\"" + pa + "\">";
     EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+}
+
+// A description in mm, told so, is blown at the pressures of the same
+// description in metres: the density and the jet speed are read in its unit.
+TEST(VrlBreath, TheUnitOfTheDescriptionIsTheUnitOfItsJet) {
+  ScratchDir dir("vrl_breath_unit");
+  spit(dir / "m.dat", untuned_example("pendant4"));
+  spit(dir / "mm.dat", pendant4_in_millimetres());
+  ASSERT_EQ(vrl_in(dir, {"--input", "m.dat", "--report", "m.out", "--degree", "0", "--quiet", "--breath", "100:2000",
+                         "--json", "m.json"})
+                .status,
+            0);
+  const ProgramRun mm = vrl_in(dir, {"--input", "mm.dat", "--report", "mm.out", "--unit", "mm", "--degree", "0",
+                                     "--quiet", "--breath", "100:2000", "--json", "mm.json"});
+  ASSERT_EQ(mm.status, 0) << mm.err;
+  const nlohmann::json in_m = nlohmann::json::parse(slurp(dir / "m.json"))["breath"];
+  const nlohmann::json in_mm = nlohmann::json::parse(slurp(dir / "mm.json"))["breath"];
+  EXPECT_NEAR(in_mm["density"].get<double>(), 1.2, 1e-6);
+  EXPECT_NEAR(in_mm["vjet_low"].get<double>(), 1000.0 * in_m["vjet_low"].get<double>(), 0.01);
+  ASSERT_EQ(in_mm["notes"].size(), in_m["notes"].size());
+  for (std::size_t k = 0; k < in_m["notes"].size(); ++k) {
+    SCOPED_TRACE("degree " + std::to_string(k + 1));
+    const nlohmann::json &a = in_m["notes"][k], &b = in_mm["notes"][k];
+    EXPECT_NEAR(b["low_cents"].get<double>(), a["low_cents"].get<double>(), 0.01);
+    ASSERT_EQ(a["in_tune_pa"].is_null(), b["in_tune_pa"].is_null());
+    if (!a["in_tune_pa"].is_null()) {
+      EXPECT_NEAR(b["in_tune_pa"].get<double>(), a["in_tune_pa"].get<double>(), 1e-3 * a["in_tune_pa"].get<double>());
+    }
   }
 }
 
