@@ -38,7 +38,7 @@ namespace {
 // One note of a run, prepared once, evaluated at any jet speed.
 class JetNote {
  public:
-  JetNote(Run& run, double inv_scol, int degree, std::span<const float> target_hz) : run_(run), degree_(degree) {
+  JetNote(Run& run, double inv_scol, int degree, std::span<const float> target_hz) : run_(run) {
     run_.NDEG = degree;
     prepare_note(run_, inv_scol, nullptr);
     const std::size_t k = static_cast<std::size_t>(degree - 1);
@@ -55,7 +55,6 @@ class JetNote {
 
  private:
   Run& run_;
-  int degree_;
   float target_ = std::numeric_limits<float>::quiet_NaN();
   float aim_ = 0.0f;
 };
