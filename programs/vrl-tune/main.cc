@@ -426,6 +426,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     if (spread_shown != nullptr) doc["tolerance"] = vrl::report_json(*spread_shown);
     if (breath) doc["breath"] = vrl::breath_json(*breath);
     if (!stages.empty()) doc["stages"] = vrl::stages_json(stages);
+    if (o.stage) doc["output_stage"] = *o.stage;
     json_doc = vrl::json_text(doc);
   }
   std::string page;

@@ -57,8 +57,10 @@ TEST(TuneStages, FiredIsTheTunedDescriptionAndTheWetStageSoundsItsListedPitches)
   EXPECT_NEAR(as_float(last["water_g"]), 54.0, 0.01);
 
   // The wet stage written and evaluated by vrl sounds what the plan lists.
-  const ProgramRun wet = tune_in(dir, {"--quiet", "--shrink", plan, "--stage", "wet", "--output", "wet.dat"});
+  const ProgramRun wet =
+      tune_in(dir, {"--quiet", "--shrink", plan, "--stage", "wet", "--output", "wet.dat", "--json", "wet.json"});
   ASSERT_EQ(wet.status, 0) << wet.err;
+  EXPECT_EQ(nlohmann::json::parse(slurp(dir / "wet.json"))["output_stage"], "wet");
   const ProgramRun heard =
       run_program(VRL_BINARY, {"--input", "wet.dat", "--degree", "0", "--quiet", "--json", "w.json"}, dir.path(), "");
   ASSERT_EQ(heard.status, 0) << heard.err;
