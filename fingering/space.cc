@@ -117,13 +117,31 @@ bool FingeringSpace::row_less(long a, long b) const {
   }
 }
 
-std::vector<long> rank_order(const std::vector<Evaluated>& found) {
-  std::vector<long> order(found.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<long>(i);
-  std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-    return ranks_before(found[static_cast<std::size_t>(a)], found[static_cast<std::size_t>(b)]);
-  });
+std::vector<long> rank_order(const std::vector<Evaluated>& found, std::size_t first) {
+  // One key a fingering, its ranking above its number: keys are unique,
+  // so any sort gives the one order.
+  std::vector<std::uint64_t> keys(found.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = rank_key(found[i]) << kRankNumberBits | i;
+  if (first < keys.size()) {
+    std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end());
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(first));
+  } else {
+    std::sort(keys.begin(), keys.end());
+  }
+  constexpr std::uint64_t kNumber = (std::uint64_t{1} << kRankNumberBits) - 1;
+  std::vector<long> order(keys.size());
+  for (std::size_t p = 0; p < keys.size(); ++p) order[p] = static_cast<long>(keys[p] & kNumber);
   return order;
+}
+
+long rank_of(const std::vector<Evaluated>& found, long i) {
+  const std::uint64_t key =
+      rank_key(found[static_cast<std::size_t>(i)]) << kRankNumberBits | static_cast<std::uint64_t>(i);
+  long ahead = 0;
+  for (std::size_t j = 0; j < found.size(); ++j) {
+    ahead += (rank_key(found[j]) << kRankNumberBits | j) < key ? 1 : 0;
+  }
+  return ahead + 1;
 }
 
 }  // namespace vrl
