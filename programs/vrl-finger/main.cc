@@ -72,12 +72,24 @@ void check_bounds(const vrl::FingerOptions& o, const vrl::Description& d, const 
   }
 }
 
-// "degrees 4 and 5 find no mode in any fingering tried: ..."
+// "degrees 4 and 7 to 9 find no mode in any fingering tried: ..."
+// (degrees ascending, three or more in a row as a range).
 std::string outside_text(const std::vector<int>& degrees, int limit) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < degrees.size();) {
+    std::size_t j = i;
+    while (j + 1 < degrees.size() && degrees[j + 1] == degrees[j] + 1) ++j;
+    if (j >= i + 2) {
+      parts.push_back(std::to_string(degrees[i]) + " to " + std::to_string(degrees[j]));
+    } else {
+      for (std::size_t m = i; m <= j; ++m) parts.push_back(std::to_string(degrees[m]));
+    }
+    i = j + 1;
+  }
   std::string list;
-  for (std::size_t i = 0; i < degrees.size(); ++i) {
-    if (i > 0) list += i + 1 == degrees.size() ? " and " : ", ";
-    list += std::to_string(degrees[i]);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) list += i + 1 == parts.size() ? " and " : ", ";
+    list += parts[i];
   }
   const bool one = degrees.size() == 1;
   return (one ? "degree " : "degrees ") + list + (one ? " finds" : " find") +
