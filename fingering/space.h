@@ -88,9 +88,8 @@ inline std::uint64_t rank_key(const Evaluated& e) {
 }
 
 // The numbers of found's fingerings in rank order, a tie to the smaller
-// number (the smaller row). Only the first `first` places are in order
-// (every place when first covers them all); the rest follow in no given
-// order.
+// number (the smaller row): the first `first` places of it (all of them
+// when first is larger).
 std::vector<long> rank_order(const std::vector<Evaluated>& found, std::size_t first = SIZE_MAX);
 
 // The 1-based place of fingering i in the rank order of found (the same as
