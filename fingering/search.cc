@@ -202,19 +202,39 @@ std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judg
   return found;
 }
 
-// Each degree's fingerings in rank order, the degrees shared among the
-// threads; only the first `first` places of each in order.
-std::vector<std::vector<long>> rank_orders(const std::vector<std::vector<Evaluated>>& found, std::size_t first,
-                                           int threads) {
-  std::vector<std::vector<long>> order(found.size());
+// One degree ranked: its fingerings in rank order (the first places asked
+// for), and the place of its row as given.
+struct Ranked {
+  std::vector<long> order;
+  bool current_tried = false;  // the row as given is among the fingerings tried
+  long current_rank = 0;       // its 1-based place, or where it would stand
+};
+
+// Each degree ranked, the degrees shared among the threads: only the first
+// `first` places of each in order. rows: the rows as given; current: their
+// notes.
+std::vector<Ranked> rank_degrees(const std::vector<std::vector<Evaluated>>& found,
+                                 const std::vector<FingeringSpace>& spaces, const std::vector<std::vector<int>>& rows,
+                                 const std::vector<Evaluated>& current, std::size_t first, int threads) {
+  std::vector<Ranked> ranked(found.size());
   share_out(thread_count(threads), static_cast<long>(found.size()), 1, [&]() -> ChunkWork {
     return [&](long first_degree, long last_degree) {
-      for (long k = first_degree; k < last_degree; ++k) {
-        order[static_cast<std::size_t>(k)] = rank_order(found[static_cast<std::size_t>(k)], first);
+      for (std::size_t k = static_cast<std::size_t>(first_degree); k < static_cast<std::size_t>(last_degree); ++k) {
+        Ranked& r = ranked[k];
+        r.order = rank_order(found[k], first);
+        const long at = spaces[k].find(rows[k]);
+        r.current_tried = at >= 0;
+        if (r.current_tried) {
+          r.current_rank = rank_of(found[k], at);
+        } else {
+          long ahead = 0;
+          for (const Evaluated& e : found[k]) ahead += ranks_before(current[k], e) ? 0 : 1;
+          r.current_rank = ahead + 1;
+        }
       }
     };
   });
-  return order;
+  return ranked;
 }
 
 }  // namespace
@@ -252,8 +272,13 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
 
   const std::vector<FingeringSpace> spaces = spaces_of(d, kept, free, settings.changes);
   const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, spaces, settings);
-  const std::vector<std::vector<long>> order = rank_orders(
-      found, settings.max_open_changes < 0 ? static_cast<std::size_t>(settings.best) : SIZE_MAX, settings.threads);
+  std::vector<std::vector<int>> rows;
+  for (std::size_t k = 0; k < found.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
+  std::vector<Ranked> ranked = rank_degrees(
+      found, spaces, rows, current, settings.max_open_changes < 0 ? static_cast<std::size_t>(settings.best) : SIZE_MAX,
+      settings.threads);
+  std::vector<std::vector<long>> order(found.size());
+  for (std::size_t k = 0; k < found.size(); ++k) order[k] = std::move(ranked[k].order);
   const ChartChoice choice = choose_chart(order, found, spaces, free, settings.max_open_changes);
   const std::vector<std::size_t>& picks = choice.picks;
 
@@ -276,17 +301,8 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
                       : settings.targets[k].hz;
     const std::size_t listed = std::min(static_cast<std::size_t>(settings.best), order[k].size());
     for (std::size_t p = 0; p < listed; ++p) g.best.push_back(note_at(k, p));
-    const std::vector<int> row(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
-    g.current = {row, current[k].OTUBE, current[k].cents, 0};
-    const long at = spaces[k].find(row);
-    g.current_tried = at >= 0;
-    if (g.current_tried) {
-      g.current.rank = rank_of(found[k], at);
-    } else {
-      long ahead = 0;
-      for (const Evaluated& e : found[k]) ahead += ranks_before(current[k], e) ? 0 : 1;
-      g.current.rank = ahead + 1;
-    }
+    g.current = {rows[k], current[k].OTUBE, current[k].cents, ranked[k].current_rank};
+    g.current_tried = ranked[k].current_tried;
     g.chosen = note_at(k, picks[k]);
     if (k > 0) g.open_changes = hamming(result.degrees.back().chosen.row, g.chosen.row);
     std::copy(g.chosen.row.begin(), g.chosen.row.end(), result.chart.DOIGTE[k].begin());
