@@ -39,8 +39,8 @@ constexpr long kMaxFingeringsPerDegree = 1L << 20;
 constexpr long kMaxFingeringsTried = 1L << 22;
 // The most codes the fingerings listed hold over every degree together
 // (the degrees, times the fingerings listed of each, times the holes):
-// about 1 GB at most of the JSON and the page made of them.
-constexpr long kMaxListedCodes = 1L << 22;
+// about 0.6 GB at most while the JSON and the page are made of them.
+constexpr long kMaxListedCodes = 1L << 21;
 // Above kMaxFullSearchHoles holes that open and close, the most steps of
 // the chart's path under max_open_changes: the degrees, times the
 // fingerings of a degree, times the rows within max_open_changes of one

@@ -340,8 +340,8 @@ TEST(FingerProgram, SearchesBoundedBeforeTheyStart) {
        "0.",
        {"--changes", "6", "--best", "1048576"},
        2,
-       "vrl-finger: --best 1048576: at most 3495 for v.dat (60 degrees of 20 holes: the fingerings listed hold at "
-       "most 4194304 hole codes in all)"},
+       "vrl-finger: --best 1048576: at most 1747 for v.dat (60 degrees of 20 holes: the fingerings listed hold at "
+       "most 2097152 hole codes in all)"},
       {20,
        60,
        "0.",
