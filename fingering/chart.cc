@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "fingering/search.h"
 #include "vrl/error.h"
@@ -73,40 +74,52 @@ void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scrat
   }
 }
 
+// The degrees that take part in the chart's path (see choose_chart), in
+// order, and for each whether it is held within the limit of the one
+// before it in the list (the degree just before it in the scale): the
+// degree after one that takes no part is not.
+struct PathDegrees {
+  std::vector<std::size_t> k;
+  std::vector<bool> linked;
+};
+
 // The chart under max_open_changes when the free holes are few enough for
 // every row of them to have a place (see search_fingerings): the dynamic
 // programming runs over every row at once, a row not tried at a degree
-// unreachable there. The position in order[k] of each degree's pick.
+// unreachable there. The position in order[k] of the pick of each degree
+// of path.
 std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long>>& order,
                                               const std::vector<std::vector<Evaluated>>& found,
                                               const std::vector<FingeringSpace>& spaces, const std::vector<int>& free,
-                                              int limit) {
-  const std::size_t degrees = order.size();
+                                              int limit, const PathDegrees& path) {
+  const std::size_t degrees = path.k.size();
   if (degrees == 0) return {};
   const int bits = static_cast<int>(free.size());
   const std::size_t rows = std::size_t{1} << bits;
+  const auto radius = [&](std::size_t i) { return path.linked[i] ? limit : bits; };
   constexpr std::int32_t kAbsent = -1;
   std::vector<std::vector<std::int32_t>> position(degrees, std::vector<std::int32_t>(rows, kAbsent));
   std::vector<std::vector<std::uint32_t>> key_at(degrees);
   std::vector<std::vector<double>> costs(degrees, std::vector<double>(rows, kUnreached));
-  for (std::size_t k = 0; k < degrees; ++k) {
-    key_at[k].resize(order[k].size());
+  for (std::size_t i = 0; i < degrees; ++i) {
+    const std::size_t k = path.k[i];
+    key_at[i].resize(order[k].size());
     for (std::size_t p = 0; p < order[k].size(); ++p) {
       const std::vector<int> row = spaces[k].row(order[k][p]);
       std::uint32_t key = 0;
       for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
-      key_at[k][p] = key;
-      position[k][key] = static_cast<std::int32_t>(p);
-      costs[k][key] = cost(found[k][static_cast<std::size_t>(order[k][p])]);
+      key_at[i][p] = key;
+      position[i][key] = static_cast<std::int32_t>(p);
+      costs[i][key] = cost(found[k][static_cast<std::size_t>(order[k][p])]);
     }
   }
 
   // The least largest cost of a path to each row of each degree.
   std::vector<double> reach = costs[0], scratch;
-  for (std::size_t k = 1; k < degrees; ++k) {
-    least_within(reach, bits, limit, scratch, std::less<double>());
+  for (std::size_t i = 1; i < degrees; ++i) {
+    least_within(reach, bits, radius(i), scratch, std::less<double>());
     for (std::size_t x = 0; x < rows; ++x) {
-      reach[x] = costs[k][x] == kUnreached || reach[x] == kUnreached ? kUnreached : std::max(reach[x], costs[k][x]);
+      reach[x] = costs[i][x] == kUnreached || reach[x] == kUnreached ? kUnreached : std::max(reach[x], costs[i][x]);
     }
   }
   const double worst = *std::min_element(reach.begin(), reach.end());
@@ -127,13 +140,13 @@ std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long
   for (std::size_t x = 0; x < rows; ++x) {
     if (costs[0][x] <= worst) best[x] = {PathSum{}.plus(costs[0][x]), position[0][x]};
   }
-  for (std::size_t k = 1; k < degrees; ++k) {
-    least_within(best, bits, limit, best_scratch, less);
-    from[k].assign(rows, kAbsent);
+  for (std::size_t i = 1; i < degrees; ++i) {
+    least_within(best, bits, radius(i), best_scratch, less);
+    from[i].assign(rows, kAbsent);
     for (std::size_t x = 0; x < rows; ++x) {
-      if (costs[k][x] <= worst && !(best[x].sum == none.sum)) {
-        from[k][x] = best[x].position;
-        best[x] = {best[x].sum.plus(costs[k][x]), position[k][x]};
+      if (costs[i][x] <= worst && !(best[x].sum == none.sum)) {
+        from[i][x] = best[x].position;
+        best[x] = {best[x].sum.plus(costs[i][x]), position[i][x]};
       } else {
         best[x] = none;
       }
@@ -141,52 +154,45 @@ std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long
   }
   std::vector<std::size_t> picks(degrees, 0);
   picks[degrees - 1] = static_cast<std::size_t>(std::min_element(best.begin(), best.end(), less)->position);
-  for (std::size_t k = degrees - 1; k > 0; --k) {
-    picks[k - 1] = static_cast<std::size_t>(from[k][key_at[k][picks[k]]]);
+  for (std::size_t i = degrees - 1; i > 0; --i) {
+    picks[i - 1] = static_cast<std::size_t>(from[i][key_at[i][picks[i]]]);
   }
   return picks;
 }
 
 // The chart under max_open_changes among rows that differ in more holes
-// than every row of them can have a place: see search_fingerings. order[k] holds
-// degree k's fingerings in rank order. The paths are looked for among the
-// first fingerings of each degree, more of them each time, until no
-// fingering left out could lie on the best path: every one left out costs
-// more than the largest cost of a path found. The rows differ only at the
-// free holes; each is kept as the bits of those holes.
+// than every row of them can have a place: see search_fingerings.
+// order[k] holds degree k's fingerings in rank order. The paths are looked
+// for among the first fingerings of each degree of the path, more of them
+// each time, until no fingering left out could lie on the best path: every
+// one left out costs more than the largest cost of a path found. The rows
+// differ only at the free holes; each is kept as the bits of those holes.
 class ChartPath {
  public:
   ChartPath(const std::vector<std::vector<long>>& order, const std::vector<std::vector<Evaluated>>& found,
-            const std::vector<FingeringSpace>& spaces, const std::vector<int>& free, int limit)
+            const std::vector<FingeringSpace>& spaces, const std::vector<int>& free, int limit, const PathDegrees& path)
       : order_(order),
         found_(found),
         spaces_(spaces),
         free_(free),
         limit_(limit),
-        words_(std::max<std::size_t>(1, (free.size() + 63) / 64)) {
-    long n = 0;
-    for (int k = 0; k <= limit && k <= static_cast<int>(free.size()); ++k) {
-      long c = 1;
-      for (int j = 1; j <= k && c <= kMaxFingeringsPerDegree; ++j) c = c * (static_cast<long>(free.size()) - k + j) / j;
-      n += c;
-      if (n > kMaxFingeringsPerDegree) break;
-    }
-    neighbours_ = n;
-  }
+        path_(path),
+        words_(std::max<std::size_t>(1, (free.size() + 63) / 64)),
+        neighbours_(rows_within(static_cast<int>(free.size()), limit)) {}
 
-  // The position in order[k] of the fingering chosen for each degree.
-  // Nothing when the fingerings taken would grow beyond up_to before the
-  // path is sure.
+  // The position in order[k] of the fingering chosen for each degree k of
+  // the path. Nothing when the fingerings taken would grow beyond up_to
+  // before the path is sure.
   std::optional<std::vector<std::size_t>> choose(std::size_t up_to = std::numeric_limits<std::size_t>::max()) {
     std::size_t most = 0;
-    for (const std::vector<long>& o : order_) most = std::max(most, o.size());
+    for (std::size_t k : path_.k) most = std::max(most, order_[k].size());
     for (std::size_t c = 64;; c *= 4) {
       const std::size_t taken = std::min(c, most);
       take(taken);
       const double worst = bottleneck();
       bool exact = true;
-      for (std::size_t k = 0; k < order_.size(); ++k) {
-        if (order_[k].size() > taken && !(cost_at(k, taken) > worst)) exact = false;
+      for (std::size_t i = 0; i < path_.k.size(); ++i) {
+        if (order_[path_.k[i]].size() > taken && !(cost_at(i, taken) > worst)) exact = false;
       }
       if (std::isfinite(worst) && (exact || taken == most)) return least_sum(worst);
       if (taken == most) throw no_chart(limit_);
@@ -195,44 +201,47 @@ class ChartPath {
   }
 
  private:
-  double cost_at(std::size_t k, std::size_t position) const {
+  double cost_at(std::size_t i, std::size_t position) const {
+    const std::size_t k = path_.k[i];
     return cost(found_[k][static_cast<std::size_t>(order_[k][position])]);
   }
 
   void take(std::size_t c) {
-    keys_.assign(order_.size(), {});
-    index_.assign(order_.size(), {});
-    for (std::size_t k = 0; k < order_.size(); ++k) {
+    const std::size_t degrees = path_.k.size();
+    keys_.assign(degrees, {});
+    index_.assign(degrees, {});
+    for (std::size_t i = 0; i < degrees; ++i) {
+      const std::size_t k = path_.k[i];
       const std::size_t n = std::min(c, order_[k].size());
-      keys_[k].assign(n * words_, 0);
+      keys_[i].assign(n * words_, 0);
       for (std::size_t p = 0; p < n; ++p) {
         const std::vector<int> row = spaces_[k].row(order_[k][p]);
         for (std::size_t j = 0; j < free_.size(); ++j) {
-          if (row[static_cast<std::size_t>(free_[j])] != 0) keys_[k][p * words_ + j / 64] |= 1ULL << (j % 64);
+          if (row[static_cast<std::size_t>(free_[j])] != 0) keys_[i][p * words_ + j / 64] |= 1ULL << (j % 64);
         }
-        if (words_ == 1) index_[k].emplace(keys_[k][p], p);
+        if (words_ == 1) index_[i].emplace(keys_[i][p], p);
       }
     }
   }
 
-  std::size_t size(std::size_t k) const { return keys_[k].size() / words_; }
+  std::size_t size(std::size_t i) const { return keys_[i].size() / words_; }
 
-  // Calls visit(a) for every fingering a taken at degree k-1 within the
-  // limit of the fingering b taken at degree k: by trying every one, or,
-  // when fewer, every row that near b.
+  // Calls visit(a) for every fingering a taken at path degree i-1 within
+  // the limit of the fingering b taken at degree i: by trying every one,
+  // or, when fewer, every row that near b. REQUIRES: path_.linked[i].
   template <typename Visit>
-  void predecessors(std::size_t k, std::size_t b, const Visit& visit) const {
-    const std::uint64_t* kb = &keys_[k][b * words_];
-    if (words_ == 1 && neighbours_ < static_cast<long>(size(k - 1))) {
+  void predecessors(std::size_t i, std::size_t b, const Visit& visit) const {
+    const std::uint64_t* kb = &keys_[i][b * words_];
+    if (words_ == 1 && neighbours_ < static_cast<long>(size(i - 1))) {
       const auto flip = [&](const auto& self, std::uint64_t key, std::size_t from, int left) -> void {
-        if (const auto it = index_[k - 1].find(key); it != index_[k - 1].end()) visit(it->second);
+        if (const auto it = index_[i - 1].find(key); it != index_[i - 1].end()) visit(it->second);
         for (std::size_t j = from; left > 0 && j < free_.size(); ++j) self(self, key ^ (1ULL << j), j + 1, left - 1);
       };
       flip(flip, kb[0], 0, limit_);
       return;
     }
-    for (std::size_t a = 0; a < size(k - 1); ++a) {
-      const std::uint64_t* ka = &keys_[k - 1][a * words_];
+    for (std::size_t a = 0; a < size(i - 1); ++a) {
+      const std::uint64_t* ka = &keys_[i - 1][a * words_];
       int n = 0;
       for (std::size_t w = 0; w < words_ && n <= limit_; ++w) n += std::popcount(ka[w] ^ kb[w]);
       if (n <= limit_) visit(a);
@@ -243,12 +252,15 @@ class ChartPath {
   double bottleneck() const {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> prev, cur;
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-      cur.assign(size(k), inf);
-      for (std::size_t b = 0; b < size(k); ++b) {
-        double reach = k == 0 ? 0.0 : inf;
-        if (k > 0) predecessors(k, b, [&](std::size_t a) { reach = std::min(reach, prev[a]); });
-        if (std::isfinite(reach)) cur[b] = std::max(reach, cost_at(k, b));
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      cur.assign(size(i), inf);
+      // After a degree that takes no part, every fingering is reached
+      // from the least of the one before.
+      const double any = i == 0 ? 0.0 : *std::min_element(prev.begin(), prev.end());
+      for (std::size_t b = 0; b < size(i); ++b) {
+        double reach = i == 0 || !path_.linked[i] ? any : inf;
+        if (i > 0 && path_.linked[i]) predecessors(i, b, [&](std::size_t a) { reach = std::min(reach, prev[a]); });
+        if (std::isfinite(reach)) cur[b] = std::max(reach, cost_at(i, b));
       }
       prev.swap(cur);
     }
@@ -264,23 +276,36 @@ class ChartPath {
     const PathSum none{std::numeric_limits<long>::max(), kUnreached};
     std::vector<std::vector<PathSum>> sum(degrees);
     std::vector<std::vector<std::size_t>> from(degrees);
-    for (std::size_t k = 0; k < degrees; ++k) {
-      sum[k].assign(size(k), none);
-      from[k].assign(size(k), 0);
-      for (std::size_t b = 0; b < size(k); ++b) {
-        const double c = cost_at(k, b);
+    for (std::size_t i = 0; i < degrees; ++i) {
+      sum[i].assign(size(i), none);
+      from[i].assign(size(i), 0);
+      // After a degree that takes no part: the least sum of the one
+      // before, the smaller position on a tie, for every fingering.
+      std::size_t any = 0;
+      if (i > 0 && !path_.linked[i]) {
+        for (std::size_t a = 1; a < size(i - 1); ++a) any = sum[i - 1][a] < sum[i - 1][any] ? a : any;
+      }
+      for (std::size_t b = 0; b < size(i); ++b) {
+        const double c = cost_at(i, b);
         if (c > worst) continue;
-        if (k == 0) {
-          sum[k][b] = PathSum{}.plus(c);
+        if (i == 0) {
+          sum[i][b] = PathSum{}.plus(c);
+          continue;
+        }
+        if (!path_.linked[i]) {
+          if (!(sum[i - 1][any] == none)) {
+            sum[i][b] = sum[i - 1][any].plus(c);
+            from[i][b] = any;
+          }
           continue;
         }
         bool reached = false;
-        predecessors(k, b, [&](std::size_t a) {
-          if (sum[k - 1][a] == none) return;
-          const PathSum s = sum[k - 1][a].plus(c);
-          if (!reached || s < sum[k][b] || (s == sum[k][b] && a < from[k][b])) {
-            sum[k][b] = s;
-            from[k][b] = a;
+        predecessors(i, b, [&](std::size_t a) {
+          if (sum[i - 1][a] == none) return;
+          const PathSum s = sum[i - 1][a].plus(c);
+          if (!reached || s < sum[i][b] || (s == sum[i][b] && a < from[i][b])) {
+            sum[i][b] = s;
+            from[i][b] = a;
             reached = true;
           }
         });
@@ -295,7 +320,7 @@ class ChartPath {
         picks[degrees - 1] = b;
       }
     }
-    for (std::size_t k = degrees - 1; k > 0; --k) picks[k - 1] = from[k][picks[k]];
+    for (std::size_t i = degrees - 1; i > 0; --i) picks[i - 1] = from[i][picks[i]];
     return picks;
   }
 
@@ -304,10 +329,12 @@ class ChartPath {
   const std::vector<FingeringSpace>& spaces_;
   const std::vector<int>& free_;
   int limit_;
+  const PathDegrees& path_;
   std::size_t words_;
-  long neighbours_ = 0;                                                // rows within the limit of one row
-  std::vector<std::vector<std::uint64_t>> keys_;                       // per degree, words_ per fingering taken
-  std::vector<std::unordered_map<std::uint64_t, std::size_t>> index_;  // per degree: position of each key (one word)
+  long neighbours_;                               // rows within the limit of one row
+  std::vector<std::vector<std::uint64_t>> keys_;  // per path degree, words_ per fingering taken
+  std::vector<std::unordered_map<std::uint64_t, std::size_t>>
+      index_;  // per path degree: position of each key (one word)
 };
 
 }  // namespace
@@ -318,19 +345,48 @@ int hamming(const std::vector<int>& a, const std::vector<int>& b) {
   return n;
 }
 
-std::vector<std::size_t> choose_chart(const std::vector<std::vector<long>>& order,
-                                      const std::vector<std::vector<Evaluated>>& found,
-                                      const std::vector<FingeringSpace>& spaces, const std::vector<int>& free,
-                                      int changes, int max_open_changes) {
-  if (max_open_changes < 0) return std::vector<std::size_t>(found.size(), 0);
+long rows_within(int holes, int changes) {
+  long n = 0;
+  for (int k = 0; k <= changes && k <= holes; ++k) {
+    long c = 1;
+    for (int j = 1; j <= k && c <= kMaxFingeringsPerDegree; ++j) c = c * (static_cast<long>(holes) - k + j) / j;
+    n += std::min(c, kMaxFingeringsPerDegree + 1);
+    if (n > kMaxFingeringsPerDegree) return kMaxFingeringsPerDegree + 1;
+  }
+  return n;
+}
+
+ChartChoice choose_chart(const std::vector<std::vector<long>>& order, const std::vector<std::vector<Evaluated>>& found,
+                         const std::vector<FingeringSpace>& spaces, const std::vector<int>& free,
+                         int max_open_changes) {
+  ChartChoice choice;
+  choice.picks.assign(found.size(), 0);
+  if (max_open_changes < 0) return choice;
+  // A degree whose every fingering finds no mode has no note to judge: it
+  // takes no part in the path, whose length and cost so never grow with
+  // the modes an instrument lacks.
+  PathDegrees path;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (std::all_of(found[k].begin(), found[k].end(), no_mode)) {
+      choice.outside.push_back(static_cast<int>(k) + 1);
+      continue;
+    }
+    path.linked.push_back(!path.k.empty() && path.k.back() + 1 == k);
+    path.k.push_back(k);
+  }
+  const auto place = [&](const std::vector<std::size_t>& picks) {
+    for (std::size_t i = 0; i < picks.size(); ++i) choice.picks[path.k[i]] = picks[i];
+    return choice;
+  };
   // Most charts are sure among the first fingerings of each degree; where
   // they are not (a degree whose every fingering lies far off or finds no
   // mode), and with few rows, every row at once.
-  ChartPath path(order, found, spaces, free, max_open_changes);
-  if (changes >= 0) return *path.choose();
-  if (free.size() <= kFewFreeHoles) return chart_over_every_row(order, found, spaces, free, max_open_changes);
-  if (std::optional<std::vector<std::size_t>> sure = path.choose(kMostTakenFirst)) return std::move(*sure);
-  return chart_over_every_row(order, found, spaces, free, max_open_changes);
+  ChartPath chart(order, found, spaces, free, max_open_changes, path);
+  if (free.size() > static_cast<std::size_t>(kMaxFullSearchHoles)) return place(*chart.choose());
+  if (free.size() <= kFewFreeHoles)
+    return place(chart_over_every_row(order, found, spaces, free, max_open_changes, path));
+  if (std::optional<std::vector<std::size_t>> sure = chart.choose(kMostTakenFirst)) return place(*sure);
+  return place(chart_over_every_row(order, found, spaces, free, max_open_changes, path));
 }
 
 }  // namespace vrl

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +55,70 @@ std::vector<int> free_holes(const Description& d, const FingeringSettings& setti
                                    " of them; above, give the holes that may change from each degree's row");
   }
   return free;
+}
+
+// The fingerings of each degree: every fingering of the free holes, or
+// those within `changes` of the degree's row (the same count for every
+// row); kMaxFingeringsPerDegree + 1 for more.
+long per_degree(std::size_t free, int changes) {
+  if (changes < 0 && free <= static_cast<std::size_t>(kMaxFullSearchHoles)) return 1L << free;
+  return rows_within(static_cast<int>(free), changes < 0 ? static_cast<int>(free) : changes);
+}
+
+long chart_steps(std::size_t free, long fingerings, int degrees, int max_open_changes) {
+  if (max_open_changes < 0 || free <= static_cast<std::size_t>(kMaxFullSearchHoles)) return 0;
+  return static_cast<long>(degrees) * fingerings *
+         std::min(fingerings, rows_within(static_cast<int>(free), max_open_changes));
+}
+
+SearchBounds bounds_of(const Description& d, const FingeringSettings& settings, std::size_t free) {
+  const int degrees = std::max(d.NTESS, 0);
+  const long holes = std::max(d.NTROU, 1);
+  SearchBounds b;
+  const long n = per_degree(free, settings.changes);
+  b.tried = degrees * n;
+  b.listed = degrees * std::min<long>(settings.best, n) * holes;
+  b.chart_steps = chart_steps(free, n, degrees, settings.max_open_changes);
+  b.most_best = kMaxListedCodes / (std::max(degrees, 1) * holes);
+  b.most_changes = kMaxHoles;
+  for (int k = 0; k <= static_cast<int>(free); ++k) {
+    const long m = per_degree(free, k);
+    if (m > kMaxFingeringsPerDegree || degrees * m > kMaxFingeringsTried) {
+      b.most_changes = k - 1;
+      break;
+    }
+  }
+  b.most_open_changes = kMaxHoles;
+  for (int k = 0; k <= static_cast<int>(free); ++k) {
+    if (chart_steps(free, n, degrees, k) > kMaxChartSteps) {
+      b.most_open_changes = k - 1;
+      break;
+    }
+  }
+  return b;
+}
+
+// Throws Error (kUsage) for settings beyond bounds_of.
+void check_bounds(const Description& d, const FingeringSettings& settings, std::size_t free) {
+  const SearchBounds b = bounds_of(d, settings, free);
+  const std::string of = " for this description (" + std::to_string(std::max(d.NTESS, 0)) + " degrees of " +
+                         std::to_string(std::max(d.NTROU, 0)) + " holes)";
+  if (b.tried > kMaxFingeringsTried) {
+    throw Error(Fault::kUsage, std::to_string(b.tried) + " fingerings to try, more than " +
+                                   std::to_string(kMaxFingeringsTried) + ": at most " + std::to_string(b.most_changes) +
+                                   " changes from each row" + of);
+  }
+  if (b.listed > kMaxListedCodes) {
+    throw Error(Fault::kUsage, "the fingerings listed would hold " + std::to_string(b.listed) + " codes, more than " +
+                                   std::to_string(kMaxListedCodes) + ": at most " + std::to_string(b.most_best) +
+                                   " listed per degree" + of);
+  }
+  if (b.chart_steps > kMaxChartSteps) {
+    throw Error(Fault::kUsage, "the chart would take " + std::to_string(b.chart_steps) + " steps, more than " +
+                                   std::to_string(kMaxChartSteps) + ": at most " + std::to_string(b.most_open_changes) +
+                                   " changed holes between neighbouring degrees" + " within " +
+                                   std::to_string(settings.changes) + " changes from each row" + of);
+  }
 }
 
 // The space of every degree, around its row. Throws Error (kUsage) for a
@@ -136,6 +202,41 @@ std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judg
   return found;
 }
 
+// One degree ranked: its fingerings in rank order (the first places asked
+// for), and the place of its row as given.
+struct Ranked {
+  std::vector<long> order;
+  bool current_tried = false;  // the row as given is among the fingerings tried
+  long current_rank = 0;       // its 1-based place, or where it would stand
+};
+
+// Each degree ranked, the degrees shared among the threads: only the first
+// `first` places of each in order. rows: the rows as given; current: their
+// notes.
+std::vector<Ranked> rank_degrees(const std::vector<std::vector<Evaluated>>& found,
+                                 const std::vector<FingeringSpace>& spaces, const std::vector<std::vector<int>>& rows,
+                                 const std::vector<Evaluated>& current, std::size_t first, int threads) {
+  std::vector<Ranked> ranked(found.size());
+  share_out(thread_count(threads), static_cast<long>(found.size()), 1, [&]() -> ChunkWork {
+    return [&](long first_degree, long last_degree) {
+      for (std::size_t k = static_cast<std::size_t>(first_degree); k < static_cast<std::size_t>(last_degree); ++k) {
+        Ranked& r = ranked[k];
+        r.order = rank_order(found[k], first);
+        const long at = spaces[k].find(rows[k]);
+        r.current_tried = at >= 0;
+        if (r.current_tried) {
+          r.current_rank = rank_of(found[k], at);
+        } else {
+          long ahead = 0;
+          for (const Evaluated& e : found[k]) ahead += ranks_before(current[k], e) ? 0 : 1;
+          r.current_rank = ahead + 1;
+        }
+      }
+    };
+  });
+  return ranked;
+}
+
 }  // namespace
 
 std::string row_text(const std::vector<int>& row) {
@@ -145,11 +246,21 @@ std::string row_text(const std::vector<int>& row) {
   return s;
 }
 
+SearchBounds search_bounds(const Description& d, const FingeringSettings& settings) {
+  const int holes = std::max(d.NTROU, 0);
+  std::vector<bool> kept(static_cast<std::size_t>(holes), false);
+  for (int h : settings.keep_closed) {
+    if (h >= 1 && h <= holes) kept[static_cast<std::size_t>(h - 1)] = true;
+  }
+  return bounds_of(d, settings, static_cast<std::size_t>(std::count(kept.begin(), kept.end(), false)));
+}
+
 FingeringSearch search_fingerings(const Description& d, const FingeringSettings& settings) {
   check_description(d);
   const int holes = std::max(d.NTROU, 0);
   std::vector<bool> kept;
   const std::vector<int> free = free_holes(d, settings, kept);
+  check_bounds(d, settings, free.size());
 
   // The description as given, degree after degree: each row's note.
   const std::unique_ptr<Run> chain = run_of(d);
@@ -161,13 +272,19 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
 
   const std::vector<FingeringSpace> spaces = spaces_of(d, kept, free, settings.changes);
   const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, spaces, settings);
+  std::vector<std::vector<int>> rows;
+  for (std::size_t k = 0; k < found.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
+  std::vector<Ranked> ranked = rank_degrees(
+      found, spaces, rows, current, settings.max_open_changes < 0 ? static_cast<std::size_t>(settings.best) : SIZE_MAX,
+      settings.threads);
   std::vector<std::vector<long>> order(found.size());
-  for (std::size_t k = 0; k < found.size(); ++k) order[k] = rank_order(found[k]);
-  const std::vector<std::size_t> picks =
-      choose_chart(order, found, spaces, free, settings.changes, settings.max_open_changes);
+  for (std::size_t k = 0; k < found.size(); ++k) order[k] = std::move(ranked[k].order);
+  const ChartChoice choice = choose_chart(order, found, spaces, free, settings.max_open_changes);
+  const std::vector<std::size_t>& picks = choice.picks;
 
   FingeringSearch result;
-  result.tried_per_degree = spaces.empty() ? (settings.changes < 0 ? 1L << free.size() : 0) : spaces[0].count();
+  result.tried_per_degree = per_degree(free.size(), settings.changes);
+  result.outside_chart = choice.outside;
   result.every_fingering = settings.changes < 0 || settings.changes >= static_cast<int>(free.size());
   result.chart = d;
   const auto note_at = [&](std::size_t k, std::size_t position) {
@@ -184,17 +301,8 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
                       : settings.targets[k].hz;
     const std::size_t listed = std::min(static_cast<std::size_t>(settings.best), order[k].size());
     for (std::size_t p = 0; p < listed; ++p) g.best.push_back(note_at(k, p));
-    const std::vector<int> row(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
-    g.current = {row, current[k].OTUBE, current[k].cents, 0};
-    const long at = spaces[k].find(row);
-    g.current_tried = at >= 0;
-    if (g.current_tried) {
-      g.current.rank = static_cast<long>(std::find(order[k].begin(), order[k].end(), at) - order[k].begin()) + 1;
-    } else {
-      long ahead = 0;
-      for (const Evaluated& e : found[k]) ahead += ranks_before(current[k], e) ? 0 : 1;
-      g.current.rank = ahead + 1;
-    }
+    g.current = {rows[k], current[k].OTUBE, current[k].cents, ranked[k].current_rank};
+    g.current_tried = ranked[k].current_tried;
     g.chosen = note_at(k, picks[k]);
     if (k > 0) g.open_changes = hamming(result.degrees.back().chosen.row, g.chosen.row);
     std::copy(g.chosen.row.begin(), g.chosen.row.end(), result.chart.DOIGTE[k].begin());

@@ -33,6 +33,19 @@ namespace vrl {
 constexpr int kMaxFullSearchHoles = 16;
 // The most fingerings tried for one degree.
 constexpr long kMaxFingeringsPerDegree = 1L << 20;
+// The most fingerings tried over every degree together (60 degrees of 16
+// holes try 3,932,160): about 4 s of work on one core, and about 100 bytes
+// each at most while the search runs.
+constexpr long kMaxFingeringsTried = 1L << 22;
+// The most codes the fingerings listed hold over every degree together
+// (the degrees, times the fingerings listed of each, times the holes):
+// about 0.6 GB at most while the JSON and the page are made of them.
+constexpr long kMaxListedCodes = 1L << 21;
+// Above kMaxFullSearchHoles holes that open and close, the most steps of
+// the chart's path under max_open_changes: the degrees, times the
+// fingerings of a degree, times the rows within max_open_changes of one
+// row or the fingerings of a degree, whichever is fewer (a few seconds).
+constexpr long kMaxChartSteps = 1L << 27;
 
 struct FingeringSettings {
   int best = 3;                  // fingerings listed per degree, at least 1
@@ -73,19 +86,38 @@ struct DegreeFingerings {
 };
 
 struct FingeringSearch {
-  long tried_per_degree = 0;     // the same for every degree unless `changes` limits it near different rows
+  long tried_per_degree = 0;     // the same for every degree
   bool every_fingering = false;  // all 2^(holes not kept closed) fingerings were tried
+  // With max_open_changes: the 1-based degrees none of whose fingerings
+  // tried finds a mode, which take no part in the chart's path (see
+  // search_fingerings), ascending.
+  std::vector<int> outside_chart;
   std::vector<DegreeFingerings> degrees;
   Description chart;                    // the description with the chosen rows
   std::vector<NoteResult> chart_notes;  // evaluate(chart) against the targets, as vrl gives them
 };
 
+// The largest settings a description takes, the others as given: so
+// that the search's work and memory are bounded before it starts.
+struct SearchBounds {
+  long tried = 0;             // the fingerings the settings try, over every degree
+  long listed = 0;            // the codes of the fingerings the settings list, over every degree
+  long chart_steps = 0;       // the chart's steps the settings bound (0 when not bounded by them)
+  long most_best = 0;         // the largest `best` that lists at most kMaxListedCodes codes
+  int most_changes = 0;       // the largest `changes` that tries at most kMaxFingeringsTried (every one: kMaxHoles)
+  int most_open_changes = 0;  // the largest max_open_changes within kMaxChartSteps, with these changes
+};
+
+// REQUIRES: settings.changes >= 0 or at most kMaxFullSearchHoles holes
+// open and close (otherwise the figures are those of the full search).
+SearchBounds search_bounds(const Description& d, const FingeringSettings& settings);
+
 // The search. Throws Error of kind kUsage for settings the description
 // cannot take (more than kMaxFullSearchHoles holes without `changes`, a
 // hole kept closed beyond NTROU, more than kMaxFingeringsPerDegree
-// fingerings a degree, best below 1, targets not one per degree), and of
-// kind kInvalid when no chart keeps within max_open_changes (possible only
-// with `changes`).
+// fingerings a degree, settings beyond search_bounds, best below 1,
+// targets not one per degree), and of kind kInvalid when no chart keeps
+// within max_open_changes (possible only with `changes`).
 //
 // With max_open_changes, the chart is the path through the degrees, one
 // fingering tried at each and at most max_open_changes holes changing
@@ -93,7 +125,11 @@ struct FingeringSearch {
 // smallest (a note without a mode counting more than any note with one);
 // among those, the fewest notes without a mode, then the smallest sum of
 // |cents| of the others; among those, the one whose fingerings rank best
-// from the last degree back.
+// from the last degree back. A degree none of whose fingerings tried finds
+// a mode takes no part in that path: it takes its first-ranked fingering,
+// its note counts in none of those figures, and the degrees on either
+// side of it are not held within max_open_changes of it (nor of each
+// other); outside_chart lists it.
 FingeringSearch search_fingerings(const Description& d, const FingeringSettings& settings);
 
 // "011111": the row's codes one after the other (a code beyond 0 to 9 in

@@ -175,10 +175,16 @@ TEST(FingeringSearch, ResultsDoNotDependOnTheThreads) {
 // Every path through the rows of each degree, by hand: the least largest
 // |cents| (a note without a mode above every note with one), then the
 // fewest notes without a mode, then the least sum of the others' |cents|,
-// then the best ranks from the last degree back. Empty when no path keeps
-// within the limit.
+// then the best ranks from the last degree back. A degree without a mode
+// in any row takes its first row and no part in the path: neither its note
+// nor its changes count. Empty when no path keeps within the limit.
 std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tried>>& ranked, int limit) {
   const std::size_t degrees = ranked.size();
+  std::vector<bool> outside(degrees);
+  for (std::size_t k = 0; k < degrees; ++k) {
+    outside[k] =
+        std::none_of(ranked[k].begin(), ranked[k].end(), [](const Tried& t) { return std::isfinite(t.cents); });
+  }
   std::vector<std::size_t> at(degrees, 0), best_at;
   const double none = std::numeric_limits<double>::infinity();
   double best_max = none, best_sum = none;
@@ -193,7 +199,8 @@ std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tr
     double worst = 0.0, sum = 0.0;
     std::size_t without = 0;
     for (std::size_t k = 0; k < degrees && ok; ++k) {
-      if (k > 0 && changes(ranked[k - 1][at[k - 1]].row, ranked[k][at[k]].row) > limit) ok = false;
+      if (outside[k]) continue;
+      if (k > 0 && !outside[k - 1] && changes(ranked[k - 1][at[k - 1]].row, ranked[k][at[k]].row) > limit) ok = false;
       const float cents = ranked[k][at[k]].cents;
       if (std::isfinite(cents)) {
         worst = std::max(worst, std::fabs(static_cast<double>(cents)));
@@ -222,7 +229,7 @@ std::vector<std::vector<int>> best_path_by_hand(const std::vector<std::vector<Tr
       }
     }
     std::size_t k = 0;
-    while (k < degrees && ++at[k] == ranked[k].size()) at[k++] = 0;
+    while (k < degrees && (outside[k] || ++at[k] == ranked[k].size())) at[k++] = 0;
     if (k == degrees) break;
   }
   std::vector<std::vector<int>> rows;
@@ -294,9 +301,20 @@ TEST(FingeringSearch, ChartUnderALimitOfChangedHolesIsTheBestPathThroughTheDegre
         continue;
       }
       const FingeringSearch found = search_fingerings(*c.d, s);
+      std::vector<int> outside;
+      for (std::size_t k = 0; k < ranked.size(); ++k) {
+        if (std::none_of(ranked[k].begin(), ranked[k].end(), [](const Tried& t) { return std::isfinite(t.cents); }))
+          outside.push_back(static_cast<int>(k) + 1);
+      }
+      EXPECT_EQ(found.outside_chart, outside);
       for (std::size_t k = 0; k < found.degrees.size(); ++k) {
         EXPECT_EQ(found.degrees[k].chosen.row, expected[k]) << "degree " << k + 1;
-        EXPECT_LE(found.degrees[k].open_changes, limit);
+        const auto apart = [&](std::size_t j) {
+          return std::find(outside.begin(), outside.end(), j + 1) != outside.end();
+        };
+        if (k > 0 && !apart(k) && !apart(k - 1)) {
+          EXPECT_LE(found.degrees[k].open_changes, limit);
+        }
       }
     }
   }

@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::uint8_t kNoHole = 0xFF;
 
+// Up to this many places, rank_order keeps the best in a heap rather than
+// ordering every key.
+constexpr std::size_t kFewPlaces = 256;
+
+static_assert(kMaxFingeringsPerDegree <= 1L << kRankNumberBits, "a fingering's number fits below its rank");
+
 }  // namespace
 
 FingeringSpace::FingeringSpace(std::vector<int> base, std::vector<int> free, int changes)
@@ -117,13 +123,50 @@ bool FingeringSpace::row_less(long a, long b) const {
   }
 }
 
-std::vector<long> rank_order(const std::vector<Evaluated>& found) {
-  std::vector<long> order(found.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<long>(i);
-  std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-    return ranks_before(found[static_cast<std::size_t>(a)], found[static_cast<std::size_t>(b)]);
-  });
+std::vector<long> rank_order(const std::vector<Evaluated>& found, std::size_t first) {
+  // One key a fingering, its ranking above its number: keys are unique,
+  // so any sort gives the one order.
+  const auto key = [&](std::size_t i) { return rank_key(found[i]) << kRankNumberBits | i; };
+  std::vector<std::uint64_t> keys;
+  if (first <= kFewPlaces) {
+    // The best few through a heap of them, its largest on top: most
+    // fingerings are turned away by one comparison.
+    keys.reserve(first + 1);
+    for (std::size_t i = 0; i < found.size() && first > 0; ++i) {
+      const std::uint64_t k = key(i);
+      if (keys.size() < first) {
+        keys.push_back(k);
+        std::push_heap(keys.begin(), keys.end());
+      } else if (k < keys.front()) {
+        std::pop_heap(keys.begin(), keys.end());
+        keys.back() = k;
+        std::push_heap(keys.begin(), keys.end());
+      }
+    }
+    std::sort_heap(keys.begin(), keys.end());
+  } else {
+    keys.resize(found.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = key(i);
+    if (first < keys.size()) {
+      std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end());
+      keys.resize(first);
+    }
+    std::sort(keys.begin(), keys.end());
+  }
+  constexpr std::uint64_t kNumber = (std::uint64_t{1} << kRankNumberBits) - 1;
+  std::vector<long> order(keys.size());
+  for (std::size_t p = 0; p < keys.size(); ++p) order[p] = static_cast<long>(keys[p] & kNumber);
   return order;
+}
+
+long rank_of(const std::vector<Evaluated>& found, long i) {
+  const std::uint64_t key =
+      rank_key(found[static_cast<std::size_t>(i)]) << kRankNumberBits | static_cast<std::uint64_t>(i);
+  long ahead = 0;
+  for (std::size_t j = 0; j < found.size(); ++j) {
+    ahead += (rank_key(found[j]) << kRankNumberBits | j) < key ? 1 : 0;
+  }
+  return ahead + 1;
 }
 
 }  // namespace vrl

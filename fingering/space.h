@@ -3,7 +3,9 @@
 #ifndef VRL_FINGERING_SPACE_H_
 #define VRL_FINGERING_SPACE_H_
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,9 +72,29 @@ inline bool ranks_before(const Evaluated& a, const Evaluated& b) {
   return std::fabs(a.cents) < std::fabs(b.cents);
 }
 
+// The bits of a fingering's number in a rank order's key (a degree has at
+// most 2^20 fingerings).
+constexpr int kRankNumberBits = 21;
+
+// The ranking as one number, the smaller ranking first, equal exactly
+// when ranks_before says neither goes first: the bits of |cents| as a
+// float (which rise with a non-negative value), every fingering without a
+// mode above them all. Below 2^(64 - kRankNumberBits), so that the
+// fingering's number fits beneath it in a key of rank order; a cost added
+// to the ranking goes into this number.
+inline std::uint64_t rank_key(const Evaluated& e) {
+  if (no_mode(e)) return std::uint64_t{1} << 31;
+  return std::bit_cast<std::uint32_t>(std::fabs(e.cents));
+}
+
 // The numbers of found's fingerings in rank order, a tie to the smaller
-// number (the smaller row).
-std::vector<long> rank_order(const std::vector<Evaluated>& found);
+// number (the smaller row): the first `first` places of it (all of them
+// when first is larger).
+std::vector<long> rank_order(const std::vector<Evaluated>& found, std::size_t first = SIZE_MAX);
+
+// The 1-based place of fingering i in the rank order of found (the same as
+// in rank_order's full order), without ordering them.
+long rank_of(const std::vector<Evaluated>& found, long i);
 
 }  // namespace vrl
 

@@ -47,6 +47,57 @@
 
 namespace {
 
+// Refuses, naming the option and the largest it takes, settings whose
+// search would not be bounded (vrl::search_bounds).
+void check_bounds(const vrl::FingerOptions& o, const vrl::Description& d, const vrl::FingeringSettings& settings) {
+  const vrl::SearchBounds b = vrl::search_bounds(d, settings);
+  const std::string of = " for " + o.input + " (" + std::to_string(d.NTESS) + (d.NTESS == 1 ? " degree" : " degrees") +
+                         " of " + std::to_string(d.NTROU) + (d.NTROU == 1 ? " hole" : " holes");
+  if (b.tried > vrl::kMaxFingeringsTried) {
+    throw vrl::OptionError("--changes " + std::to_string(settings.changes) + ": at most " +
+                           std::to_string(b.most_changes) + of + ": " + std::to_string(b.tried) +
+                           " fingerings to try, the search tries at most " + std::to_string(vrl::kMaxFingeringsTried) +
+                           ")");
+  }
+  if (b.listed > vrl::kMaxListedCodes) {
+    throw vrl::OptionError("--best " + std::to_string(settings.best) + ": at most " + std::to_string(b.most_best) + of +
+                           ": the fingerings listed hold at most " + std::to_string(vrl::kMaxListedCodes) +
+                           " hole codes in all)");
+  }
+  if (b.chart_steps > vrl::kMaxChartSteps) {
+    throw vrl::OptionError("--max-open-changes " + std::to_string(settings.max_open_changes) + ": at most " +
+                           std::to_string(b.most_open_changes) + " with --changes " + std::to_string(settings.changes) +
+                           of + ": the chart takes at most " + std::to_string(vrl::kMaxChartSteps) +
+                           " steps, this one " + std::to_string(b.chart_steps) + ")");
+  }
+}
+
+// "degrees 4 and 7 to 9 find no mode in any fingering tried: ..."
+// (degrees ascending, three or more in a row as a range).
+std::string outside_text(const std::vector<int>& degrees, int limit) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < degrees.size();) {
+    std::size_t j = i;
+    while (j + 1 < degrees.size() && degrees[j + 1] == degrees[j] + 1) ++j;
+    if (j >= i + 2) {
+      parts.push_back(std::to_string(degrees[i]) + " to " + std::to_string(degrees[j]));
+    } else {
+      for (std::size_t m = i; m <= j; ++m) parts.push_back(std::to_string(degrees[m]));
+    }
+    i = j + 1;
+  }
+  std::string list;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) list += i + 1 == parts.size() ? " and " : ", ";
+    list += parts[i];
+  }
+  const bool one = degrees.size() == 1;
+  return (one ? "degree " : "degrees ") + list + (one ? " finds" : " find") +
+         " no mode in any fingering tried: the chart gives " + (one ? "it its" : "each its") +
+         " first-ranked fingering, and the holes changing beside " + (one ? "it" : "them") + " are not held to " +
+         std::to_string(limit) + " (" + (one ? "it takes" : "they take") + " no part in the chart's path)";
+}
+
 int run(const vrl::FingerOptions& o) {
   vrl::FingeringSettings settings = vrl::search_settings(o);
   const vrl::LengthUnit unit = vrl::length_unit(o);
@@ -68,7 +119,6 @@ int run(const vrl::FingerOptions& o) {
   const vrl::Description& original = prepared.d;
   settings.targets = prepared.targets;
   const std::vector<vrl::NoteResult>& current = prepared.notes;
-  const std::vector<std::string>& warnings = prepared.warnings;
 
   const int free_holes = original.NTROU - static_cast<int>(settings.keep_closed.size());
   if (settings.changes < 0 && free_holes > vrl::kMaxFullSearchHoles) {
@@ -79,6 +129,7 @@ int run(const vrl::FingerOptions& o) {
                            " holes that open and close; give --changes K to try the fingerings within K "
                            "changes of each degree's row");
   }
+  check_bounds(o, original, settings);
   vrl::ProgressBar bar("vrl-finger", !o.quiet && isatty(STDERR_FILENO) == 1, "fingerings");
   settings.progress = [&bar](long done, long total) { bar(done, total); };
   vrl::FingeringSearch found;
@@ -93,6 +144,15 @@ int run(const vrl::FingerOptions& o) {
                                                  "may find one)");
     }
     throw;
+  }
+
+  // A chart that holds degrees apart says so: the limit does not hold
+  // beside them.
+  std::vector<std::string> warnings = prepared.warnings;
+  if (!found.outside_chart.empty()) {
+    const std::string w = outside_text(found.outside_chart, settings.max_open_changes);
+    std::cerr << "vrl-finger: warning: " << w << "\n";
+    warnings.push_back(w);
   }
 
   std::string written_text;

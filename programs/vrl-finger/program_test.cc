@@ -278,5 +278,97 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
   }
 }
 
+// A vessel of `holes` equal holes and `degrees` degrees, each row one
+// more hole open from the last (then all closed again), of inner volume
+// `volume` (m3): "0." finds no mode in any fingering.
+std::string vessel(int holes, int degrees, const std::string& volume) {
+  const auto each = [&](const std::string& v) {
+    std::string line;
+    for (int h = 0; h < holes; ++h) line += (h > 0 ? " " : "") + v;
+    return line + "\n";
+  };
+  std::string text = "A test vessel\n air\n1.2 1.4 101325. 0. 0. 0. 0.\n VINT\n" + volume + "\n NTROU\n" +
+                     std::to_string(holes) + "\n DTROU\n" + each("0.004") + " LBRUTE\n" + each("0.003") + " KTROU\n" +
+                     each("1") + " RREF\n" + each("0.003") + " DIAPAS\n440.\n NTESS IDECAL\n" +
+                     std::to_string(degrees) + " 0\n DOIGTE\n";
+  for (int k = 0; k < degrees; ++k) {
+    for (int h = 0; h < holes; ++h) text += std::string(h > 0 ? " " : "") + (h < k % (holes + 1) ? "0" : "1");
+    text += "\n";
+  }
+  return text +
+         " DCOL LCOL DLEMB0 SEMB\n0.006 0.003 0. 2.7E-5\n jet\n jet\n0 1. 0. 0.006 0.0045 0.5 0.001 25. 5. 0.02 0.\n";
+}
+
+// Every search is bounded before it starts: an instrument without modes
+// is charted at once, and a request beyond the bounds is refused at once
+// (status 2, the option and the largest it takes), each within a few
+// seconds where it took minutes and gigabytes.
+TEST(FingerProgram, SearchesBoundedBeforeTheyStart) {
+  struct Case {
+    int holes, degrees;
+    const char* volume;
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {16,
+       5,
+       "0.",
+       {"--changes", "16", "--max-open-changes", "8"},
+       0,
+       "vrl-finger: warning: degrees 1 to 5 find no mode in any fingering tried: the chart gives each its "
+       "first-ranked fingering, and the holes changing beside them are not held to 8 (they take no part in the "
+       "chart's path)\n"},
+      {16, 5, "0.", {"--max-open-changes", "8"}, 0, "degrees 1 to 5 find no mode"},
+      {17,
+       5,
+       "0.",
+       {"--changes", "17", "--max-open-changes", "8"},
+       2,
+       "vrl-finger: --max-open-changes 8: at most 2 with --changes 17 for v.dat (5 degrees of 17 holes: the chart "
+       "takes at most 134217728 steps, this one 42949672960)"},
+      {20,
+       60,
+       "0.",
+       {"--changes", "20", "--max-open-changes", "1"},
+       2,
+       "vrl-finger: --changes 20: at most 6 for v.dat (60 degrees of 20 holes: 62914560 fingerings to try, the "
+       "search tries at most 4194304)"},
+      {20,
+       60,
+       "0.",
+       {"--changes", "6", "--best", "1048576"},
+       2,
+       "vrl-finger: --best 1048576: at most 1747 for v.dat (60 degrees of 20 holes: the fingerings listed hold at "
+       "most 2097152 hole codes in all)"},
+      {20,
+       60,
+       "0.",
+       {"--changes", "6", "--max-open-changes", "2"},
+       2,
+       "vrl-finger: --max-open-changes 2: at most 1 with --changes 6 for v.dat"},
+  };
+  for (const Case& c : cases) {
+    std::string shown = std::to_string(c.holes) + " holes, " + std::to_string(c.degrees) + " degrees:";
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    ScratchDir dir("finger_bounded");
+    spit(dir / "v.dat", vessel(c.holes, c.degrees, c.volume));
+    std::vector<std::string> args = {"-s",    "KILL",    "5",       VRL_FINGER_BINARY, "--input",
+                                     "v.dat", "--force", "--quiet", "--json",          "r.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = run_program("timeout", args, dir.path(), "");
+    ASSERT_EQ(run.status, c.status) << run.err;  // 137: killed after 5 s
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (c.status == 0) {
+      const nlohmann::json doc = nlohmann::json::parse(slurp(dir / "r.json"));
+      EXPECT_NE(doc["warnings"].back().get<std::string>().find("take no part in the chart's path"), std::string::npos);
+    } else {
+      EXPECT_EQ(dir.names(), std::vector<std::string>{"v.dat"});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vrl
