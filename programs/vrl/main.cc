@@ -32,6 +32,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/errors.h"
+#include "description/air_values.h"
 #include "engine/run.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
@@ -40,9 +41,11 @@
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 #include "programs/vrl/vrl_options.h"
+#include "render/air_report.h"
 #include "render/designer_page.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
+#include "request/air.h"
 #include "request/request.h"
 #include "vrl/targets.h"
 
@@ -241,7 +244,9 @@ struct RunOutcome {
   std::string targets_said;                 // what the page says the notes are judged against
   std::optional<std::string> targets_text;  // the targets file's bytes
   vrl::TargetPlan plan;
-  std::string dat_text;  // the description's bytes
+  std::string dat_text;                // the description's bytes
+  std::optional<vrl::Air> air;         // --air
+  std::optional<vrl::AirTable> table;  // --air-table
 };
 
 // Makes every output of the run and puts them in place together; the exit
@@ -260,8 +265,11 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
   outputs.push_back({o.report, std::move(run.report), false});
   if (o.json) {
     std::ostringstream text;
-    vrl::write_json(text, {VRL_VERSION, o.input, run.end.title, run.end.DIAPAS, run.with_targets, run.warnings},
-                    run.results, o.sweep);
+    vrl::Json doc = vrl::results_json(
+        {VRL_VERSION, o.input, run.end.title, run.end.DIAPAS, run.with_targets, run.warnings}, run.results, o.sweep);
+    if (run.air) doc["air"] = vrl::air_json(*run.air, unit);
+    if (run.table) doc["air_table"] = vrl::air_table_json(*run.table);
+    text << vrl::json_text(doc);
     outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
   }
   if (o.csv) {
@@ -280,6 +288,7 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
                        {},
                        "vrl " VRL_VERSION};
     page.targets = run.targets_said;
+    page.air = run.table ? &*run.table : nullptr;
     vrl::write_html_report(text, page);
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
@@ -314,7 +323,7 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
   return finish(run.end);
 }
 
-int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
+int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::optional<vrl::Air>& air) {
   // The description is read once, whole, so that a FIFO or a pipe given as
   // the input serves the run, the checks and the designer page alike. The
   // targets file and the temperament are taken before the run, so that a
@@ -330,6 +339,15 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
     Ending end;
     end.fault = error;
     return finish(end);
+  }
+  // The run, the report, the checks and the pages all read the description
+  // with the air record of --air. A text that cannot be read is left as it
+  // is, for the run to report its fault.
+  if (air) {
+    try {
+      dat_text = vrl::text_with_air(dat_text, o.input, *air, unit);
+    } catch (const vrl::Error&) {
+    }
   }
   const bool with_targets = plan.file || plan.temperament != nullptr;
   const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
@@ -372,6 +390,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   // keep: its plausibility and the targets of its scale.
   std::vector<std::string> warnings;
   std::string targets_said;  // what the page says the notes are judged against
+  std::optional<vrl::AirTable> table;
   try {
     const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
     vrl::EvaluationOptions every;
@@ -392,14 +411,20 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
       std::cerr << "vrl: warning: " << vrl::one_line(o.input + ": " + w) << '\n';
     }
     targets_said = vrl::targets_text(plan, d);
+    if (o.air_table) {
+      table = vrl::air_table(d, with_targets ? vrl::resolve_targets(plan, d) : std::vector<vrl::DegreeTarget>{},
+                             air.value_or(vrl::Air{}), unit);
+      if (trace) vrl::write_air_table(std::cout, *table);
+    }
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);
   }
 
-  return put_outputs(o, unit,
-                     {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
-                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text)});
+  return put_outputs(
+      o, unit,
+      {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
+       std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), air, std::move(table)});
 }
 
 int command_line_run(int argc, char** argv) {
@@ -418,7 +443,17 @@ int command_line_run(int argc, char** argv) {
   std::string problem;
   const std::optional<vrl::LengthUnit> unit = vrl::length_unit(o, &problem);
   if (!unit) return usage_error(problem);
-  return option_run(o, *unit);
+  std::optional<vrl::Air> air;
+  try {
+    air = vrl::air_option("--air", o.air.air);
+  } catch (const vrl::Error& e) {
+    return usage_error(e.what());
+  }
+  if (air) {
+    const std::string outside = vrl::air_range_warning("--air", *air);
+    if (!outside.empty()) std::cerr << "vrl: warning: " << outside << '\n';
+  }
+  return option_run(o, *unit, air);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
                  "length unit the description is written in, for the plausibility checks and the designer page: m, "
                  "cm, mm or in (default m)")
       ->type_name("UNIT");
+  add_air_options(app, o.air, false);
+  app.add_flag("--air-table", o.air_table,
+               "a table of each note's cents at 10, 15, ... 35 C and per kelvin (the other conditions --air's, or "
+               "standard), on the console, the JSON and the page");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
 }
 

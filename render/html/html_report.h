@@ -75,6 +75,8 @@ struct PageStudy {
   std::vector<PageRanked> ranking = {};  // the values, the most critical first; empty: no table of them
 };
 
+struct AirTable;  // render/air_report.h
+
 struct HtmlPage {
   std::string title;                   // the title line as read (shown trimmed)
   float DIAPAS;                        // frequency of LA, hertz
@@ -92,6 +94,9 @@ struct HtmlPage {
   // "the targets given" when the notes carry targets of their own. The
   // header and the footer say it.
   std::string targets = {};
+  // The table of the notes' cents by the temperature of the air (an
+  // AirTable of render/air_report.h); null: none.
+  const AirTable* air = nullptr;
 };
 
 // The notes as the page shows them against the targets used are
