@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "programs/air_options.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 
@@ -36,6 +37,7 @@ struct TuneOptions {
   std::optional<std::string> measured;   // a CSV degree,hz[,weight] of a built instrument
   std::optional<std::string> fit;        // the values calibrated to it
   std::optional<std::string> tolerance;  // the errors of a tolerance study: DTROU=0.05,VINT=1%
+  AirOptions air;                        // --air, --tuned-at
   // Given only with --tolerance; unset: 10000 instruments, seed 1, every core.
   std::optional<std::string> samples, seed, threads;
   // The options of a fit (or of its output) given on the command line, by
