@@ -574,6 +574,8 @@ TEST(TuneProgram, BadCommandLines) {
       {{"--range", "0"}, "--range: \"0\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {{"--range", "-2"}, "--range: \"-2\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {{"--unit", "ft"}, "--unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
+      {{"--air", "T=hot"}, "--air: \"T=hot\": \"hot\" is not a number"},
+      {{"--tuned-at", "T=25"}, "--tuned-at is the air the notes of --measured were read in: it needs --measured FILE"},
       {{"--objective", "l1"}, "--objective: \"l1\" is not rms or max"},
       {{"--min-diameter", "0"}, "--min-diameter: \"0\" is not a positive number"},
       {{"--min-diameter", "9", "--max-diameter", "2"}, "--min-diameter must be below --max-diameter"},
