@@ -603,3 +603,36 @@ TEST(TuneProgram, BadCommandLines) {
 
 }  // namespace
 }  // namespace vrl
+
+namespace vrl {
+namespace {
+
+// vrl-tune --air fits in that air and writes it into the description: the
+// tuned file sounds the fit's notes through vrl with no --air at all.
+TEST(TuneProgram, TunedInTheAirGivenAndWrittenWithIt) {
+  ScratchDir dir("vrl_tune_air");
+  spit(dir.path() / "vrl.dat", untuned_example("pendant4"));
+  const ProgramRun tune = run_program(
+      VRL_TUNE_BINARY, {"--input", "vrl.dat", "--output", "t.dat", "--air", "T=32,RH=100", "--json", "t.json"},
+      dir.path(), "");
+  ASSERT_EQ(tune.status, 0) << tune.err;
+  EXPECT_EQ(tune.err,
+            "vrl-tune: warning: --air: 32 C is above the 30 C the speed of sound was fitted to: the speed of sound is "
+            "extrapolated and may be off by more than its stated 0.03 %\n");
+  const nlohmann::json report = nlohmann::json::parse(slurp(dir.path() / "t.json"));
+  EXPECT_EQ(report["air"]["humidity"], 100);
+  const Description tuned = load_description(slurp(dir.path() / "t.dat"), "t.dat");
+  EXPECT_EQ(tuned.RHO, report["air"]["RHO"].get<float>());
+  EXPECT_EQ(tuned.GAMMA, report["air"]["GAMMA"].get<float>());
+  const ProgramRun played = run_program(
+      VRL_BINARY, {"--input", "t.dat", "--report", "t.out", "--degree", "0", "--json", "-"}, dir.path(), "");
+  ASSERT_EQ(played.status, 0) << played.err;
+  const nlohmann::json doc = nlohmann::json::parse(played.out);
+  ASSERT_EQ(doc["notes"].size(), report["notes"].size());
+  for (std::size_t k = 0; k < doc["notes"].size(); ++k) {
+    EXPECT_EQ(doc["notes"][k]["cents"].get<float>(), report["notes"][k]["cents_after"].get<float>()) << k + 1;
+  }
+}
+
+}  // namespace
+}  // namespace vrl
