@@ -115,4 +115,10 @@ std::string air_words(const Air& air) {
          shortest_decimal(air.co2) + " % CO2, " + shortest_decimal(air.kpa) + " kPa";
 }
 
+std::string air_record_text(const Air& air, LengthUnit unit) {
+  const AirValues v = air_values(air, unit);
+  return "RHO " + shortest_decimal(v.RHO) + ", GAMMA " + shortest_decimal(v.GAMMA) + ", PATM " +
+         shortest_decimal(v.PATM);
+}
+
 }  // namespace vrl

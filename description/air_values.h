@@ -55,6 +55,9 @@ std::optional<Air> parse_air(std::string_view text, std::string* problem);
 // "30 C, 90 % RH, 4 % CO2, 101.325 kPa": the conditions in words.
 std::string air_words(const Air& air);
 
+// "RHO 1.1481813, GAMMA 1.3979671, PATM 101325": the values set, in unit.
+std::string air_record_text(const Air& air, LengthUnit unit);
+
 }  // namespace vrl
 
 #endif  // VRL_DESCRIPTION_AIR_VALUES_H_

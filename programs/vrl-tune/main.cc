@@ -180,9 +180,7 @@ AirShown air_shown(const vrl::TuneOptions& o, vrl::LengthUnit unit) {
 
 // "in the air of 30 C, ...: RHO 1.1481813 GAMMA 1.3979671 PATM 101325".
 std::string air_record_words(const vrl::Air& air, vrl::LengthUnit unit) {
-  const vrl::AirValues v = vrl::air_values(air, unit);
-  return vrl::air_words(air) + " (RHO " + vrl::shortest_decimal(v.RHO) + ", GAMMA " + vrl::shortest_decimal(v.GAMMA) +
-         ", PATM " + vrl::shortest_decimal(v.PATM) + ")";
+  return vrl::air_words(air) + " (" + vrl::air_record_text(air, unit) + ")";
 }
 
 // A fit's JSON, with the study of the fitted description (when there is
@@ -339,7 +337,8 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
         calibrated.title,       calibrated.DIAPAS, calibrated.NTROU, vrl::judged_against_targets(notes), {},
         "vrl-tune " VRL_VERSION};
     page_data.spread = vrl::page_spread(*spread_report);
-    page_data.context = vrl::page_context(report);
+    page_data.context =
+        vrl::page_context(report) + (air.said.empty() ? "" : " " + air.said.substr(0, air.said.size() - 1));
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
@@ -425,6 +424,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     page_data.values = vrl::page_values(report);
     if (spread_report) page_data.spread = vrl::page_spread(*spread_report);
     page_data.targets = vrl::targets_text(plan, original);
+    page_data.context = air.said.empty() ? "" : air.said.substr(0, air.said.size() - 1);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }

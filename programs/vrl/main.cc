@@ -289,6 +289,8 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
                        "vrl " VRL_VERSION};
     page.targets = run.targets_said;
     page.air = run.table ? &*run.table : nullptr;
+    if (run.air)
+      page.context = "Played in " + vrl::air_words(*run.air) + ": " + vrl::air_record_text(*run.air, unit) + ".";
     vrl::write_html_report(text, page);
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
