@@ -42,10 +42,11 @@ TEST(Air, SpeedAgainstTheIdealGasMixtureAtTenPoints) {
   }
 }
 
-// Dry air, 101.325 kPa: Cramer's 331.46 m/s at 0 C (0.0314 % CO2, his
-// standard air) and 343.36 m/s at 20 C (0.04 %); the CIPM-2007 densities
-// 1.2930 and 1.2046 kg/m3 (the ideal gas's 1.2922 and 1.2041 divided by
-// the compressibility 0.99942 and 0.99964).
+// Dry air, 101.325 kPa: 331.46 m/s at 0 C (0.0314 % CO2, Cramer's
+// standard air: the dry-air figure quoted from his paper) and 343.36 m/s
+// at 20 C (0.04 %), both worked by hand from the published coefficients;
+// the CIPM-2007 densities 1.2930 and 1.2046 kg/m3 (the ideal gas's 1.2922
+// and 1.2041 divided by the compressibility 0.99942 and 0.99964).
 TEST(Air, DryAirAtZeroAndTwentyDegrees) {
   const AirState zero = air_state({0.0f, 0.0f, 0.0314f, 101.325f});
   EXPECT_NEAR(zero.speed, 331.46, 0.01);
