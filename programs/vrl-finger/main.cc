@@ -122,6 +122,7 @@ int run(const vrl::FingerOptions& o) {
   report.warnings = warnings;
   report.lists_all = "--json and --html";
   report.writes_chart = "--write FILE";
+  report.air_written = air.has_value();
   std::string json_doc;
   if (o.json) {
     vrl::Json doc = vrl::report_json(report);
