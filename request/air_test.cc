@@ -53,6 +53,32 @@ TEST(AirRequest, EachNoteShiftsByTheSquareRootOfTemperatureLawWithinWhatTheJetEx
   }
 }
 
+// The reed's mass and stiffness do not go as RHO, so for the reed the
+// density does not cancel: with the density of 20 C kept, the speed of
+// sound of 30 C moves every note of examples/reed by the law to 0.15
+// cent; the density's fall (3.3 %) is what lowers them, from 3.1 cents
+// (the top) to 12.7 (the lowest note) below the law.
+TEST(AirRequest, TheReedsDepartureFromTheLawIsItsDensityTerm) {
+  const double law = cents(air_state({30.0f, 0.0f, 0.04f, 101.325f}).speed / air_state(Air{}).speed);
+  const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples" / "reed");
+  const std::vector<NoteResult> cool = notes_at(d, 20.0f);
+  const std::vector<NoteResult> warm = notes_at(d, 30.0f);
+  // The speed of sound of 30 C with the density of 20 C kept.
+  Description held = d;
+  set_air(held, Air{}, LengthUnit::kM);
+  const AirValues hot = air_values({30.0f, 0.0f, 0.04f, 101.325f}, LengthUnit::kM);
+  held.GAMMA =
+      static_cast<float>(static_cast<double>(hot.GAMMA) * static_cast<double>(held.RHO) / static_cast<double>(hot.RHO));
+  const std::vector<NoteResult> same_rho = evaluate(held, 0);
+  for (std::size_t i = 0; i < cool.size(); ++i) {
+    const double shift = cents(static_cast<double>(warm[i].OTUBE) / static_cast<double>(cool[i].OTUBE));
+    const double c_only = cents(static_cast<double>(same_rho[i].OTUBE) / static_cast<double>(cool[i].OTUBE));
+    EXPECT_NEAR(c_only, law, 0.15) << "degree " << cool[i].degree;
+    EXPECT_LT(shift - c_only, -3.0) << "degree " << cool[i].degree;
+    EXPECT_GT(shift - c_only, -13.0) << "degree " << cool[i].degree;
+  }
+}
+
 // The table's column at a temperature is the run at that air, and its
 // slope the change per kelvin.
 TEST(AirRequest, TheTableIsTheRunAtEachTemperature) {

@@ -220,7 +220,8 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   vrl::Request request =
       vrl::program_request("vrl-tune", o.input, o.target, o.force, targets_plan, unit, vrl::Compute::kStudy);
   request.keep_sweep = o.html.has_value();
-  if (const AirShown air = air_shown(o, unit); air.air) vrl::play_in_air(request, *air.air);
+  const AirShown air = air_shown(o, unit);
+  if (air.air) vrl::play_in_air(request, *air.air);
   vrl::Prepared prepared = vrl::prepare(request);
   const vrl::Description& d = prepared.d;
   std::vector<vrl::DegreeTarget>& targets = prepared.targets;
@@ -232,7 +233,11 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   const vrl::ToleranceReport report = study_report(plan, result, o.input, notes, unit, with_targets, warnings);
 
   std::string json_doc;
-  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  if (o.json) {
+    vrl::Json doc = vrl::report_json(report);
+    if (air.air) doc["air"] = vrl::air_json(*air.air, unit);
+    json_doc = vrl::json_text(doc);
+  }
   std::string page;
   if (o.html) {
     std::ostringstream html;
