@@ -312,6 +312,16 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     }
     written.text = vrl::rewrite_description(written.text, written.d, played);
     written.d = played;
+    // The text written holds the playing air, to the bit, and nothing else
+    // moved: read back as vrl reads it.
+    const vrl::Description back = vrl::load_description(std::string_view(written.text), o.output);
+    if (std::bit_cast<std::uint32_t>(back.RHO) != std::bit_cast<std::uint32_t>(played.RHO) ||
+        std::bit_cast<std::uint32_t>(back.GAMMA) != std::bit_cast<std::uint32_t>(played.GAMMA) ||
+        std::bit_cast<std::uint32_t>(back.PATM) != std::bit_cast<std::uint32_t>(played.PATM) ||
+        vrl::rewrite_description(written.text, back, played) != written.text) {
+      throw vrl::Error(vrl::Fault::kInvalid, o.output, 0,
+                       "internal error: the calibrated text does not read back with the playing air; nothing written");
+    }
     air.said = "The notes were measured in " + air_record_words(*air.tuned_at, unit) + "; " + o.output + " is for " +
                (air.air ? air_record_words(*air.air, unit) : std::string("the air of ") + o.input) + ".\n";
   } else if (air.air) {
