@@ -204,8 +204,33 @@
     drawButtons();
   }
 
+  // Plays the description in the air of text ("T=30,RH=90,CO2=4", as vrl
+  // --air; "": the file's own RHO, GAMMA and PATM); throws with the
+  // module's message.
+  function applyAir(text) {
+    if (withStrings([text], (t) => M._designer_set_air(t)) !== 0) throw new Error(moduleMessage());
+    state.air = text;
+  }
+
+  // The air fields' text for applyAir: the conditions filled in.
+  function airText() {
+    return AIR_FIELDS.filter((a) => $(a.id).value.trim() !== "")
+      .map((a) => a.name + "=" + $(a.id).value.trim().replace(",", "."))
+      .join(",");
+  }
+  const AIR_FIELDS = [
+    { id: "air-t", name: "T", label: "Temp.", unit: "°C", standard: "20", help: "of the air in the vessel (the breath: 30 to 35 °C)" },
+    { id: "air-rh", name: "RH", label: "Humidity", unit: "%", standard: "0", help: "relative humidity (the breath: near 100 %)" },
+    { id: "air-co2", name: "CO2", label: "CO₂", unit: "%", standard: "0.04", help: "by volume (the air: 0.04 %, the breath: about 4 %)" },
+  ];
+
   // Puts the module and the page in the state s, value by value.
   function restore(s) {
+    if ((s.air || "") !== (state.air || "")) {
+      applyAir(s.air || "");
+      const given = new Map((s.air || "").split(",").filter((p) => p).map((p) => p.split("=")));
+      AIR_FIELDS.forEach((f) => { $(f.id).value = given.get(f.name) || ""; });
+    }
     s.DTROU.forEach((v, i) => { if (v !== state.DTROU[i]) applyValue("DTROU", i, v); });
     for (const n of ["VINT", "SEMB", "DIAPAS"]) if (s[n] !== state[n]) applyValue(n, 0, s[n]);
     s.DOIGTE.forEach((row, k) => row.forEach((c, i) => { if (c !== state.DOIGTE[k][i]) applyValue("DOIGTE", [k, i], c); }));
@@ -324,6 +349,44 @@
     addField(box, "DIAPAS", 0);
     addField(box, "VINT", 0);
     addField(box, "SEMB", 0);
+    group("Air it is played in (all empty: the file's own RHO, GAMMA, PATM)");
+    for (const a of AIR_FIELDS) {
+      const row = document.createElement("div");
+      row.className = "air";
+      const label = document.createElement("label");
+      label.htmlFor = a.id;
+      label.textContent = a.label;
+      label.title = a.help;
+      const text = document.createElement("input");
+      text.type = "text";
+      text.id = a.id;
+      text.inputMode = "decimal";
+      text.autocomplete = "off";
+      text.size = 9;
+      text.placeholder = a.standard;
+      const unit = document.createElement("span");
+      unit.className = "unit";
+      unit.textContent = a.unit;
+      const holder = document.createElement("span");
+      holder.append(text, " ", unit);
+      row.append(label, holder);
+      box.append(row);
+      const changed = () => {
+        try {
+          applyAir(airText());
+        } catch (e) {
+          text.classList.add("invalid");
+          setStatus(e.message, true);
+          return;
+        }
+        AIR_FIELDS.forEach((f) => $(f.id).classList.remove("invalid"));
+        setStatus("", false);
+        evaluate();
+        commit();
+      };
+      text.addEventListener("change", changed);
+      text.addEventListener("keydown", (e) => { if (e.key === "Enter") changed(); });
+    }
     group("Hole diameters, in the description's order");
     for (let i = 0; i < state.NTROU; ++i) addField(box, "DTROU", i);
     fields.forEach(showField);
@@ -658,6 +721,7 @@
   function setFileUnit(unit) {
     if (withStrings([String(unit)], (u) => M._designer_set_unit(u)) !== 0) throw new Error(moduleMessage());
     fileUnit = String(unit).trim();
+    if (state && state.air) applyAir(state.air);  // its RHO and PATM in the new unit
     $("file-unit").value = fileUnit;
     $("units").options[1].textContent = fileUnit + ", " + fileUnit + "³, " + fileUnit + "² (as in the file)";
   }
@@ -720,6 +784,7 @@
     }
     readPlan();
     state = JSON.parse(lastText(M._designer_state()));
+    state.air = "";  // the file's own air
     original = clone(state);
     history = [clone(state)];
     at = 0;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "base/trim.h"
+#include "description/air_values.h"
 #include "description/units.h"
 #include "render/html/charts.h"
 #include "render/results.h"
@@ -268,6 +269,25 @@ EMSCRIPTEN_KEEPALIVE int designer_set_unit(const char* name) {
   const std::optional<vrl::LengthUnit> unit = vrl::find_unit(name);
   if (!unit) return fail(std::string("\"") + name + "\" is not a length unit (expected m, cm, mm or in)");
   session().unit = *unit;
+  return 0;
+}
+
+// Plays the description in the air of text ("T=30,RH=90,CO2=4", as vrl
+// --air takes it): its RHO, GAMMA and PATM those of that air in the unit
+// of designer_set_unit; an empty text gives back the description's own.
+// 0, or 1 with the message.
+EMSCRIPTEN_KEEPALIVE int designer_set_air(const char* text) {
+  Session& s = session();
+  if (std::string_view(text).empty()) {
+    s.current.RHO = s.original.RHO;
+    s.current.GAMMA = s.original.GAMMA;
+    s.current.PATM = s.original.PATM;
+    return 0;
+  }
+  std::string problem;
+  const std::optional<vrl::Air> air = vrl::parse_air(text, &problem);
+  if (!air) return fail("air: " + problem);
+  vrl::set_air(s.current, *air, s.unit);
   return 0;
 }
 

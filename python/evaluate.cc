@@ -83,11 +83,21 @@ py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::
 void def_evaluate(py::module_& m) {
   m.def(
       "evaluate",
-      [](const PyDescription& d, int degree, bool sweep, py::handle targets, py::handle temperament, py::handle tonic) {
-        return evaluate_one(d, degree, sweep, target_plan(targets, temperament, tonic));
+      [](const PyDescription& d, int degree, bool sweep, py::handle targets, py::handle temperament, py::handle tonic,
+         py::handle air, const std::string& unit) {
+        const vrl::TargetPlan plan = target_plan(targets, temperament, tonic);
+        const std::optional<vrl::Air> played_in = air_of(air);
+        if (!played_in) return evaluate_one(d, degree, sweep, plan);
+        std::optional<vrl::LengthUnit> length = vrl::find_unit(unit);
+        if (!length)
+          throw usage("unit: " + vrl::quote_token(unit) + " is not a length unit (expected m, cm, mm or in)");
+        PyDescription played = d;
+        vrl::set_air(played.d, *played_in, *length);
+        return evaluate_one(played, degree, sweep, plan);
       },
       py::arg("d"), py::arg("degree") = 0, py::arg("sweep") = false, py::arg("targets") = py::none(),
-      py::arg("temperament") = py::none(), py::arg("tonic") = py::none(),
+      py::arg("temperament") = py::none(), py::arg("tonic") = py::none(), py::arg("air") = py::none(),
+      py::arg("unit") = "m",
       "The notes of d: every degree (degree <= 0), or that degree alone, evaluated as the all-degrees run\n"
       "evaluates it. sweep keeps each note's 100 swept samples (Note.sweep).\n"
       "targets: a vrl.Targets, or the path of a targets file (a str or os.PathLike is always a path; a\n"
@@ -96,6 +106,9 @@ void def_evaluate(py::module_& m) {
       "with vrl --targets --temperament --tonic, a degree the file names takes its target, the others the\n"
       "temperament's, else the scale's; each Note's target_used_hz, target_source, target_cents and weight\n"
       "are then the \"target\" of vrl --json. The other fields stay those of the chromatic scale.\n"
+      "air: the air it is played in, as vrl --air takes it ('T=30,RH=90') or a dict {'T': 30, 'RH': 90,\n"
+      "'CO2': 4, 'P': 101.325} (C, %, % by volume, kPa; the others 20 C, 0 %, 0.04 %, 101.325 kPa): RHO,\n"
+      "GAMMA and PATM are those of that air, in unit ('m', 'cm', 'mm', 'in': the description's lengths).\n"
       "Raises vrl.Error for a degree above NTESS, and with vrl's messages for the targets.");
   m.def("evaluate_many", &evaluate_many, py::arg("descriptions"), py::arg("degree") = 0, py::arg("threads") = 0,
         py::arg("targets") = py::none(), py::arg("temperament") = py::none(), py::arg("tonic") = py::none(),

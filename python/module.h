@@ -32,6 +32,7 @@
 #include "base/errors.h"
 #include "base/parallel.h"
 #include "base/trim.h"
+#include "description/air_values.h"
 #include "description/plausibility.h"
 #include "engine/run.h"
 #include "programs/console_run.h"
@@ -52,6 +53,7 @@
 
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
+#include "render/air_report.h"
 #include "render/tune_report.h"
 #include "tuner/tune.h"
 #include "tuner/tuning.h"
@@ -95,6 +97,28 @@ inline vrl::Error invalid(const std::string& detail) {
   return vrl::Error(vrl::Fault::kInvalid, "description", 0, detail);
 }
 inline vrl::Error usage(const std::string& detail) { return vrl::Error(vrl::Fault::kUsage, detail); }
+
+// The air= argument: None, vrl-tune's --air text ('T=30,RH=90'), or a dict
+// of those names ({'T': 30, 'RH': 90, 'CO2': 4, 'P': 101.325}). Raises
+// vrl.Error (a usage fault naming air) when it cannot be taken.
+inline std::optional<vrl::Air> air_of(py::handle air) {
+  if (air.is_none()) return std::nullopt;
+  std::string text;
+  if (py::isinstance<py::str>(air)) {
+    text = air.cast<std::string>();
+  } else if (py::isinstance<py::dict>(air)) {
+    for (const auto& [key, value] : air.cast<py::dict>()) {
+      text += (text.empty() ? "" : ",") + py::str(key).cast<std::string>() + "=" +
+              std::string(py::repr(py::float_(py::reinterpret_borrow<py::object>(value))));
+    }
+  } else {
+    throw usage("air: expected a dict such as {'T': 30, 'RH': 90} or a text 'T=30,RH=90'");
+  }
+  std::string problem;
+  std::optional<vrl::Air> parsed = vrl::parse_air(text, &problem);
+  if (!parsed) throw usage("air: " + problem);
+  return parsed;
+}
 
 // A targets file read once: vrl.Targets.
 struct PyTargets {

@@ -123,8 +123,16 @@ struct Tuning {
   vrl::Objective objective = vrl::Objective::kRms;
   std::string drills;
   std::vector<std::string> warnings;
-  py::object description;  // the tuned vrl.Description
-  std::string targets;     // what the notes are judged against, in words (the page's)
+  py::object description;       // the tuned vrl.Description
+  std::string targets;          // what the notes are judged against, in words (the page's)
+  std::optional<vrl::Air> air;  // air=, as vrl-tune --air
+
+  // vrl-tune --json's document: the report, and the air of air=.
+  vrl::Json document(const std::string& output) const {
+    vrl::Json doc = vrl::report_json(report(output));
+    if (air) doc["air"] = vrl::air_json(*air, unit);
+    return doc;
+  }
 
   vrl::TuneReport report(const std::string& output) const {
     vrl::TuneReport r{VRL_VERSION, input, output, range, &result};
@@ -141,6 +149,7 @@ struct TuneArguments {
   int restarts;
   py::handle objective, unit, min_diameter, max_diameter, bounds, drills, targets, temperament, tonic;
   bool force;
+  py::handle air;
 };
 
 // vrl-tune's run without its files: the arguments taken in the order it
@@ -174,10 +183,15 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   if (drills_listed) settings.drills = drills_of(a.drills, t.unit, t.drills);
   // vrl-tune's request path: a description that no vessel flute has is
   // not fitted unless forced.
+  // In the air of air= the description is fitted, and the tuned one
+  // carries its RHO, GAMMA and PATM.
+  PyDescription played = p;
+  t.air = air_of(a.air);
+  if (t.air) vrl::set_air(played.d, *t.air, t.unit);
   vrl::Request asked;
   asked.text = checked_text(p);
   asked.name = p.source->name;
-  asked.description = &p.d;
+  asked.description = &played.d;
   asked.plan = target_plan(a.targets, a.temperament, a.tonic);
   asked.unit = t.unit;
   asked.force = a.force;
@@ -189,16 +203,16 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
     settings.targets = std::move(prepared.targets);
     t.warnings = std::move(prepared.warnings);
   }
-  t.targets = vrl::targets_text(asked.plan, p.d);
-  settings.values = vrl::varied_values(asked_options.request, p.d);
+  t.targets = vrl::targets_text(asked.plan, played.d);
+  settings.values = vrl::varied_values(asked_options.request, played.d);
   settings.limits =
       vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, t.unit);
   t.range = settings.range;
   t.input = p.source->name;
-  PyDescription tuned = p;
+  PyDescription tuned = played;
   {
     py::gil_scoped_release release;
-    t.result = vrl::tune(p.d, settings);
+    t.result = vrl::tune(played.d, settings);
     for (std::size_t j = 0; j < t.result.varied.size(); ++j) {
       vrl::set_value(tuned.d, t.result.varied[j], t.result.found[j]);
     }
@@ -247,7 +261,7 @@ void def_tune(py::module_& m) {
       .def_property_readonly(
           "report",
           [](const Tuning& t) {
-            py::dict all = from_json(vrl::report_json(t.report(""))).cast<py::dict>();
+            py::dict all = from_json(t.document("")).cast<py::dict>();
             PyDict_DelItemString(all.ptr(), "output");
             return all;
           },
@@ -256,10 +270,10 @@ void def_tune(py::module_& m) {
           "range, unit, objective, varied, notes (targets, cents before and after, cents per percent),\n"
           "warnings (those a forced fit went through), summary, values (in the file's and the maker's units,\n"
           "bounds, at_bound), drills (None without drill sizes), solve (iterations, evaluations, restarts,\n"
-          "milliseconds: the one figure that differs from run to run)")
+          "milliseconds: the one figure that differs from run to run), and with air= the air (as vrl-tune\n"
+          "--air --json gives it)")
       .def(
-          "json",
-          [](const Tuning& t, const std::string& output) { return vrl::json_text(vrl::report_json(t.report(output))); },
+          "json", [](const Tuning& t, const std::string& output) { return vrl::json_text(t.document(output)); },
           py::arg("output") = "vrl.tuned.dat", "The text vrl-tune --json writes for this fit and that output name.")
       .def(
           "html",
@@ -275,15 +289,15 @@ void def_tune(py::module_& m) {
       "tune",
       [](const PyDescription& d, py::handle vary, py::handle holes, py::handle range, int restarts,
          py::handle objective, py::handle unit, py::handle min_diameter, py::handle max_diameter, py::handle bounds,
-         py::handle drills, py::handle targets, py::handle temperament, py::handle tonic, bool force) {
+         py::handle drills, py::handle targets, py::handle temperament, py::handle tonic, bool force, py::handle air) {
         return tune(d, {vary, holes, range, restarts, objective, unit, min_diameter, max_diameter, bounds, drills,
-                        targets, temperament, tonic, force});
+                        targets, temperament, tonic, force, air});
       },
       py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(), py::arg("range") = 2.0,
       py::arg("restarts") = 4, py::arg("objective") = "rms", py::arg("unit") = "m",
       py::arg("min_diameter") = py::none(), py::arg("max_diameter") = py::none(), py::arg("bounds") = py::none(),
       py::arg("drills") = py::none(), py::arg("targets") = py::none(), py::arg("temperament") = py::none(),
-      py::arg("tonic") = py::none(), py::arg("force") = false,
+      py::arg("tonic") = py::none(), py::arg("force") = false, py::arg("air") = py::none(),
       "Fits the values named by vary (DTROU, VINT, SEMB: a sequence or vrl-tune's comma list) of d so\n"
       "that every degree sounds at its target, as vrl-tune does with the same options. holes: the holes\n"
       "whose diameters move (a sequence of numbers from 1, or a list like '1,3-5'; None: every hole);\n"
@@ -297,8 +311,10 @@ void def_tune(py::module_& m) {
       "takes it), the sizes of a file (a path, mm one per line), or a sequence of sizes in mm.\n"
       "targets, temperament, tonic: as evaluate takes them. A description the plausibility checks warn\n"
       "of is refused unless force=True (the warnings are then in report['warnings']). Returns a\n"
-      "vrl.Tuning. Raises vrl.Error with vrl-tune's messages, naming the arguments above where vrl-tune\n"
-      "names its options (force=True for --force).");
+      "vrl.Tuning. air: the air it is played in, as evaluate takes it (in unit): the fit is made in it and\n"
+      "the tuned description carries its RHO, GAMMA and PATM, as vrl-tune --air. Raises vrl.Error with\n"
+      "vrl-tune's messages, naming the arguments above where vrl-tune names its options (force=True for\n"
+      "--force).");
 #else
   m.def(
       "tune",

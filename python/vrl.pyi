@@ -141,6 +141,8 @@ def evaluate(
     targets: TargetsLike = None,
     temperament: Optional[str] = None,
     tonic: Optional[str] = None,
+    air: Union[None, str, dict[str, float]] = None,
+    unit: str = "m",
 ) -> list[Note]: ...
 def evaluate_many(
     descriptions: Sequence[Description],
@@ -167,6 +169,7 @@ def tune(
     temperament: Optional[str] = None,
     tonic: Optional[str] = None,
     force: bool = False,
+    air: Union[None, str, dict[str, float]] = None,
 ) -> Tuning: ...
 def report_text(d: Description, degree: int = 0) -> str: ...
 def html(d: Description) -> str: ...

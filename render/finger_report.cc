@@ -111,7 +111,9 @@ void write_console(std::ostream& out, const FingerReport& report) {
   }
   out << "\n";
   if (report.written) {
-    out << "chart written to " << valid_utf8(*report.written) << " (only its fingering rows changed)\n";
+    out << "chart written to " << valid_utf8(*report.written)
+        << (report.air_written ? " (its fingering rows changed, and its air record for --air)\n"
+                               : " (only its fingering rows changed)\n");
   } else {
     out << "nothing written (" << report.writes_chart << " writes the description with the chart's rows)\n";
   }

@@ -40,6 +40,7 @@ struct FingerReport {
   // options: "--json and --html", "--write FILE").
   std::string lists_all = "the JSON and the page";
   std::string writes_chart = "writing the chart";
+  bool air_written = false;  // the chart's air record was written too (vrl-finger --air)
 };
 
 // What was tried, in one sentence: "every fingering was tried, 4096 a

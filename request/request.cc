@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "description/air_values.h"
 #include "description/plausibility.h"
 #include "vrl/error.h"
 
@@ -61,6 +62,7 @@ void refuse_implausible(const Request& r, std::size_t count) {
 Prepared prepare(const Request& r) {
   Prepared p;
   p.d = r.description != nullptr ? *r.description : load_description(std::string_view(r.text), r.name);
+  if (r.air) set_air(p.d, *r.air, r.unit);
   if (r.plan.file || r.plan.temperament != nullptr) p.targets = resolve_targets(r.plan, p.d);
   check_description(p.d);
   if (r.compute == Compute::kSearch && p.d.NTESS <= 0) {

@@ -17,9 +17,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "acoustics/air.h"
 #include "description/units.h"
 #include "vrl/description.h"
 #include "vrl/evaluation.h"
@@ -51,6 +53,9 @@ struct Request {
   bool force = false;   // a warning does not refuse it (strict wins)
   Compute compute = Compute::kNotes;
   bool keep_sweep = false;  // the notes keep their sweeps (for a page)
+  // When set, the description's RHO, GAMMA and PATM are replaced by those
+  // of this air in unit (request/air.h: play_in_air sets the text too).
+  std::optional<Air> air;
   FieldNames fields;
   // Told each warning line, in order, before a refusal is thrown.
   std::function<void(const std::string& line)> on_warning;

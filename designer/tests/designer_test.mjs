@@ -595,6 +595,18 @@ try {
           `back in mm: 56.1 cm³, 29 mm², the holes as before (${back.slice(1, 4).map((f) => f.value).join(", ")})`);
     check((await results()) === typedSi, "back in mm: the same results");
 
+    // The air: 30 °C and 90 % typed are vrl on the description whose air
+    // record holds that air's RHO, GAMMA and PATM; emptied, the file's own.
+    await typeInto("air-t", "30");
+    await typeInto("air-rh", "90");
+    const warm = vrlEdited([["5.4E-5", "0.0000561"], ["0. 2.7E-5", "0. 0.000029"], ["1.2 1.4 101325.", "1.1481813 1.3979671 101325."]]);
+    check((await results()) === warm, "30 °C and 90 % typed: vrl --json on the description with that air's RHO, GAMMA, PATM");
+    check((await page.evaluate(() => window.vrlDesigner.descriptionText())).includes("\n1.1481813 1.3979671 101325 0 0 0 0"),
+          "the description written carries that air");
+    await typeInto("air-t", "");
+    await typeInto("air-rh", "");
+    check((await results()) === typedSi, "the air fields emptied: the file's own air again");
+
     // The sliders: arrows on a focused slider as a keyboard user moves it,
     // and a drag (its input events, then the change of the release), each
     // moving its field and the results as vrl sees the value; Ctrl+Z on the

@@ -44,6 +44,7 @@ void add_finger_options(CLI::App& app, FingerOptions& o) {
   app.add_flag("--quiet", o.quiet, "print nothing but errors and warnings");
   add_target_options(app, o.target, "; the weights are not used");
   app.add_flag("--force", o.force, "search a description even when its values look implausible");
+  add_air_options(app, o.air, false);
   app.add_option("--unit", o.unit,
                  "length unit the description is written in, for the plausibility checks: m, cm, "
                  "mm or in (default m)")

@@ -14,6 +14,7 @@
 
 #include "description/units.h"
 #include "fingering/search.h"
+#include "programs/air_options.h"
 #include "programs/option_error.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
@@ -35,6 +36,7 @@ struct FingerOptions {
   TargetOptions target;    // --targets, --temperament, --tonic, --strict
   bool force = false;      // search a description with plausibility warnings
   std::string unit = "m";  // the length unit the description is written in
+  AirOptions air;          // --air
 };
 
 // Adds every option of vrl-finger, --version among them, to app.

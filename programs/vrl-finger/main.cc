@@ -23,6 +23,7 @@
 
 #include "engine/note_loop.h"
 #include "fingering/search.h"
+#include "programs/air_options.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -33,8 +34,10 @@
 #include "programs/report_outputs.h"
 #include "programs/target_options.h"
 #include "programs/vrl-finger/finger_options.h"
+#include "render/air_report.h"
 #include "render/finger_report.h"
 #include "render/results.h"
+#include "request/air.h"
 #include "request/read_back.h"
 #include "request/request.h"
 #include "vrl/description.h"
@@ -112,8 +115,14 @@ int run(const vrl::FingerOptions& o) {
 
   // A description that no vessel flute has is not searched unless forced:
   // its chart would be confidently wrong.
-  const vrl::Request asked =
+  const std::optional<vrl::Air> air = vrl::air_option("--air", o.air.air);
+  vrl::Request asked =
       vrl::program_request("vrl-finger", o.input, o.target, o.force, plan, unit, vrl::Compute::kSearch);
+  if (air) {
+    const std::string outside = vrl::air_range_warning("--air", *air);
+    if (!outside.empty()) std::cerr << "vrl-finger: warning: " << outside << "\n";
+    vrl::play_in_air(asked, *air);
+  }
   const vrl::Prepared prepared = vrl::prepare(asked);
   const std::string& text = asked.text;
   const vrl::Description& original = prepared.d;
@@ -173,8 +182,13 @@ int run(const vrl::FingerOptions& o) {
   report.warnings = warnings;
   report.lists_all = "--json and --html";
   report.writes_chart = "--write FILE";
+  report.air_written = air.has_value();
   std::string json_doc;
-  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  if (o.json) {
+    vrl::Json doc = vrl::report_json(report);
+    if (air) doc["air"] = vrl::air_json(*air, unit);
+    json_doc = vrl::json_text(doc);
+  }
   std::string page;
   if (o.html) {
     std::ostringstream html;

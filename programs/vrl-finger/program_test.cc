@@ -240,6 +240,7 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
       {{"--tonic", "DO"}, 2, "--tonic needs --temperament"},
       {{"--temperament", "nonesuch"}, 2, "--temperament: "},
       {{"--unit", "ft"}, 2, "--unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
+      {{"--air", "CO2=30"}, 2, "--air: \"CO2=30\": CO2 must lie from 0 to 20 %"},
       {{"--frobnicate"}, 2, "--frobnicate"},
       {{"--input", "missing.dat"}, 1, "missing.dat"},
       {{"--input", "many.dat"}, 2, "many.dat has 23 holes: every fingering is tried up to 16 holes"},

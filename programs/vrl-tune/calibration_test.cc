@@ -342,3 +342,55 @@ TEST(CalibrationProgram, ADiatonicFileIsCalibratedWhereItsNotesSound) {
 
 }  // namespace
 }  // namespace vrl
+
+namespace vrl {
+namespace {
+
+// Notes measured in one air, the instrument played in another: the fit is
+// made in the air of --tuned-at (vrl in that air sounds what the fit says,
+// to the float) and the description written carries the playing air of
+// --air, as the console and the JSON say.
+TEST(CalibrationProgram, MeasuredInOneAirWrittenForAnother) {
+  ScratchDir dir("vrl_calibration_air");
+  for (const char* f : {"vrl.dat", "measured.csv"}) fs::copy_file(kPrototype / f, dir.path() / f);
+  const ProgramRun fit = tune_in(dir, {"--input", "vrl.dat", "--measured", "measured.csv", "--fit", "VINT,DLEMB0",
+                                       "--output", "c.dat", "--tuned-at", "T=25,RH=50", "--air", "T=30,RH=90"});
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_TRUE(fit.out.starts_with(
+      "The notes were measured in 25 C, 50 % RH, 0.04 % CO2, 101.325 kPa (RHO 1.1773154, GAMMA 1.400079, PATM "
+      "101325); c.dat is for 30 C, 90 % RH, 0.04 % CO2, 101.325 kPa (RHO 1.1481813, GAMMA 1.3979671, PATM "
+      "101325).\n"))
+      << fit.out;
+  const std::string written = slurp(dir.path() / "c.dat");
+  EXPECT_NE(written.find("\n1.1481813 1.3979671 101325 0 0 0 0\n"), std::string::npos) << written;
+
+  const ProgramRun json =
+      tune_in(dir, {"--input", "vrl.dat", "--measured", "measured.csv", "--fit", "VINT,DLEMB0", "--output", "c2.dat",
+                    "--tuned-at", "T=25,RH=50", "--air", "T=30,RH=90", "--json", "-"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["tuned_at"]["temperature"], 25);
+  EXPECT_EQ(report["air"]["temperature"], 30);
+  EXPECT_EQ(slurp(dir.path() / "c2.dat"), written);
+  const ProgramRun at_measure = run_program(
+      VRL_BINARY, {"--input", "c.dat", "--report", "c.out", "--degree", "0", "--air", "T=25,RH=50", "--json", "-"},
+      dir.path(), "");
+  ASSERT_EQ(at_measure.status, 0) << at_measure.err;
+  const nlohmann::json doc = nlohmann::json::parse(at_measure.out);
+  ASSERT_EQ(doc["notes"].size(), report["notes"].size());
+  for (std::size_t k = 0; k < doc["notes"].size(); ++k) {
+    EXPECT_EQ(doc["notes"][k]["sounding_hz"].get<float>(), report["notes"][k]["after_hz"].get<float>()) << k + 1;
+  }
+
+  // Without --air, the description keeps its own air.
+  const ProgramRun own = tune_in(dir, {"--input", "vrl.dat", "--measured", "measured.csv", "--fit", "VINT", "--output",
+                                       "c3.dat", "--tuned-at", "T=25", "--quiet"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  const Description kept = load_description(slurp(dir.path() / "c3.dat"), "c3.dat");
+  EXPECT_EQ(kept.RHO, 1.2f);
+  EXPECT_EQ(kept.GAMMA, 1.4f);
+  EXPECT_EQ(kept.PATM, 101325.0f);
+}
+
+}  // namespace
+}  // namespace vrl

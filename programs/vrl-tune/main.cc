@@ -32,9 +32,11 @@
 
 #include "base/errors.h"
 #include "base/trim.h"
+#include "description/air_values.h"
 #include "engine/breath.h"
 #include "engine/note_loop.h"
 #include "engine/stages.h"
+#include "programs/air_options.h"
 #include "programs/breath_options.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
@@ -50,12 +52,14 @@
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
 #include "programs/vrl-tune/tune_options.h"
+#include "render/air_report.h"
 #include "render/breath_report.h"
 #include "render/calibration_report.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
 #include "render/tolerance_report.h"
 #include "render/tune_report.h"
+#include "request/air.h"
 #include "request/fit.h"
 #include "request/request.h"
 #include "textio/free_form.h"
@@ -151,18 +155,55 @@ vrl::ToleranceReport study_report(const StudyPlan& plan, const vrl::ToleranceRes
   return report;
 }
 
-// A fit's JSON, with the study of the fitted description (when there is
-// one) as its "tolerance" member.
-template <typename FitReport>
-std::string fit_json(const FitReport& fit, const vrl::ToleranceReport* study) {
-  vrl::Json doc = vrl::report_json(fit);
-  if (study != nullptr) doc["tolerance"] = vrl::report_json(*study);
-  return vrl::json_text(doc);
+// The air of a run (--air), the air the measured notes were read in
+// (--tuned-at), as the outputs show them.
+struct AirShown {
+  std::optional<vrl::Air> air, tuned_at;
+  vrl::LengthUnit unit = vrl::LengthUnit::kM;
+  std::string said;  // the console's lines on them
+};
+
+// The air of --air and --tuned-at; --tuned-at without --measured is
+// refused. The warnings of an air outside the formulas' ranges are
+// printed.
+AirShown air_shown(const vrl::TuneOptions& o, vrl::LengthUnit unit) {
+  AirShown shown;
+  shown.unit = unit;
+  shown.air = vrl::air_option("--air", o.air.air);
+  shown.tuned_at = vrl::air_option("--tuned-at", o.air.tuned_at);
+  if (shown.tuned_at && !o.measured) {
+    throw vrl::OptionError("--tuned-at is the air the notes of --measured were read in: it needs --measured FILE");
+  }
+  for (const auto& [option, air] : {std::pair{"--air", shown.air}, std::pair{"--tuned-at", shown.tuned_at}}) {
+    if (!air) continue;
+    const std::string outside = vrl::air_range_warning(option, *air);
+    if (!outside.empty()) std::cerr << "vrl-tune: warning: " << outside << "\n";
+  }
+  return shown;
 }
 
-// A fit's table, with the study's table after it.
+// "in the air of 30 C, ...: RHO 1.1481813 GAMMA 1.3979671 PATM 101325".
+std::string air_record_words(const vrl::Air& air, vrl::LengthUnit unit) {
+  return vrl::air_words(air) + " (" + vrl::air_record_text(air, unit) + ")";
+}
+
+// A fit's JSON document, with the study of the fitted description (when
+// there is one) as its "tolerance" member, and the air of the run.
 template <typename FitReport>
-void write_fit_table(std::ostream& out, const FitReport& fit, const vrl::ToleranceReport* study) {
+vrl::Json fit_doc(const FitReport& fit, const vrl::ToleranceReport* study, const AirShown& air = {}) {
+  vrl::Json doc = vrl::report_json(fit);
+  if (study != nullptr) doc["tolerance"] = vrl::report_json(*study);
+  if (air.air) doc["air"] = vrl::air_json(*air.air, air.unit);
+  if (air.tuned_at) doc["tuned_at"] = vrl::air_json(*air.tuned_at, air.unit);
+  return doc;
+}
+
+// A fit's table, with the study's table after it, under what was said of
+// the air.
+template <typename FitReport>
+void write_fit_table(std::ostream& out, const FitReport& fit, const vrl::ToleranceReport* study,
+                     const AirShown& air = {}) {
+  out << air.said;
   vrl::write_console(out, fit);
   if (study != nullptr) {
     out << "\n";
@@ -194,6 +235,8 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   vrl::Request request =
       vrl::program_request("vrl-tune", o.input, o.target, o.force, targets_plan, unit, vrl::Compute::kStudy);
   request.keep_sweep = o.html.has_value();
+  const AirShown air = air_shown(o, unit);
+  if (air.air) vrl::play_in_air(request, *air.air);
   vrl::Prepared prepared = vrl::prepare(request);
   const vrl::Description& d = prepared.d;
   std::vector<vrl::DegreeTarget>& targets = prepared.targets;
@@ -205,7 +248,11 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   const vrl::ToleranceReport report = study_report(plan, result, o.input, notes, unit, with_targets, warnings);
 
   std::string json_doc;
-  if (o.json) json_doc = vrl::json_text(vrl::report_json(report));
+  if (o.json) {
+    vrl::Json doc = vrl::report_json(report);
+    if (air.air) doc["air"] = vrl::air_json(*air.air, unit);
+    json_doc = vrl::json_text(doc);
+  }
   std::string page;
   if (o.html) {
     std::ostringstream html;
@@ -254,7 +301,13 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   settings.names = {"--force", "--range", "--fit", "--targets, --temperament"};
   settings.unit = unit;
 
-  const std::string text = vrl::read_input_file(o.input);
+  // The notes were measured in the air of --tuned-at (else of --air, else
+  // the description's own): the fit is made in it; the description is
+  // written for the playing air (--air, else its own).
+  AirShown air = air_shown(o, unit);
+  const std::string file_text = vrl::read_input_file(o.input);
+  const std::optional<vrl::Air> measured_in = air.tuned_at ? air.tuned_at : air.air;
+  const std::string text = measured_in ? vrl::text_with_air(file_text, o.input, *measured_in, unit) : file_text;
   std::istringstream in(text);
   const vrl::Description original = vrl::load_description(in, o.input);
   settings.values = vrl::varied_values(request, original);
@@ -262,10 +315,39 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (study != nullptr) check_study_before_fit(*study, original, o.input, unit);
   const vrl::CalibrationResult result = vrl::calibrate(original, settings);
 
-  const vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
+  vrl::Rewritten written = vrl::rewrite_fit(text, original, result.varied, result.found);
+  vrl::check_calibrated(written.text, o.output, result, settings.targets);
+  if (air.tuned_at) {
+    // Played in another air than the one measured: the air record of the
+    // playing air (--air, or the description's own values).
+    vrl::Description played = written.d;
+    if (air.air) {
+      vrl::set_air(played, *air.air, unit);
+    } else {
+      const vrl::Description own = vrl::load_description(std::string_view(file_text), o.input);
+      played.RHO = own.RHO;
+      played.GAMMA = own.GAMMA;
+      played.PATM = own.PATM;
+    }
+    written.text = vrl::rewrite_description(written.text, written.d, played);
+    written.d = played;
+    // The text written holds the playing air, to the bit, and nothing else
+    // moved: read back as vrl reads it.
+    const vrl::Description back = vrl::load_description(std::string_view(written.text), o.output);
+    if (std::bit_cast<std::uint32_t>(back.RHO) != std::bit_cast<std::uint32_t>(played.RHO) ||
+        std::bit_cast<std::uint32_t>(back.GAMMA) != std::bit_cast<std::uint32_t>(played.GAMMA) ||
+        std::bit_cast<std::uint32_t>(back.PATM) != std::bit_cast<std::uint32_t>(played.PATM) ||
+        vrl::rewrite_description(written.text, back, played) != written.text) {
+      throw vrl::Error(vrl::Fault::kInvalid, o.output, 0,
+                       "internal error: the calibrated text does not read back with the playing air; nothing written");
+    }
+    air.said = "The notes were measured in " + air_record_words(*air.tuned_at, unit) + "; " + o.output + " is for " +
+               (air.air ? air_record_words(*air.air, unit) : std::string("the air of ") + o.input) + ".\n";
+  } else if (air.air) {
+    air.said = "Fitted in " + air_record_words(*air.air, unit) + ", written into " + o.output + ".\n";
+  }
   const vrl::Description& calibrated = written.d;
   const std::string& calibrated_text = written.text;
-  vrl::check_calibrated(calibrated_text, o.output, result, settings.targets);
 
   // The study of the calibrated description: the model of the instrument
   // as built, made again with the errors given.
@@ -281,7 +363,7 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
 
   const vrl::CalibrationReport report{VRL_VERSION, o.input, *o.measured, o.output, &result, unit};
   std::string json_doc;
-  if (o.json) json_doc = fit_json(report, spread_shown);
+  if (o.json) json_doc = vrl::json_text(fit_doc(report, spread_shown, air));
   std::string page;
   if (o.html) {
     std::ostringstream html;
@@ -289,12 +371,13 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
         calibrated.title,       calibrated.DIAPAS, calibrated.NTROU, vrl::judged_against_targets(notes), {},
         "vrl-tune " VRL_VERSION};
     page_data.spread = vrl::page_spread(*spread_report);
-    page_data.context = vrl::page_context(report);
+    page_data.context =
+        vrl::page_context(report) + (air.said.empty() ? "" : " " + air.said.substr(0, air.said.size() - 1));
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
-                      [&](std::ostream& table) { write_fit_table(table, report, spread_shown); }},
+                      [&](std::ostream& table) { write_fit_table(table, report, spread_shown, air); }},
                      {{o.output, calibrated_text}});
   return 0;
 }
@@ -340,8 +423,12 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
 
   // A description that no vessel flute has is not fitted unless forced: a
   // fit of sizes in the wrong unit is confidently wrong.
-  const vrl::Request asked =
-      vrl::program_request("vrl-tune", o.input, o.target, o.force, plan, unit, vrl::Compute::kFit);
+  AirShown air = air_shown(o, unit);
+  vrl::Request asked = vrl::program_request("vrl-tune", o.input, o.target, o.force, plan, unit, vrl::Compute::kFit);
+  if (air.air) {
+    vrl::play_in_air(asked, *air.air);
+    air.said = "Tuned in " + air_record_words(*air.air, unit) + ", written into " + o.output + ".\n";
+  }
   const vrl::Prepared prepared = vrl::prepare(asked);
   const vrl::Description& original = prepared.d;
   const std::string& text = asked.text;
@@ -422,8 +509,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   report.warnings = warnings;
   std::string json_doc;
   if (o.json) {
-    vrl::Json doc = vrl::report_json(report);
-    if (spread_shown != nullptr) doc["tolerance"] = vrl::report_json(*spread_shown);
+    vrl::Json doc = fit_doc(report, spread_shown, air);
     if (breath) doc["breath"] = vrl::breath_json(*breath);
     if (!stages.empty()) doc["stages"] = vrl::stages_json(stages);
     if (o.stage) doc["output_stage"] = *o.stage;
@@ -444,6 +530,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     page_data.targets = vrl::targets_text(plan, original);
     if (breath) page_data.breath = vrl::page_breath(*breath);
     page_data.stages = vrl::page_stages(stages, unit);
+    page_data.context = air.said.empty() ? "" : air.said.substr(0, air.said.size() - 1);
     vrl::write_html_report(html, page_data);
     page = html.str();
   }
@@ -453,7 +540,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   for (const vrl::NoteResult& n : result.after) names.push_back(n.name);
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
                       [&](std::ostream& table) {
-                        write_fit_table(table, report, spread_shown);
+                        write_fit_table(table, report, spread_shown, air);
                         if (breath) {
                           table << "\nThe fit puts each degree in tune at its pressure on the breath curve asked "
                                    "for (the notes before and after above are at those pressures); the tuned "

@@ -574,6 +574,8 @@ TEST(TuneProgram, BadCommandLines) {
       {{"--range", "0"}, "--range: \"0\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {{"--range", "-2"}, "--range: \"-2\" is not a factor above 1 (each value stays within [v/F, v*F])"},
       {{"--unit", "ft"}, "--unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
+      {{"--air", "T=hot"}, "--air: \"T=hot\": \"hot\" is not a number"},
+      {{"--tuned-at", "T=25"}, "--tuned-at is the air the notes of --measured were read in: it needs --measured FILE"},
       {{"--objective", "l1"}, "--objective: \"l1\" is not rms or max"},
       {{"--min-diameter", "0"}, "--min-diameter: \"0\" is not a positive number"},
       {{"--min-diameter", "9", "--max-diameter", "2"}, "--min-diameter must be below --max-diameter"},
@@ -596,6 +598,39 @@ TEST(TuneProgram, BadCommandLines) {
     EXPECT_EQ(run.err, "vrl-tune: " + c.message + " (vrl-tune --help lists the options)\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"vrl.dat"});
+  }
+}
+
+}  // namespace
+}  // namespace vrl
+
+namespace vrl {
+namespace {
+
+// vrl-tune --air fits in that air and writes it into the description: the
+// tuned file sounds the fit's notes through vrl with no --air at all.
+TEST(TuneProgram, TunedInTheAirGivenAndWrittenWithIt) {
+  ScratchDir dir("vrl_tune_air");
+  spit(dir.path() / "vrl.dat", untuned_example("pendant4"));
+  const ProgramRun tune = run_program(
+      VRL_TUNE_BINARY, {"--input", "vrl.dat", "--output", "t.dat", "--air", "T=32,RH=100", "--json", "t.json"},
+      dir.path(), "");
+  ASSERT_EQ(tune.status, 0) << tune.err;
+  EXPECT_EQ(tune.err,
+            "vrl-tune: warning: --air: 32 C is above the 30 C the speed of sound was fitted to: the speed of sound is "
+            "extrapolated and may be off by more than its stated 0.03 %\n");
+  const nlohmann::json report = nlohmann::json::parse(slurp(dir.path() / "t.json"));
+  EXPECT_EQ(report["air"]["humidity"], 100);
+  const Description tuned = load_description(slurp(dir.path() / "t.dat"), "t.dat");
+  EXPECT_EQ(tuned.RHO, report["air"]["RHO"].get<float>());
+  EXPECT_EQ(tuned.GAMMA, report["air"]["GAMMA"].get<float>());
+  const ProgramRun played = run_program(
+      VRL_BINARY, {"--input", "t.dat", "--report", "t.out", "--degree", "0", "--json", "-"}, dir.path(), "");
+  ASSERT_EQ(played.status, 0) << played.err;
+  const nlohmann::json doc = nlohmann::json::parse(played.out);
+  ASSERT_EQ(doc["notes"].size(), report["notes"].size());
+  for (std::size_t k = 0; k < doc["notes"].size(); ++k) {
+    EXPECT_EQ(doc["notes"][k]["cents"].get<float>(), report["notes"][k]["cents_after"].get<float>()) << k + 1;
   }
 }
 

@@ -53,6 +53,7 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
                  "values fitted to the measured notes, by record name: VINT, SEMB, DLEMB0, LCOL, "
                  "GAIN, PHASE, BJET, KJET, LBRUTE(3), ...")
       ->type_name("LIST");
+  add_air_options(app, o.air, true);
   app.add_option("--tolerance", o.tolerance,
                  "study the description (the fitted one, with --vary or --measured) as made with errors, "
                  "each a standard deviation: DTROU=0.05 (mm), DTROU(3)=0.1, VINT=1% (of the value), SEMB=0.5 "

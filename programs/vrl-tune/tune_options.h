@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "programs/air_options.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 
@@ -39,6 +40,7 @@ struct TuneOptions {
   std::optional<std::string> breath_curve;  // P1:PN in Pa, or a CSV degree,pa
   std::optional<std::string> shrink;        // 12%, or drying=6%,bisque=5%,glaze=1%
   std::optional<std::string> stage;         // the stage whose description --output holds
+  AirOptions air;                           // --air, --tuned-at
   // Given only with --tolerance; unset: 10000 instruments, seed 1, every core.
   std::optional<std::string> samples, seed, threads;
   // The options of a fit (or of its output) given on the command line, by

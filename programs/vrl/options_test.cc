@@ -166,6 +166,10 @@ TEST(Options, BadFormsAreRefusedBeforeAnyFileIsTouched) {
       {{"--unit", "ft"}, "vrl: --unit: \"ft\" is not a length unit (expected m, cm, mm or in)"},
       {{"--unit", ""}, "vrl: --unit: \"\" is not a length unit (expected m, cm, mm or in)"},
       {{"--unit"}, "vrl: --unit: 1 required UNIT missing"},
+      {{"--air", "T=30,X=3"}, "vrl: --air: \"X=3\": \"X\" is not T (C), RH (%), CO2 (%) or P (kPa)"},
+      {{"--air", "RH=101"}, "vrl: --air: \"RH=101\": RH must lie from 0 to 100 %"},
+      {{"--air", "P=101325"}, "vrl: --air: \"P=101325\": P must lie from 10 to 200 kPa"},
+      {{"--air", ""}, "vrl: --air: give the conditions as T=30,RH=90,CO2=4,P=101.325 (any of them)"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -619,6 +623,81 @@ TEST(Options, GeneratedFingeringsSoundInTheJsonAsInTheLibraryAndThePlainRunKeeps
     }
   }
   EXPECT_GT(poles, 0);  // the table holds the fault it guards against
+}
+
+}  // namespace
+}  // namespace vrl
+
+namespace vrl {
+namespace {
+
+// --air is the description with its air record set to that air's RHO,
+// GAMMA and PATM: the same notes to the bit as the record edited by hand,
+// in metres as in millimetres (the values in the unit), and the JSON says
+// which air was used; --air-table adds each note's cents by temperature.
+TEST(Options, AirIsTheAirRecordOfThoseConditionsInTheDescriptionsUnit) {
+  ScratchDir dir("vrl_options_air");
+  const std::string metres = untuned_example("pendant4");
+  spit(dir / "m.dat", metres);
+  spit(dir / "mm.dat", pendant4_in_millimetres());
+  std::string edited = metres;
+  const std::string record = "1.2 1.4 101325. 0. 0. 0. 0.";
+  ASSERT_NE(edited.find(record), std::string::npos);
+  edited.replace(edited.find(record), record.size(), "1.1481813 1.3979671 101325 0 0 0 0");
+  spit(dir / "edited.dat", edited);
+  const std::vector<std::string> base = {"--degree", "0", "--quiet", "--report"};
+  const auto json_of = [&](const std::vector<std::string>& more, const std::string& name) {
+    std::vector<std::string> args = base;
+    args.push_back(name + ".out");
+    args.insert(args.end(), more.begin(), more.end());
+    args.insert(args.end(), {"--json", name + ".json"});
+    const ProgramRun run = vrl_in(dir, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    return nlohmann::json::parse(slurp(dir / (name + ".json")));
+  };
+  const nlohmann::json air = json_of({"--input", "m.dat", "--air", "T=30,RH=90"}, "air");
+  const nlohmann::json hand = json_of({"--input", "edited.dat"}, "hand");
+  const nlohmann::json mm = json_of({"--input", "mm.dat", "--unit", "mm", "--air", "RH=90,T=30"}, "mm");
+  EXPECT_EQ(air["notes"], hand["notes"]);
+  EXPECT_EQ(slurp(dir / "air.out"), slurp(dir / "hand.out"));
+  EXPECT_FALSE(hand.contains("air"));
+  const std::string text = slurp(dir / "air.json");
+  EXPECT_NE(
+      text.find("  \"air\": {\n    \"temperature\": 30,\n    \"humidity\": 90,\n    \"co2\": 0.04,\n"
+                "    \"pressure\": 101.325,\n    \"speed_of_sound\": 351.23804,\n    \"density\": 1.1481813,\n"
+                "    \"RHO\": 1.1481813,\n    \"GAMMA\": 1.3979671,\n    \"PATM\": 101325,\n    \"unit\": \"m\",\n"
+                "    \"extrapolated\": null\n  }\n"),
+      std::string::npos)
+      << text;
+  EXPECT_NEAR(mm["air"]["GAMMA"].get<double>(), air["air"]["GAMMA"].get<double>(), 1e-6);  // RHO and PATM rounded in mm
+  EXPECT_EQ(mm["air"]["speed_of_sound"], air["air"]["speed_of_sound"]);
+  EXPECT_NEAR(mm["air"]["RHO"].get<double>(), 1.1481813e-9, 1e-15);
+  EXPECT_NEAR(mm["air"]["PATM"].get<double>(), 101.325, 1e-4);
+  ASSERT_EQ(mm["notes"].size(), air["notes"].size());
+  for (std::size_t k = 0; k < air["notes"].size(); ++k) {
+    EXPECT_NEAR(mm["notes"][k]["cents"].get<double>(), air["notes"][k]["cents"].get<double>(), 0.01) << k + 1;
+  }
+
+  // Warm breath lies outside the range the speed of sound was fitted over:
+  // said, once, and in the JSON. The table's 30 C column is the run at 30 C.
+  const ProgramRun table = vrl_in(dir, {"--degree", "0", "--report", "t.out", "--input", "m.dat", "--air",
+                                        "T=35,RH=100,CO2=4", "--air-table", "--json", "t.json"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.err,
+            "vrl: warning: --air: 35 C is above the 30 C the speed of sound was fitted to; 4 % CO2 is above the 1 % "
+            "the speed of sound was fitted to: the speed of sound is extrapolated and may be off by more than its "
+            "stated 0.03 %\n");
+  EXPECT_NE(table.out.find("Cents of each note against its target by the temperature of the air (100 % RH, 4 % CO2, "
+                           "101.325 kPa):\ndeg  note        10 C    15 C    20 C    25 C    30 C    35 C   c/K\n"),
+            std::string::npos)
+      << table.out;
+  const nlohmann::json t = nlohmann::json::parse(slurp(dir / "t.json"));
+  EXPECT_TRUE(t["air"]["extrapolated"].is_string());
+  ASSERT_EQ(t["air_table"]["notes"].size(), t["notes"].size());
+  for (std::size_t k = 0; k < t["notes"].size(); ++k) {
+    EXPECT_EQ(t["air_table"]["notes"][k]["cents"][5], t["notes"][k]["cents"]) << k + 1;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
                  "blowing pressures LOW:HIGH in Pa (e.g. 100:2000): the pressure at which each note is in tune and "
                  "its cents at LOW and at HIGH, the jet speed VJET swept as sqrt(2 p / RHO) (an air jet only)")
       ->type_name("LOW:HIGH");
+  add_air_options(app, o.air, false);
+  app.add_flag("--air-table", o.air_table,
+               "a table of each note's cents at 10, 15, ... 35 C and per kelvin (the other conditions --air's, or "
+               "standard), on the console, the JSON and the page");
   app.set_version_flag("--version", "vrl " VRL_VERSION);
 }
 

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "description/units.h"
+#include "programs/air_options.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 
@@ -27,6 +28,8 @@ struct VrlOptions {
   TargetOptions target;               // --targets, --temperament, --tonic, --strict
   std::string unit = "m";             // the length unit the description is written in
   std::optional<std::string> breath;  // LOW:HIGH, blowing pressures in Pa
+  AirOptions air;                     // --air
+  bool air_table = false;             // the notes' cents from 10 to 35 C
 };
 
 // Adds every option of vrl, --version among them, to app, each filling o.

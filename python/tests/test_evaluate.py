@@ -115,3 +115,28 @@ def test_a_pole_is_never_a_note(tmp_path):
     assert note.warnings == ["no_mode", "described_choice_is_pole"]
     assert note.described["pole"] and abs(note.described["sounding_hz"] - 579.56464) < 1e-3
     assert_notes_equal_json([note], vrl_json(path, "--degree", "1")["notes"])
+
+
+@pytest.mark.parametrize("air", ["T=30,RH=90,CO2=4", {"T": 30, "RH": 90, "CO2": 4}])
+def test_air_equals_vrl_air(air):
+    # air= is vrl --air: the same notes to the bit, in metres as in mm.
+    path = SOURCE / "examples/transverse12/vrl.dat"
+    d = vrl.Description.from_file(str(path))
+    doc = vrl_json(path, "--degree", "0", "--air", "T=30,RH=90,CO2=4")
+    assert_notes_equal_json(vrl.evaluate(d, air=air), doc["notes"])
+    assert d.RHO == np.float32(1.2)  # the description itself is not changed
+
+
+def test_air_errors_name_the_argument():
+    d = vrl.Description.from_file(str(SOURCE / "examples/pendant4/vrl.dat"))
+    for air, message in [
+        ({"T": 30, "X": 1}, "air: \"X=1.0\": \"X\" is not T (C), RH (%), CO2 (%) or P (kPa)"),
+        ("RH=150", "air: \"RH=150\": RH must lie from 0 to 100 %"),
+        (30, "air: expected a dict such as {'T': 30, 'RH': 90} or a text 'T=30,RH=90'"),
+    ]:
+        with pytest.raises(vrl.Error) as e:
+            vrl.evaluate(d, air=air)
+        assert str(e.value) == message
+    with pytest.raises(vrl.Error) as e:
+        vrl.evaluate(d, air="T=30", unit="ft")
+    assert str(e.value) == "unit: \"ft\" is not a length unit (expected m, cm, mm or in)"

@@ -54,6 +54,9 @@ CASES = [
      ["--targets", "targets.csv", "--temperament", "just", "--tonic", "DO", "--vary", "DTROU,SEMB"]),
     ("reed", {"drills": "drills.txt", "objective": "max", "bounds": [("DTROU(1)", 2, 9)], "range": 3},
      ["--drills", "drills.txt", "--objective", "max", "--bound", "DTROU(1)=2:9", "--range", "3"]),
+    # Played in warm breath: fitted in it, and the tuned file carries it.
+    ("transverse12", {"air": {"T": 32, "RH": 100, "CO2": 4}, "vary": "SEMB,VINT"},
+     ["--air", "T=32,RH=100,CO2=4", "--vary", "SEMB,VINT"]),
 ]
 DRILLS = "# a small set\n2\n2.5\n3\n3.5\n4\n5\n6\n7\n8\n10\n"
 

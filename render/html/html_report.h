@@ -76,6 +76,7 @@ struct PageStudy {
   std::vector<PageRanked> ranking = {};  // the values, the most critical first; empty: no table of them
 };
 
+struct AirTable;  // render/air_report.h
 // A breath sweep as the page draws it: each note's cents against the
 // pressure, and the breath curve (the pressure at which each note is in
 // tune), with the curve a fit asked for beside it.
@@ -116,6 +117,9 @@ struct HtmlPage {
   std::string targets = {};
   PageBreath breath = {};              // without notes, no breath section
   std::vector<PageStage> stages = {};  // wettest first; empty: no stages section
+  // The table of the notes' cents by the temperature of the air (an
+  // AirTable of render/air_report.h); null: none.
+  const AirTable* air = nullptr;
 };
 
 // The notes as the page shows them against the targets used are
