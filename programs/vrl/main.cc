@@ -289,221 +289,224 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run, 
       if (breath) doc["breath"] = vrl::breath_json(*breath);
       outputs.push_back({*o.json, vrl::json_text(doc), to_stdout(o.json)});
     } else {
-    }
-    if (o.csv) {
       std::ostringstream text;
-      vrl::write_csv(text, run.results, run.with_targets);
-      outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
+      vrl::write_json(text, header, run.results, o.sweep);
+      outputs.push_back({*o.json, text.str(), to_stdout(o.json)});
     }
-    if (o.html) {
-      std::ostringstream text;
-      // With targets the page marks each note against the target used: its
-      // figures are shown as the target and the cents against it.
-      vrl::HtmlPage page{run.end.title,
-                         run.end.DIAPAS,
-                         run.end.NTROU,
-                         run.with_targets ? vrl::judged_against_targets(run.results) : std::move(run.results),
-                         {},
-                         "vrl " VRL_VERSION};
-      page.targets = run.targets_said;
-      if (breath) page.breath = vrl::page_breath(*breath);
-      page.air = run.table ? &*run.table : nullptr;
-      if (run.air)
-        page.context = "Played in " + vrl::air_words(*run.air) + ": " + vrl::air_record_text(*run.air, unit) + ".";
-      vrl::write_html_report(text, page);
-      outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
+  }
+  if (o.csv) {
+    std::ostringstream text;
+    vrl::write_csv(text, run.results, run.with_targets);
+    outputs.push_back({*o.csv, text.str(), to_stdout(o.csv)});
+  }
+  if (o.html) {
+    std::ostringstream text;
+    // With targets the page marks each note against the target used: its
+    // figures are shown as the target and the cents against it.
+    vrl::HtmlPage page{run.end.title,
+                       run.end.DIAPAS,
+                       run.end.NTROU,
+                       run.with_targets ? vrl::judged_against_targets(run.results) : std::move(run.results),
+                       {},
+                       "vrl " VRL_VERSION};
+    page.targets = run.targets_said;
+    if (breath) page.breath = vrl::page_breath(*breath);
+    page.air = run.table ? &*run.table : nullptr;
+    if (run.air)
+      page.context = "Played in " + vrl::air_words(*run.air) + ": " + vrl::air_record_text(*run.air, unit) + ".";
+    vrl::write_html_report(text, page);
+    outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
+  }
+  if (o.designer) {
+    // The page embeds the description's and the targets file's bytes as
+    // they are in the files, and starts with the same temperament.
+    std::ostringstream page;
+    vrl::DesignerTargets targets;
+    if (run.targets_text) {
+      targets.file_text = std::move(run.targets_text);
+      targets.file_name = *o.target.targets;
     }
-    if (o.designer) {
-      // The page embeds the description's and the targets file's bytes as
-      // they are in the files, and starts with the same temperament.
-      std::ostringstream page;
-      vrl::DesignerTargets targets;
-      if (run.targets_text) {
-        targets.file_text = std::move(run.targets_text);
-        targets.file_name = *o.target.targets;
-      }
-      if (run.plan.temperament) targets.temperament = std::string(run.plan.temperament->name);
-      targets.tonic = run.plan.tonic;
-      vrl::write_designer_page(page, run.dat_text, o.input, targets, unit);
-      outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
+    if (run.plan.temperament) targets.temperament = std::string(run.plan.temperament->name);
+    targets.tonic = run.plan.tonic;
+    vrl::write_designer_page(page, run.dat_text, o.input, targets, unit);
+    outputs.push_back({*o.designer, page.str(), to_stdout(o.designer)});
+  }
+  try {
+    std::vector<vrl::OutputText> files;
+    for (const Output& out : outputs) {
+      if (!out.to_stdout) files.push_back({out.name, out.bytes});
     }
-    try {
-      std::vector<vrl::OutputText> files;
+    vrl::write_files_together(files, [&outputs, &breath_table] {
+      vrl::write_standard_output({});  // the trace
+      if (!breath_table.empty()) vrl::write_standard_output(breath_table);
       for (const Output& out : outputs) {
-        if (!out.to_stdout) files.push_back({out.name, out.bytes});
+        if (out.to_stdout) vrl::write_standard_output(out.bytes);
       }
-      vrl::write_files_together(files, [&outputs, &breath_table] {
-        vrl::write_standard_output({});  // the trace
-        if (!breath_table.empty()) vrl::write_standard_output(breath_table);
-        for (const Output& out : outputs) {
-          if (out.to_stdout) vrl::write_standard_output(out.bytes);
-        }
-      });
-    } catch (const vrl::Error& error) {
-      run.end.fault = error;
+    });
+  } catch (const vrl::Error& error) {
+    run.end.fault = error;
+  }
+  return finish(run.end);
+}
+
+int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::optional<vrl::Air>& air) {
+  // The description is read once, whole, so that a FIFO or a pipe given as
+  // the input serves the run, the checks and the designer page alike. The
+  // targets file and the temperament are taken before the run, so that a
+  // fault in them writes nothing.
+  std::string dat_text;
+  std::optional<std::string> targets_text;
+  vrl::TargetPlan plan;
+  try {
+    if (o.target.targets) targets_text.emplace();
+    plan = vrl::target_plan(o.target, targets_text ? &*targets_text : nullptr);
+    dat_text = vrl::read_input_file(o.input);
+  } catch (const vrl::Error& error) {
+    Ending end;
+    end.fault = error;
+    return finish(end);
+  }
+  // The run, the report, the checks and the pages all read the description
+  // with the air record of --air. A text that cannot be read is left as it
+  // is, for the run to report its fault.
+  if (air) {
+    try {
+      dat_text = vrl::text_with_air(dat_text, o.input, *air, unit);
+    } catch (const vrl::Error&) {
     }
-    return finish(run.end);
+  }
+  if (o.breath) {
+    // The reed has no jet: refused before anything is run or written. A
+    // description that cannot be read is the run's to report.
+    try {
+      if (vrl::load_description(std::string_view(dat_text), o.input).IANCHE == 1) {
+        return usage_error("--breath: " + o.input +
+                           ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
+                           "a blowing pressure in this model");
+      }
+    } catch (const vrl::Error&) {
+    }
+  }
+  const bool with_targets = plan.file || plan.temperament != nullptr;
+  const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
+  const bool trace = !o.quiet && !stdout_taken;
+  vrl::RunSettings settings;
+  settings.input_name = o.input;
+  settings.degree = o.degree;
+  settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
+  std::vector<vrl::NoteResult> results;
+  settings.results = &results;
+  settings.sound = true;
+  settings.name_records = true;
+  if (with_targets) {
+    // Each note is swept around its target. A fault of the description or
+    // of the targets is reported in its place below.
+    try {
+      settings.aim_hz =
+          vrl::target_aims(vrl::resolve_targets(plan, vrl::load_description(std::string_view(dat_text), o.input)));
+    } catch (const vrl::Error&) {
+    }
+  }
+  if (trace) settings.trace = &std::cout;
+  if (!o.degree) {
+    // The degree is still asked at the console. Without the trace the
+    // prompt goes to standard error, and only for a person at a terminal.
+    if (trace) {
+      settings.prompt = settings.closing = &std::cout;
+      settings.wait_for_enter = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    } else if (isatty(STDIN_FILENO)) {
+      settings.prompt = &std::cerr;
+    }
   }
 
-  int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::optional<vrl::Air>& air) {
-    // The description is read once, whole, so that a FIFO or a pipe given as
-    // the input serves the run, the checks and the designer page alike. The
-    // targets file and the temperament are taken before the run, so that a
-    // fault in them writes nothing.
-    std::string dat_text;
-    std::optional<std::string> targets_text;
-    vrl::TargetPlan plan;
-    try {
-      if (o.target.targets) targets_text.emplace();
-      plan = vrl::target_plan(o.target, targets_text ? &*targets_text : nullptr);
-      dat_text = vrl::read_input_file(o.input);
-    } catch (const vrl::Error& error) {
-      Ending end;
-      end.fault = error;
-      return finish(end);
+  // Nothing is written but the console until the run has ended well.
+  std::ostringstream report;
+  Ending end = run_to_text(dat_text, report, settings);
+  if (end.fault || end.internal) return finish(end);
+
+  // The description as the library reads it, for what the run does not
+  // keep: its plausibility and the targets of its scale.
+  std::vector<std::string> warnings;
+  std::string targets_said;  // what the page says the notes are judged against
+  std::optional<vrl::BreathResult> breath;
+  vrl::PressureRange breath_range;
+  std::optional<vrl::AirTable> table;
+  try {
+    const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
+    vrl::EvaluationOptions every;
+    every.aim_hz = settings.aim_hz;
+    std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
+    vrl::Request asked;
+    asked.name = o.input;
+    asked.strict = o.target.strict;
+    asked.fields = {"--strict", "--force"};
+    warnings = vrl::warning_lines(d, dat_text, all, unit, o.input);
+    for (const std::string& w : warnings) std::cerr << "vrl: warning: " << vrl::one_line(w) << '\n';
+    vrl::refuse_implausible(asked, warnings.size());
+    if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
+    // Where the report gives a pole for a note, the other outputs give the
+    // note as it sounds; the maker is told which. (In the JSON each such
+    // note says so itself; its warnings list is the plausibility checks'.)
+    for (const std::string& w : vrl::pole_warnings(results)) {
+      std::cerr << "vrl: warning: " << vrl::one_line(o.input + ": " + w) << '\n';
     }
-    // The run, the report, the checks and the pages all read the description
-    // with the air record of --air. A text that cannot be read is left as it
-    // is, for the run to report its fault.
-    if (air) {
-      try {
-        dat_text = vrl::text_with_air(dat_text, o.input, *air, unit);
-      } catch (const vrl::Error&) {
-      }
+    targets_said = vrl::targets_text(plan, d);
+    if (o.air_table) {
+      table = vrl::air_table(d, with_targets ? vrl::resolve_targets(plan, d) : std::vector<vrl::DegreeTarget>{},
+                             air.value_or(vrl::Air{}), unit);
+      if (trace) vrl::write_air_table(std::cout, *table);
     }
     if (o.breath) {
-      // The reed has no jet: refused before anything is run or written. A
-      // description that cannot be read is the run's to report.
-      try {
-        if (vrl::load_description(std::string_view(dat_text), o.input).IANCHE == 1) {
-          return usage_error("--breath: " + o.input +
-                             ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
-                             "a blowing pressure in this model");
-        }
-      } catch (const vrl::Error&) {
-      }
+      breath_range = vrl::parse_pressures("--breath", *o.breath);
+      breath = vrl::breath_sweep(d, {breath_range.low, breath_range.high, unit, settings.aim_hz});
     }
-    const bool with_targets = plan.file || plan.temperament != nullptr;
-    const bool stdout_taken = to_stdout(o.json) || to_stdout(o.csv) || to_stdout(o.html) || to_stdout(o.designer);
-    const bool trace = !o.quiet && !stdout_taken;
-    vrl::RunSettings settings;
-    settings.input_name = o.input;
-    settings.degree = o.degree;
-    settings.keep_sweep = o.sweep || o.html.has_value();  // the page draws every sweep
-    std::vector<vrl::NoteResult> results;
-    settings.results = &results;
-    settings.sound = true;
-    settings.name_records = true;
-    if (with_targets) {
-      // Each note is swept around its target. A fault of the description or
-      // of the targets is reported in its place below.
-      try {
-        settings.aim_hz =
-            vrl::target_aims(vrl::resolve_targets(plan, vrl::load_description(std::string_view(dat_text), o.input)));
-      } catch (const vrl::Error&) {
-      }
-    }
-    if (trace) settings.trace = &std::cout;
-    if (!o.degree) {
-      // The degree is still asked at the console. Without the trace the
-      // prompt goes to standard error, and only for a person at a terminal.
-      if (trace) {
-        settings.prompt = settings.closing = &std::cout;
-        settings.wait_for_enter = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-      } else if (isatty(STDIN_FILENO)) {
-        settings.prompt = &std::cerr;
-      }
-    }
-
-    // Nothing is written but the console until the run has ended well.
-    std::ostringstream report;
-    Ending end = run_to_text(dat_text, report, settings);
-    if (end.fault || end.internal) return finish(end);
-
-    // The description as the library reads it, for what the run does not
-    // keep: its plausibility and the targets of its scale.
-    std::vector<std::string> warnings;
-    std::string targets_said;  // what the page says the notes are judged against
-    std::optional<vrl::BreathResult> breath;
-    vrl::PressureRange breath_range;
-    std::optional<vrl::AirTable> table;
-    try {
-      const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
-      vrl::EvaluationOptions every;
-      every.aim_hz = settings.aim_hz;
-      std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
-      vrl::Request asked;
-      asked.name = o.input;
-      asked.strict = o.target.strict;
-      asked.fields = {"--strict", "--force"};
-      warnings = vrl::warning_lines(d, dat_text, all, unit, o.input);
-      for (const std::string& w : warnings) std::cerr << "vrl: warning: " << vrl::one_line(w) << '\n';
-      vrl::refuse_implausible(asked, warnings.size());
-      if (with_targets) vrl::apply_targets(results, vrl::resolve_targets(plan, d));
-      // Where the report gives a pole for a note, the other outputs give the
-      // note as it sounds; the maker is told which. (In the JSON each such
-      // note says so itself; its warnings list is the plausibility checks'.)
-      for (const std::string& w : vrl::pole_warnings(results)) {
-        std::cerr << "vrl: warning: " << vrl::one_line(o.input + ": " + w) << '\n';
-      }
-      targets_said = vrl::targets_text(plan, d);
-      if (o.air_table) {
-        table = vrl::air_table(d, with_targets ? vrl::resolve_targets(plan, d) : std::vector<vrl::DegreeTarget>{},
-                               air.value_or(vrl::Air{}), unit);
-        if (trace) vrl::write_air_table(std::cout, *table);
-      }
-      if (o.breath) {
-        breath_range = vrl::parse_pressures("--breath", *o.breath);
-        breath = vrl::breath_sweep(d, {breath_range.low, breath_range.high, unit, settings.aim_hz});
-      }
-    } catch (const vrl::Error& error) {
-      end.fault = error;
-      return finish(end);
-    }
-
-    return put_outputs(o, unit,
-                       {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
-                        std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(breath),
-                        breath_range, air, std::move(table)},
-                       trace);
+  } catch (const vrl::Error& error) {
+    end.fault = error;
+    return finish(end);
   }
 
-  int command_line_run(int argc, char** argv) {
-    vrl::VrlOptions o;
-    CLI::App app{"vrl: the frequency each fingering of a vessel flute sounds, against its tempered target.", "vrl"};
-    vrl::add_vrl_options(app, o);
-    if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
-      return *status;
-    }
-    if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
-    if (o.designer && !vrl::designer_built()) {
-      std::cerr
-          << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
-      return 2;
-    }
-    if (std::optional<std::string> problem = vrl::check_target_options(o.target)) return usage_error(*problem);
-    std::string problem;
-    const std::optional<vrl::LengthUnit> unit = vrl::length_unit(o, &problem);
-    if (!unit) return usage_error(problem);
-    if (o.breath) {
-      try {
-        vrl::parse_pressures("--breath", *o.breath);
-      } catch (const vrl::OptionError& e) {
-        return usage_error(e.what());
-      }
-    }
-    std::optional<vrl::Air> air;
+  return put_outputs(o, unit,
+                     {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
+                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(breath),
+                      breath_range, air, std::move(table)},
+                     trace);
+}
+
+int command_line_run(int argc, char** argv) {
+  vrl::VrlOptions o;
+  CLI::App app{"vrl: the frequency each fingering of a vessel flute sounds, against its tempered target.", "vrl"};
+  vrl::add_vrl_options(app, o);
+  if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
+    return *status;
+  }
+  if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
+  if (o.designer && !vrl::designer_built()) {
+    std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
+    return 2;
+  }
+  if (std::optional<std::string> problem = vrl::check_target_options(o.target)) return usage_error(*problem);
+  std::string problem;
+  const std::optional<vrl::LengthUnit> unit = vrl::length_unit(o, &problem);
+  if (!unit) return usage_error(problem);
+  if (o.breath) {
     try {
-      air = vrl::air_option("--air", o.air.air);
-    } catch (const vrl::Error& e) {
+      vrl::parse_pressures("--breath", *o.breath);
+    } catch (const vrl::OptionError& e) {
       return usage_error(e.what());
     }
-    if (air) {
-      const std::string outside = vrl::air_range_warning("--air", *air);
-      if (!outside.empty()) std::cerr << "vrl: warning: " << outside << '\n';
-    }
-    return option_run(o, *unit, air);
   }
+  std::optional<vrl::Air> air;
+  try {
+    air = vrl::air_option("--air", o.air.air);
+  } catch (const vrl::Error& e) {
+    return usage_error(e.what());
+  }
+  if (air) {
+    const std::string outside = vrl::air_range_warning("--air", *air);
+    if (!outside.empty()) std::cerr << "vrl: warning: " << outside << '\n';
+  }
+  return option_run(o, *unit, air);
+}
 
 }  // namespace
 
