@@ -439,7 +439,9 @@ std::optional<std::string> hidden_suffix(const std::string& entry, const std::st
 
 // What stopped runs left beside target, the file an output named shown
 // replaces: REQUIRES the lock of target's folder, held since before any
-// backup of this run. Each step is told on standard error (tell()).
+// backup or temporary file of this run (write_files_together creates its
+// temporary files under that lock too, so none is seen between its
+// creation and its own lock). Each step is told on standard error (tell()).
 //
 // A temporary file whose own lock can be taken has no writer any more (a
 // writer holds it from the creation to its end): it is removed; one still

@@ -36,6 +36,8 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // kind of file is not staged: write keeps the bytes and the commit writes
 // them into it as a shell redirection would.
 //
+// The temporary file is locked (flock) for the object's lifetime, so that
+// a run cleaning up after stopped runs (write_files_together) leaves it.
 // Until the commit has succeeded the final name is left as it was; the
 // destructor removes a temporary file that was not committed, and so do
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT, which also put back the older files
