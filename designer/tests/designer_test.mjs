@@ -22,8 +22,11 @@
 // move their fields and the results as vrl sees the values, and undo, redo
 // and reset bring the earlier results back to the bit; the page fetches
 // nothing; it is usable at 400 px (every cell of the table in sight, the
-// charts' labels at their size, apart); and the update after an input is
-// timed.
+// charts' labels at their size, apart); a title, a file name and a
+// targets file's name that are not UTF-8 start the page with its table
+// full, shown as the JSON shows them, and the description downloaded is
+// the file's bytes; a page whose module throws or refuses the description
+// says why in words; and the update after an input is timed.
 //
 //   node designer_test.mjs --vrl build/vrl --source . --work build/designer/test
 //
@@ -246,20 +249,27 @@ try {
   {
     const pendant = fs.readFileSync(path.join(source, "examples", "pendant4", "vrl.dat"));
     const firstLine = pendant.indexOf(0x0a);
+    // The last one's description and targets file have names that are not
+    // UTF-8 either.
     const titles = [
-      ["latin1", Buffer.from("Ocarina en R\xe9 mineur", "latin1"), "vrl.dat"],
-      ["lone_ff", Buffer.from("\xff", "latin1"), "vrl.dat"],
-      ["cut", Buffer.concat([Buffer.from("Pendant "), Buffer.from([0xe2, 0x82])]), "R\xe9.dat"],
+      ["latin1", Buffer.from("Ocarina en R\xe9 mineur", "latin1"), "vrl.dat", ""],
+      ["lone_ff", Buffer.from("\xff", "latin1"), "vrl.dat", ""],
+      ["cut", Buffer.concat([Buffer.from("Pendant "), Buffer.from([0xe2, 0x82])]), "R\xe9.dat", "cibles \xe9.csv"],
     ];
-    for (const [name, title, input] of titles) {
+    for (const [name, title, input, targets] of titles) {
       const dir = path.join(work, "title_" + name);
       fs.mkdirSync(dir);
       const text = Buffer.concat([title, pendant.subarray(firstLine)]);
       const file = Buffer.from(input, "latin1");  // the name's own bytes
       fs.writeFileSync(Buffer.concat([Buffer.from(dir + path.sep), file]), text);
-      // The shell gives vrl the name's bytes as they are.
+      if (targets) {
+        fs.writeFileSync(Buffer.concat([Buffer.from(dir + path.sep), Buffer.from(targets, "latin1")]), "degree,target,weight\n1,DO5,1\n");
+      }
+      // The shell gives vrl the names' bytes as they are.
+      const octal = (n) => n.replace("\xe9", "\\0351");
       execFileSync("sh", ["-c", "exec \"$0\" --input \"$(printf '%b' \"$1\")\" --report vrl.out --degree 0 --quiet " +
-                                "--json results.json --designer page.html", vrl, input.replace("\xe9", "\\0351")],
+                                "--json results.json --designer page.html" + (targets ? " --targets \"$(printf '%b' \"$2\")\"" : ""),
+                          vrl, octal(input), octal(targets)],
                    { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
       const expected = fs.readFileSync(path.join(dir, "results.json"), "utf8");
       const json = JSON.parse(expected);
@@ -270,11 +280,15 @@ try {
         title: document.getElementById("title").textContent,
         input: document.getElementById("input-name").textContent,
         status: document.getElementById("status").textContent,
+        targets: document.getElementById("targets-file").textContent,
         rows: Array.from(document.querySelectorAll("#notes tbody tr"), (tr) => Array.from(tr.cells, (td) => td.textContent)),
         bytes: Array.from(window.vrlDesigner.descriptionBytes()),
       }));
       check(shown.title === json.title && shown.input === json.input, `title ${name}: the page shows "${shown.title}" from "${shown.input}" as the JSON does`);
       check(shown.status === "", `title ${name}: no failure said (${shown.status})`);
+      if (targets) {
+        check(shown.targets.includes("cibles \ufffd.csv"), `title ${name}: the targets file's name is shown with U+FFFD (${shown.targets})`);
+      }
       check(shown.rows.length === json.notes.length && shown.rows.every((cells, k) =>
               cells[0] === String(json.notes[k].degree) && cells[1] === json.notes[k].name && cells[2] !== "" && cells[2] !== "–"),
             `title ${name}: the table has a filled row for each of the ${json.notes.length} notes (${shown.rows.length})`);
