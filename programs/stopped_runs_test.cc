@@ -197,6 +197,7 @@ TEST(StoppedRuns, AKillLoopLeavesNothingAfterTheNextRun) {
   std::uniform_real_distribution<double> moment(0.0, 1.2 * run_us);
   const int kRounds = 300;
   std::size_t most_left = 0;
+  int killed = 0;
   const auto loop_start = std::chrono::steady_clock::now();
   for (int round = 0; round < kRounds; ++round) {
     const pid_t pid = start(dir.path(), VRL_BINARY, args);
@@ -211,12 +212,14 @@ TEST(StoppedRuns, AKillLoopLeavesNothingAfterTheNextRun) {
       }
     }
     most_left = std::max(most_left, hidden(dir).size());
+    ++killed;
     if (std::chrono::steady_clock::now() - loop_start > std::chrono::seconds(15)) break;
   }
   // Killed runs left hidden files for the run after them to deal with
   // (each run cleans up its predecessors' too).
   EXPECT_GT(most_left, 0u) << "no kill fell while files were being put in place";
-  std::cout << "     " << kRounds << " runs killed; at most " << most_left << " hidden files at once\n";
+  std::cout << "     " << killed << " runs, each killed at a random moment; at most " << most_left
+            << " hidden files at once\n";
 
   const ProgramRun run = run_program(VRL_BINARY, args, dir.path(), "");
   EXPECT_EQ(run.status, 0);
