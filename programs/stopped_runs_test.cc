@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -91,6 +90,29 @@ int wait_for(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+// Whether line is one a run says of what it cleaned up beside one of the
+// outputs: "vrl: NAME: removed .NAME.<16 hex>.tmp, an unfinished copy
+// left ...", the same of an ".old" file, "an older copy", or "vrl: NAME:
+// put back from .NAME.<16 hex>.old, where ...".
+bool says_cleaned_up(const std::string& line, const std::vector<std::string>& outputs) {
+  const std::string left = ", an unfinished copy left beside it by a run that was stopped";
+  for (const std::string& name : outputs) {
+    const std::string start = "vrl: " + name + ": ";
+    if (line.rfind(start, 0) != 0) continue;
+    const std::string rest = line.substr(start.size());
+    for (const std::string& verb : {std::string("removed "), std::string("put back from ")}) {
+      if (rest.rfind(verb + "." + name + ".", 0) != 0) continue;
+      const std::size_t hex = verb.size() + name.size() + 2;
+      if (rest.size() < hex + 20 || rest.substr(hex, 16).find_first_not_of("0123456789abcdef") != std::string::npos)
+        return false;
+      const std::string tail = rest.substr(hex + 16);
+      if (verb == "put back from ") return tail == ".old, where a run that was stopped had left it";
+      return tail == ".tmp" + left || tail == ".old, an older copy left beside it by a run that was stopped";
+    }
+  }
+  return false;
 }
 
 // Leftovers of stopped runs planted beside the outputs r.json and r.html;
@@ -223,12 +245,8 @@ TEST(StoppedRuns, AKillLoopLeavesNothingAfterTheNextRun) {
 
   const ProgramRun run = run_program(VRL_BINARY, args, dir.path(), "");
   EXPECT_EQ(run.status, 0);
-  const std::regex line(
-      "vrl: r\\.(out|json|csv|html): (removed \\.r\\.\\1\\.[0-9a-f]{16}\\.(tmp, an unfinished|old, an older) copy "
-      "left beside it by a run that was stopped|put back from \\.r\\.\\1\\.[0-9a-f]{16}\\.old, where a run that was "
-      "stopped had left it)");
   std::istringstream lines(run.err);
-  for (std::string said; std::getline(lines, said);) EXPECT_TRUE(std::regex_match(said, line)) << said;
+  for (std::string said; std::getline(lines, said);) EXPECT_TRUE(says_cleaned_up(said, outputs)) << said;
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"r.csv", "r.html", "r.json", "r.out", "vrl.dat"}));
   for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(slurp(dir / outputs[i]), whole[i]) << outputs[i];
 }
