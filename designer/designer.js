@@ -74,6 +74,10 @@
   const lastText = (p) => M.UTF8ToString(p, M._designer_text_size());
   const lastBytes = (p) => M.HEAPU8.slice(p, p + M._designer_text_size());
   const moduleMessage = () => M.UTF8ToString(M._designer_message());
+  // Why a call failed, in words: an Error's message; anything else thrown
+  // (a C++ exception that left the module arrives as a bare number) is
+  // named as the page's own fault.
+  const reason = (e) => (e instanceof Error ? e.message : "an internal error of the page (" + String(e) + ")");
 
   function decodeBase64(text) {
     const raw = atob(text.trim());
@@ -102,6 +106,7 @@
   let state = null;      // the values now
   let resultsText = "";
   let results = null;
+  let failure = "";      // why the last evaluation gave no results
   let history = [];      // committed states; history[at] is the current one
   let at = 0;
   let units = "maker";    // the unit shown: "maker" or "file"
@@ -182,10 +187,16 @@
 
   function evaluate() {
     const t0 = performance.now();
-    resultsText = lastText(M._designer_evaluate());
+    try {
+      resultsText = lastText(M._designer_evaluate());
+      failure = resultsText === "" ? moduleMessage() : "";
+    } catch (e) {
+      resultsText = "";
+      failure = reason(e);
+    }
     lastEvaluationMs = performance.now() - t0;
     if (resultsText === "") {
-      setStatus(moduleMessage(), true);
+      setStatus("No results: " + failure, true);
       results = null;
     } else {
       results = JSON.parse(resultsText);
@@ -429,7 +440,11 @@
     return "the targets of " + plan.file + (plan.temperament ? ", the other degrees " + scale : "");
   }
 
-  function readPlan() { plan = JSON.parse(lastText(M._designer_plan())); }
+  function readPlan() {
+    const text = lastText(M._designer_plan());
+    if (text === "") throw new Error(moduleMessage());
+    plan = JSON.parse(text);
+  }
 
   // Sends a temperament and a tonic (texts; "" for none, "" for degree 1's
   // note) to the module; throws with its message, the targets unchanged.
@@ -595,7 +610,7 @@
 
   // The summary is the library's (the JSON's), over the notes that count.
   function drawSummary() {
-    if (!results) { $("summary").textContent = "No results: " + moduleMessage(); $("file-warnings").replaceChildren(); $("file-warnings-hint").textContent = ""; return; }
+    if (!results) { $("summary").textContent = "No results: " + failure; $("file-warnings").replaceChildren(); $("file-warnings-hint").textContent = ""; return; }
     const notes = results.notes;
     const s = results.summary;
     const worst = notes.find((n) => n.degree === s.max_degree);
@@ -750,7 +765,10 @@
 
   async function start() {
     const embedded = $("vrl-description");
-    inputName = new TextDecoder().decode(decodeBase64(embedded.dataset.input || ""));
+    // The name's bytes go to the module as they are (its results name the
+    // input as vrl's do); the page shows them as the JSON does.
+    const name = decodeBase64(embedded.dataset.input || "");
+    inputName = new TextDecoder().decode(name);
     const bytes = decodeBase64(embedded.textContent);
     // The module is inlined: emscripten would still try fetch() on its
     // data: address first, which the page's policy refuses (an error in
@@ -763,7 +781,6 @@
     M = await made;
     temperaments = [temperaments[0], ...JSON.parse(lastText(M._designer_temperaments())).map(
       (t) => [t.name, TEMPERAMENT_LABELS[t.name] || t.name, t.offsets])];
-    const name = new TextEncoder().encode(inputName);
     const p = bytesIn(bytes), q = bytesIn(name);
     const status = M._designer_load(p, bytes.length, q, name.length);
     M._free(p); M._free(q);
@@ -783,7 +800,9 @@
       applyTemperament(targets.dataset.temperament || "", tonic);
     }
     readPlan();
-    state = JSON.parse(lastText(M._designer_state()));
+    const stateText = lastText(M._designer_state());
+    if (stateText === "") throw new Error(moduleMessage());
+    state = JSON.parse(stateText);
     state.air = "";  // the file's own air
     original = clone(state);
     history = [clone(state)];
@@ -832,7 +851,14 @@
   }
 
   // The test interface: scripts and tests drive the page through it.
-  const ready = start().catch((e) => { setStatus(e.message, true); throw e; });
+  // A page that cannot start says so where the results would be, and its
+  // promise rejects with that text.
+  const ready = start().catch((e) => {
+    const said = "This page cannot show the description: " + reason(e);
+    setStatus(said, true);
+    $("summary").textContent = said;
+    throw new Error(said);
+  });
   window.vrlDesigner = {
     ready,
     results: () => resultsText,

@@ -35,6 +35,7 @@
 #include "description/units.h"
 #include "render/html/charts.h"
 #include "render/results.h"
+#include "render/utf8.h"
 #include "request/request.h"
 #include "scale/gamme.h"
 #include "textio/free_form.h"
@@ -107,7 +108,7 @@ vrl::Json real_text(float v) { return vrl::Json(vrl::shortest_decimal(v)); }
 // The editable values of d, every real as its shortest decimal text.
 std::string state_json(const vrl::Description& d) {
   vrl::Json doc = vrl::Json::object();
-  doc["title"] = vrl::trim_blanks(d.title);
+  doc["title"] = vrl::valid_utf8(vrl::trim_blanks(d.title));  // as the results' JSON shows it
   doc["NTROU"] = d.NTROU;
   doc["NTESS"] = d.NTESS;
   vrl::Json holes = vrl::Json::array();
@@ -143,7 +144,7 @@ int degree1_pitch_class(const vrl::Description& d) {
 // "degree1_tonic": that pitch class}.
 std::string plan_json(const Session& s) {
   vrl::Json doc = vrl::Json::object();
-  doc["file"] = s.plan.file ? vrl::Json(s.plan.file->name) : vrl::Json(nullptr);
+  doc["file"] = s.plan.file ? vrl::Json(vrl::valid_utf8(s.plan.file->name)) : vrl::Json(nullptr);
   doc["temperament"] = s.plan.temperament ? vrl::Json(std::string(s.plan.temperament->name)) : vrl::Json(nullptr);
   doc["tonic"] = s.plan.tonic ? vrl::Json(*s.plan.tonic) : vrl::Json(nullptr);
   doc["degree1_tonic"] = degree1_pitch_class(s.current);
@@ -211,15 +212,31 @@ EMSCRIPTEN_KEEPALIVE int designer_set_temperament(const char* name, const char* 
   }
 }
 
-// The targets now, as JSON (see plan_json).
-EMSCRIPTEN_KEEPALIVE const char* designer_plan() { return give(plan_json(session())); }
+// The targets now, as JSON (see plan_json); empty with the message when
+// it cannot be made.
+EMSCRIPTEN_KEEPALIVE const char* designer_plan() {
+  try {
+    return give(plan_json(session()));
+  } catch (const std::exception& e) {
+    fail(one_line(e.what()));
+    return give("");
+  }
+}
 
 EMSCRIPTEN_KEEPALIVE const char* designer_message() { return message().c_str(); }
 
 EMSCRIPTEN_KEEPALIVE int designer_text_size() { return static_cast<int>(out_text().size()); }
 
-// The editable values now, as JSON (see state_json).
-EMSCRIPTEN_KEEPALIVE const char* designer_state() { return give(state_json(session().current)); }
+// The editable values now, as JSON (see state_json); empty with the
+// message when it cannot be made.
+EMSCRIPTEN_KEEPALIVE const char* designer_state() {
+  try {
+    return give(state_json(session().current));
+  } catch (const std::exception& e) {
+    fail(one_line(e.what()));
+    return give("");
+  }
+}
 
 // The shortest decimal text of DTROU[index], VINT, SEMB or DIAPAS now;
 // empty for any other name.

@@ -1,6 +1,7 @@
 // The same-file test, the staged and the direct writing of the output
-// files, their commit all or nothing, and the files put back on a cleanup
-// signal (the signals themselves are programs/process.cc's).
+// files, their commit all or nothing, the files put back on a cleanup
+// signal (the signals themselves are programs/process.cc's), and what runs
+// stopped by a signal that cannot be caught left, cleaned up by the next.
 #include "programs/output_file.h"
 
 #include <fcntl.h>
@@ -12,10 +13,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -263,6 +266,19 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replaces ? 0600 : 0666);
     const int error = errno;
     if (fd >= 0) {
+      // The temporary file's own lock, held through a second descriptor
+      // until the object ends: a run that cleans up after stopped runs
+      // removes only the temporary files it can lock, those whose writer is
+      // gone. A fresh file's lock is free; a file system without locks
+      // refuses it, and then no run takes one there.
+      static_cast<void>(::flock(fd, LOCK_EX | LOCK_NB));
+      const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (lock_fd < 0) {
+        const int dup_error = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        fail(path_, "cannot create", dup_error);
+      }
       if (replaces) take_mode_and_owner(fd, st);
       Slot& s = slots[slot];
       copy_into(s.temporary, name);
@@ -271,6 +287,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)) {
       s.state = kStaged;
       slot_ = slot;
       fd_ = fd;
+      lock_fd_ = lock_fd;
       staged_ = true;
       return;
     }
@@ -285,6 +302,7 @@ StagedFile::~StagedFile() {
     CleanupSignalsBlocked blocked;
     put_back(slots[slot_]);
   }
+  if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 void StagedFile::write(std::string_view bytes) {
@@ -315,6 +333,21 @@ void commit_files(std::span<StagedFile* const> files) {
     }
   }
   for (StagedFile* f : files) f->committed_ = true;
+  // The streams first, written into as a shell's redirection would, without
+  // creating or truncating: a FIFO blocks here until it has a reader, and
+  // nothing is in place yet that a failure or a signal would take back.
+  for (StagedFile* f : files) {
+    if (f->staged_) continue;
+    const int fd = ::open(f->path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (f->append_ ? O_APPEND : 0));
+    if (fd < 0) fail(f->path_, "cannot create", errno);
+    try {
+      write_whole(fd, f->direct_bytes_, f->path_.string());
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (::close(fd) != 0) fail(f->path_, "cannot be written completely", errno);
+  }
   std::vector<fs::path> folders;  // of each staged file's final name, empty for a direct write
   for (const StagedFile* f : files) {
     folders.push_back(f->slot_ >= 0 ? folder_of(slots[f->slot_].final_name) : fs::path());
@@ -331,20 +364,6 @@ void commit_files(std::span<StagedFile* const> files) {
       s.state = kPlaced;
     }
     sync_folders(files, folders);
-    // Written into as a shell's redirection would, without creating or
-    // truncating: a FIFO blocks here until it has a reader.
-    for (StagedFile* f : files) {
-      if (f->staged_) continue;
-      const int fd = ::open(f->path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (f->append_ ? O_APPEND : 0));
-      if (fd < 0) fail(f->path_, "cannot create", errno);
-      try {
-        write_whole(fd, f->direct_bytes_, f->path_.string());
-      } catch (...) {
-        ::close(fd);
-        throw;
-      }
-      if (::close(fd) != 0) fail(f->path_, "cannot be written completely", errno);
-    }
   } catch (...) {
     CleanupSignalsBlocked blocked;
     for (StagedFile* f : files) {
@@ -404,27 +423,133 @@ void write_file_atomically(const fs::path& path, std::string_view bytes) {
 
 namespace {
 
+// Whether a directory entry is one of the hidden names beside a file whose
+// name begins with prefix (".NAME."): prefix, 16 hexadecimal characters,
+// ".tmp" or ".old". The suffix, or nothing.
+std::optional<std::string> hidden_suffix(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + 16 + 4 || entry.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  for (std::size_t i = prefix.size(); i < prefix.size() + 16; ++i) {
+    const char c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  const std::string suffix = entry.substr(prefix.size() + 16);
+  if (suffix != ".tmp" && suffix != ".old") return std::nullopt;
+  return suffix;
+}
+
+// What stopped runs left beside target, the file an output named shown
+// replaces: REQUIRES the lock of target's folder, held since before any
+// backup or temporary file of this run (write_files_together creates its
+// temporary files under that lock too, so none is seen between its
+// creation and its own lock). Each step is told on standard error (tell()).
+//
+// A temporary file whose own lock can be taken has no writer any more (a
+// writer holds it from the creation to its end): it is removed; one still
+// locked belongs to a run under way and is left. A backup exists only
+// while a run holding the folder's lock puts its files in place, so with
+// the lock every backup is a stopped run's: beside a file in place it is
+// removed; when the file is missing, the newest backup (by modification
+// time) is put back and any other removed. Only regular files are touched,
+// never a link. A name longer than the 100 bytes that hidden names keep of
+// it shares its hidden names with every name that begins with the same
+// bytes: a backup is then removed only when it is the file in place itself
+// (a hard link), and none is put back.
+void clean_up_after_stopped_runs(const fs::path& shown, const fs::path& target) {
+  const fs::path folder = folder_of(target);
+  const std::string name = target.filename().string();
+  if (name.empty()) return;
+  const bool cut = name.size() > 100;
+  const std::string prefix = "." + name.substr(0, 100) + ".";
+  std::vector<std::string> temporaries, backups;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    const std::optional<std::string> suffix = hidden_suffix(entry, prefix);
+    if (!suffix) continue;
+    (*suffix == ".tmp" ? temporaries : backups).push_back(entry);
+  }
+  std::sort(temporaries.begin(), temporaries.end());
+  std::sort(backups.begin(), backups.end());
+  const std::string told = shown.string() + ": ";
+  for (const std::string& entry : temporaries) {
+    const fs::path path = folder / entry;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::unlink(path.c_str()) == 0) {
+      tell(told + "removed " + entry + ", an unfinished copy left beside it by a run that was stopped");
+    }
+    ::close(fd);
+  }
+  struct Backup {
+    std::string entry;
+    struct stat st;
+  };
+  std::vector<Backup> found;
+  for (const std::string& entry : backups) {
+    struct stat st {};
+    if (::lstat((folder / entry).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back({entry, st});
+  }
+  if (found.empty()) return;
+  struct stat in_place {};
+  const bool present = ::lstat(target.c_str(), &in_place) == 0;
+  if (!present && !cut) {
+    // The newest goes back, without replacing a file that appeared meanwhile.
+    const auto newest = std::max_element(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
+      const auto ta = std::make_pair(a.st.st_mtim.tv_sec, a.st.st_mtim.tv_nsec);
+      const auto tb = std::make_pair(b.st.st_mtim.tv_sec, b.st.st_mtim.tv_nsec);
+      return ta != tb ? ta < tb : a.entry < b.entry;
+    });
+    const fs::path from = folder / newest->entry;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ||
+        (errno == EINVAL && ::rename(from.c_str(), target.c_str()) == 0)) {
+      tell(told + "put back from " + newest->entry + ", where a run that was stopped had left it");
+      found.erase(newest);
+    } else {
+      return;
+    }
+  } else if (!present) {
+    return;
+  }
+  if (::lstat(target.c_str(), &in_place) != 0) return;
+  for (const Backup& b : found) {
+    if (cut && (b.st.st_dev != in_place.st_dev || b.st.st_ino != in_place.st_ino)) continue;
+    if (::unlink((folder / b.entry).c_str()) == 0) {
+      tell(told + "removed " + b.entry + ", an older copy left beside it by a run that was stopped");
+    }
+  }
+}
+
 // Runs that write the same outputs take turns: each holds an exclusive
-// advisory lock (flock) on the folder of every output it stages, from
-// before the first temporary file is created until the last older file is
-// let go, so that the set of files one run leaves is that run's whole set.
-// The lock is on the folder itself, not on a lock file beside the output,
-// so that nothing is ever left behind; the price is that runs writing
-// different names in one folder take turns too. The folders are locked in
-// the order of their device and inode numbers, so that two runs never
-// wait for each other. A FIFO, a device or an open file reached through
-// /proc takes no lock; a folder that cannot be opened takes none either
-// (the temporary file then fails with the reason), nor does one whose file
-// system has no locks.
+// advisory lock (flock) on the folder of every output it stages while it
+// creates its temporary files, and again while it puts them in place,
+// until the last older file is let go, so that the set of files one run
+// leaves is that run's whole set. The lock is on the folder itself, not on
+// a lock file beside the output, so that nothing is ever left behind; the
+// price is that runs writing different names in one folder take turns
+// too. The folders are locked in the order of their device and inode
+// numbers, so that two runs never wait for each other. A FIFO, a device or
+// an open file reached through /proc takes no lock; a folder that cannot
+// be opened takes none either (the temporary file then fails with the
+// reason), nor does one whose file system has no locks.
 class FolderLocks {
  public:
-  explicit FolderLocks(std::span<const OutputText> outputs) {
+  // With clean_up, each output in a folder whose lock was taken first gets
+  // what stopped runs left for it dealt with (clean_up_after_stopped_runs).
+  FolderLocks(std::span<const OutputText> outputs, bool clean_up) {
     struct Folder {
       dev_t device;
       ino_t inode;
       int fd;
     };
+    struct Output {
+      fs::path shown, target;
+      dev_t device;
+      ino_t inode;
+    };
     std::vector<Folder> folders;
+    std::vector<Output> staged;
     for (const OutputText& out : outputs) {
       const Resolved resolved = resolve_links(out.path);
       struct stat st {};
@@ -435,11 +560,15 @@ class FolderLocks {
       const int fd = ::open(folder_of(resolved.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) continue;
       struct stat folder {};
-      const bool known = ::fstat(fd, &folder) == 0;
+      if (::fstat(fd, &folder) != 0) {
+        ::close(fd);
+        continue;
+      }
+      staged.push_back({out.path, resolved.target, folder.st_dev, folder.st_ino});
       const bool seen = std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
         return f.device == folder.st_dev && f.inode == folder.st_ino;
       });
-      if (!known || seen) {
+      if (seen) {
         ::close(fd);
         continue;
       }
@@ -450,7 +579,12 @@ class FolderLocks {
     });
     for (const Folder& f : folders) {
       fds_.push_back(f.fd);
-      while (::flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {
+      int locked;
+      while ((locked = ::flock(f.fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (locked != 0 || !clean_up) continue;
+      for (const Output& out : staged) {
+        if (out.device == f.device && out.inode == f.inode) clean_up_after_stopped_runs(out.shown, out.target);
       }
     }
   }
@@ -467,16 +601,25 @@ class FolderLocks {
 }  // namespace
 
 void write_files_together(std::span<const OutputText> outputs, const std::function<void()>& before_placing) {
-  const FolderLocks locks(outputs);
   std::vector<std::unique_ptr<StagedFile>> files;
-  std::vector<StagedFile*> order;
+  std::vector<StagedFile*> staged, streams;
+  std::optional<FolderLocks> locks(std::in_place, outputs, true);
   for (const OutputText& out : outputs) {
     files.push_back(std::make_unique<StagedFile>(out.path));
     files.back()->write(out.bytes);
-    order.push_back(files.back().get());
+    (files.back()->staged() ? staged : streams).push_back(files.back().get());
   }
-  if (before_placing) before_placing();
-  commit_files(order);
+  // Standard output and the streams are written without the folders'
+  // locks: a reader that never comes stalls this run alone. Every file is
+  // then still as it was, so that a failure or a signal here takes nothing
+  // back; the temporary files keep their own locks meanwhile.
+  if (before_placing || !streams.empty()) {
+    locks.reset();
+    if (before_placing) before_placing();
+    commit_files(streams);
+    locks.emplace(outputs, false);
+  }
+  commit_files(staged);
 }
 
 }  // namespace vrl

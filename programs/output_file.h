@@ -36,6 +36,8 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // kind of file is not staged: write keeps the bytes and the commit writes
 // them into it as a shell redirection would.
 //
+// The temporary file is locked (flock) for the object's lifetime, so that
+// a run cleaning up after stopped runs (write_files_together) leaves it.
 // Until the commit has succeeded the final name is left as it was; the
 // destructor removes a temporary file that was not committed, and so do
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT, which also put back the older files
@@ -74,6 +76,7 @@ class StagedFile {
   std::filesystem::path path_;  // as given, for the messages
   int slot_ = -1;               // the signal handler's entry; -1: written directly
   int fd_ = -1;
+  int lock_fd_ = -1;  // holds the temporary file's lock (flock) until the object ends
   bool staged_ = false;
   bool append_ = false;  // a direct write to a regular file (/dev/stdout redirected to one) appends
   bool written_ = false;
@@ -81,11 +84,13 @@ class StagedFile {
   std::string direct_bytes_;  // what a direct write puts in at the commit
 };
 
-// Puts every written file in place, all or nothing: the staged ones are
-// renamed over their names (an older file there kept under a backup name),
-// then the direct ones are written; when a step fails, every staged name
-// gets its older file back (or none, when there was none) and the failure
-// is thrown. What a direct write sent cannot be taken back.
+// Puts every written file in place, all or nothing: the direct ones are
+// written first (a FIFO waits here for its reader), then the staged ones
+// are renamed over their names (an older file there kept under a backup
+// name). A direct write that fails leaves every staged name as it was;
+// when a rename fails, every staged name gets its older file back (or
+// none, when there was none). The failure is thrown. What a direct write
+// sent cannot be taken back.
 void commit_files(std::span<StagedFile* const> files);
 
 // A whole file through a StagedFile: created, written and committed.
@@ -97,13 +102,22 @@ struct OutputText {
   std::string_view bytes;
 };
 
-// Each file staged and written whole (on the disk, for a regular file),
-// then all of them put in place together by commit_files, in the order
-// given. before_placing, when given, runs between the two: what it throws
-// leaves every final name as it was. Runs that write into the same folders
-// take turns: each holds an advisory lock (flock) on the folder of every
-// staged output from before its first temporary file until the commit
-// has ended.
+// Each file staged and written whole (on the disk, for a regular file);
+// then before_placing, when given, runs and the files that are not staged
+// (FIFOs, devices, /dev/stdout) are written; then the staged ones are put
+// in place together by commit_files, in the order given. What fails
+// before that last step, before_placing included, leaves every final name
+// as it was, and so does a cleanup signal.
+//
+// Runs that write into the same folders take turns: each holds an advisory
+// lock (flock) on the folder of every staged output while it creates its
+// temporary files, and again while it puts them in place; not while
+// before_placing and the streams are written, so that a reader that never
+// comes stalls only this run. On taking a folder's lock a run first deals
+// with what runs stopped by SIGKILL (or a crash) left for its own outputs
+// there, one line each on standard error (tell()): a temporary file no
+// live run holds is removed, a backup beside a file in place is removed,
+// and the newest backup of a file that is missing is put back.
 void write_files_together(std::span<const OutputText> outputs, const std::function<void()>& before_placing = {});
 
 }  // namespace vrl

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ios>
 #include <iostream>
+#include <string>
 
 #include "base/errors.h"
 #include "base/splitmix.h"
@@ -29,7 +30,17 @@ void hold_closed_standard_streams() {
   }
 }
 
-void start_process() {
+namespace {
+
+std::string& program_name() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void start_process(std::string_view program) {
+  program_name() = program;
   hold_closed_standard_streams();
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
@@ -41,6 +52,12 @@ std::string one_line(std::string message) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   return message;
+}
+
+void tell(const std::string& line) {
+  if (program_name().empty()) return;
+  std::cerr << program_name() << ": " << one_line(line) << '\n';
+  std::cerr.flush();
 }
 
 void write_whole(int fd, std::string_view bytes, const std::string& stream) {

@@ -22,8 +22,14 @@ void hold_closed_standard_streams();
 // file that reaches the size limit (SIGXFSZ) and a console piped into a
 // program that has ended (SIGPIPE) made writes that fail and are reported,
 // not signals that end the process with a file half written; the C++
-// streams unsynchronised from C's, each with its own buffer.
-void start_process();
+// streams unsynchronised from C's, each with its own buffer; program ("vrl")
+// the name tell() gives its lines.
+void start_process(std::string_view program);
+
+// A line for the person running the program, not a fault: "vrl: " and the
+// line on standard error (made one line). Nothing in a process that was
+// never started with a program's name (the Python module's).
+void tell(const std::string& line);
 
 // A message as one line: a line end inside it (from a file name given on
 // the command line) becomes a space.

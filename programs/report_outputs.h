@@ -2,8 +2,9 @@
 // it writes: the JSON and the page into their files, or the one of them
 // named "-" onto standard output in place of the console table; the table
 // on standard output otherwise, unless quiet. Every file is written whole,
-// then standard output is written and flushed, then all the files are put
-// in place together (write_files_together): when standard output fails, or
+// then standard output is written and flushed (without the folders'
+// locks), then all the files are put in place together
+// (write_files_together): when standard output fails, or
 // one file cannot be put in place, every file keeps (or gets back) what it
 // held. The other files (a written description) go in after the reports.
 #ifndef VRL_PROGRAMS_REPORT_OUTPUTS_H_

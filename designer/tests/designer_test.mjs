@@ -22,8 +22,11 @@
 // move their fields and the results as vrl sees the values, and undo, redo
 // and reset bring the earlier results back to the bit; the page fetches
 // nothing; it is usable at 400 px (every cell of the table in sight, the
-// charts' labels at their size, apart); and the update after an input is
-// timed.
+// charts' labels at their size, apart); a title, a file name and a
+// targets file's name that are not UTF-8 start the page with its table
+// full, shown as the JSON shows them, and the description downloaded is
+// the file's bytes; a page whose module throws or refuses the description
+// says why in words; and the update after an input is timed.
 //
 //   node designer_test.mjs --vrl build/vrl --source . --work build/designer/test
 //
@@ -236,6 +239,113 @@ try {
           "the note has no mode in its sweep", "pole: the page says the report's figure is the pole: " + JSON.stringify(said));
     check(seen.errors.length === 0, "pole: no console error " + seen.errors.join(" | "));
     await page.close();
+  }
+
+  // Titles (and a file name) with bytes that are not UTF-8: a Latin-1
+  // letter, a lone 0xFF, a sequence cut at the end of the title. The page
+  // starts, its results are vrl --json's, every row of its table is
+  // filled, it shows the title as the JSON gives it (each ill-formed part
+  // as U+FFFD), and the downloaded description is the file's bytes.
+  {
+    const pendant = fs.readFileSync(path.join(source, "examples", "pendant4", "vrl.dat"));
+    const firstLine = pendant.indexOf(0x0a);
+    // The last one's description and targets file have names that are not
+    // UTF-8 either.
+    const titles = [
+      ["latin1", Buffer.from("Ocarina en R\xe9 mineur", "latin1"), "vrl.dat", ""],
+      ["lone_ff", Buffer.from("\xff", "latin1"), "vrl.dat", ""],
+      ["cut", Buffer.concat([Buffer.from("Pendant "), Buffer.from([0xe2, 0x82])]), "R\xe9.dat", "cibles \xe9.csv"],
+    ];
+    for (const [name, title, input, targets] of titles) {
+      const dir = path.join(work, "title_" + name);
+      fs.mkdirSync(dir);
+      const text = Buffer.concat([title, pendant.subarray(firstLine)]);
+      const file = Buffer.from(input, "latin1");  // the name's own bytes
+      fs.writeFileSync(Buffer.concat([Buffer.from(dir + path.sep), file]), text);
+      if (targets) {
+        fs.writeFileSync(Buffer.concat([Buffer.from(dir + path.sep), Buffer.from(targets, "latin1")]), "degree,target,weight\n1,DO5,1\n");
+      }
+      // The shell gives vrl the names' bytes as they are.
+      const octal = (n) => n.replace("\xe9", "\\0351");
+      execFileSync("sh", ["-c", "exec \"$0\" --input \"$(printf '%b' \"$1\")\" --report vrl.out --degree 0 --quiet " +
+                                "--json results.json --designer page.html" + (targets ? " --targets \"$(printf '%b' \"$2\")\"" : ""),
+                          vrl, octal(input), octal(targets)],
+                   { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
+      const expected = fs.readFileSync(path.join(dir, "results.json"), "utf8");
+      const json = JSON.parse(expected);
+      check(json.title.includes("\ufffd"), `title ${name}: the JSON shows the title with U+FFFD (${json.title})`);
+      const { page, seen } = await open(path.join(dir, "page.html"), 1280);
+      check((await page.evaluate(() => window.vrlDesigner.results())) === expected, `title ${name}: the first results are vrl --json's`);
+      const shown = await page.evaluate(() => ({
+        title: document.getElementById("title").textContent,
+        input: document.getElementById("input-name").textContent,
+        status: document.getElementById("status").textContent,
+        targets: document.getElementById("targets-file").textContent,
+        rows: Array.from(document.querySelectorAll("#notes tbody tr"), (tr) => Array.from(tr.cells, (td) => td.textContent)),
+        bytes: Array.from(window.vrlDesigner.descriptionBytes()),
+      }));
+      check(shown.title === json.title && shown.input === json.input, `title ${name}: the page shows "${shown.title}" from "${shown.input}" as the JSON does`);
+      check(shown.status === "", `title ${name}: no failure said (${shown.status})`);
+      if (targets) {
+        check(shown.targets.includes("cibles \ufffd.csv"), `title ${name}: the targets file's name is shown with U+FFFD (${shown.targets})`);
+      }
+      check(shown.rows.length === json.notes.length && shown.rows.every((cells, k) =>
+              cells[0] === String(json.notes[k].degree) && cells[1] === json.notes[k].name && cells[2] !== "" && cells[2] !== "–"),
+            `title ${name}: the table has a filled row for each of the ${json.notes.length} notes (${shown.rows.length})`);
+      check(Buffer.from(shown.bytes).equals(text), `title ${name}: descriptionBytes() is the file's ${text.length} bytes`);
+      const downloads = path.join(work, "downloads_title_" + name);
+      fs.mkdirSync(downloads);
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+      await page.click("#download-description");
+      let got = null;
+      for (let i = 0; i < 100 && got === null; ++i) {
+        const files = fs.readdirSync(downloads).filter((f) => !f.endsWith(".crdownload"));
+        if (files.length === 1) got = fs.readFileSync(path.join(downloads, files[0]));
+        else await new Promise((r) => setTimeout(r, 50));
+      }
+      check(got !== null && got.equals(text), `title ${name}: the downloaded description is the file, byte for byte`);
+      check(seen.errors.length === 0, `title ${name}: no console error ${seen.errors.join(" | ")}`);
+      await page.close();
+    }
+
+    // A module call that throws (as a C++ exception leaving the module
+    // does, a bare number): the page starts, and says in words that it has
+    // no results. A description the module refuses: the page says why,
+    // and ready rejects with that text.
+    const dir = path.join(work, "title_latin1");
+    const failing = () => {
+      let made;
+      Object.defineProperty(window, "createVrlModule", {
+        configurable: true,
+        set: (f) => { made = f; },
+        get: () => async (...a) => {
+          const M = await made(...a);
+          M._designer_evaluate = () => { throw 5251832; };
+          return M;
+        },
+      });
+    };
+    {
+      const { page } = await open(path.join(dir, "page.html"), 1280, failing);
+      const said = await page.evaluate(() => [document.getElementById("status").textContent, document.getElementById("summary").textContent]);
+      check(said[0] === "No results: an internal error of the page (5251832)" && said[1] === said[0],
+            `an evaluation that throws is said in words: ${JSON.stringify(said)}`);
+      await page.close();
+    }
+    {
+      const html = fs.readFileSync(path.join(dir, "page.html"), "latin1");
+      const broken = html.replace(/(id="vrl-description"[^>]*>)[^<]*/, "$1" + Buffer.from("a title alone\n").toString("base64"));
+      check(broken !== html, "the page's description replaced");
+      fs.writeFileSync(path.join(dir, "broken.html"), broken, "latin1");
+      const page = await browser.newPage();
+      await page.goto(pathToFileURL(path.join(dir, "broken.html")).href, { waitUntil: "load" });
+      const rejected = await page.evaluate(() => window.vrlDesigner.ready.then(() => "ready", (e) => (e instanceof Error ? e.message : typeof e)));
+      const status = await page.$eval("#status", (e) => e.textContent);
+      check(rejected.startsWith("This page cannot show the description: vrl.dat") && status === rejected,
+            `a description the module refuses: ready rejects with "${rejected}", and the page says it`);
+      await page.close();
+    }
   }
 
   // Targets given to vrl --designer: the page starts with them, the

@@ -227,7 +227,7 @@ int command_line_run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A full disk or a closed pipe is a write that fails and is reported,
   // not a signal that ends the process with a temporary file left behind.
-  vrl::start_process();
+  vrl::start_process("vrl-finger");
   vrl::setup_arithmetic();
   try {
     return command_line_run(argc, argv);

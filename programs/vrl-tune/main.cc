@@ -596,7 +596,7 @@ int command_line_run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A full disk or a closed pipe is a write that fails and is reported,
   // not a signal that ends the process with a temporary file left behind.
-  vrl::start_process();
+  vrl::start_process("vrl-tune");
   // The solver's library logs through glog; none of its messages may add
   // lines to the program's one-line errors or to its console table.
   FLAGS_minloglevel = google::GLOG_FATAL;

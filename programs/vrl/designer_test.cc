@@ -62,6 +62,38 @@ TEST(Designer, PageOrRefusal) {
   EXPECT_EQ(out.out, page);
 }
 
+// A title whose bytes are not UTF-8 (a Latin-1 letter, a lone 0xFF, a
+// sequence cut short) and a file name likewise: the page carries every
+// byte of the file and of its name, the JSON of the same run shows the
+// title with U+FFFD. That the page then starts with its table full is the
+// browser test's.
+TEST(Designer, TitlesThatAreNotUtf8AreCarriedWhole) {
+  if (!designer_built()) GTEST_SKIP() << "this build has no designer page";
+  const std::string pendant = slurp(kPendant);
+  const std::string body = pendant.substr(pendant.find('\n'));
+  const struct {
+    std::string title, input, shown;
+  } cases[] = {
+      {"Ocarina en R\xe9 mineur", "vrl.dat", "Ocarina en R\xef\xbf\xbd mineur"},
+      {"\xff", "vrl.dat", "\xef\xbf\xbd"},
+      {"Pendant \xe2\x82", "R\xe9.dat", "Pendant \xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ScratchDir dir("vrl_designer_titles");
+    const std::string text = c.title + body;
+    spit(dir / c.input, text);
+    const ProgramRun run =
+        vrl_in(dir, {"--input", c.input, "--degree", "0", "--quiet", "--json", "r.json", "--designer", "page.html"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = slurp(dir / "page.html");
+    EXPECT_NE(page.find("id=\"vrl-description\" data-input=\"" + base64(c.input) + "\" data-unit=\"m\">" +
+                        base64(text) + "</script>"),
+              std::string::npos);
+    EXPECT_NE(slurp(dir / "r.json").find("\"title\": \"" + c.shown + "\""), std::string::npos);
+  }
+}
+
 // The targets vrl is given reach the page: the file's bytes and name as
 // base64 (a file holding what would end the script), the temperament by
 // the table's name, the tonic as its pitch class; none of it without

@@ -514,7 +514,7 @@ int main(int argc, char** argv) {
   // A report that reaches the file-size limit fails with EFBIG and is
   // reported, and so does a console piped into a program that has ended;
   // the report keeps what it holds.
-  vrl::start_process();
+  vrl::start_process("vrl");
   vrl::setup_arithmetic();
   if (argc <= 1) return plain_run();
   try {
