@@ -177,7 +177,8 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   vrl::Request asked;
   asked.text = checked_text(p);
   asked.name = p.source->name;
-  asked.description = &p.d;
+  const std::unique_ptr<vrl::Description> d = expanded(p);  // what the fit starts from, whatever changes p after
+  asked.description = d.get();
   asked.plan = target_plan(a.targets, a.temperament, a.tonic);
   asked.unit = t.unit;
   asked.force = a.force;
@@ -189,21 +190,21 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
     settings.targets = std::move(prepared.targets);
     t.warnings = std::move(prepared.warnings);
   }
-  t.targets = vrl::targets_text(asked.plan, p.d);
-  settings.values = vrl::varied_values(asked_options.request, p.d);
+  t.targets = vrl::targets_text(asked.plan, *d);
+  settings.values = vrl::varied_values(asked_options.request, *d);
   settings.limits =
       vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, t.unit);
   t.range = settings.range;
   t.input = p.source->name;
-  PyDescription tuned = p;
+  auto tuned = std::make_unique<vrl::Description>(*d);
   {
     py::gil_scoped_release release;
-    t.result = vrl::tune(p.d, settings);
+    t.result = vrl::tune(*d, settings);
     for (std::size_t j = 0; j < t.result.varied.size(); ++j) {
-      vrl::set_value(tuned.d, t.result.varied[j], t.result.found[j]);
+      vrl::set_value(*tuned, t.result.varied[j], t.result.found[j]);
     }
   }
-  t.description = py::cast(std::move(tuned));
+  t.description = py::cast(compact(p.source, *tuned));
   return t;
 }
 #endif
@@ -264,8 +265,8 @@ void def_tune(py::module_& m) {
       .def(
           "html",
           [](const Tuning& t) {
-            const PyDescription& tuned = t.description.cast<const PyDescription&>();
-            return html_page(tuned.d, vrl::judged_against_targets(t.result.after),
+            const std::unique_ptr<vrl::Description> tuned = expanded(t.description.cast<const PyDescription&>());
+            return html_page(*tuned, vrl::judged_against_targets(t.result.after),
                              vrl::judged_against_targets(t.result.before), "vrl-tune " VRL_VERSION,
                              vrl::page_values(t.report("vrl.tuned.dat")), t.targets);
           },
