@@ -218,12 +218,83 @@ PyDescription compact(std::shared_ptr<const Source> source, const vrl::Descripti
 
 namespace {
 
+// Copies the values of staged into the memory dest shows (a view of a
+// description, of any strides), element by element, with the interpreter
+// lock held: the change is whole before any snapshot can see it.
+void put_values(py::array dest, const py::array& staged) {
+  if (dest.ndim() != staged.ndim() || dest.itemsize() != staged.itemsize() || !dest.writeable()) {
+    throw usage("a view of a description: cannot take these values");
+  }
+  for (py::ssize_t k = 0; k < dest.ndim(); ++k) {
+    if (dest.shape(k) != staged.shape(k)) throw usage("a view of a description: cannot take these values");
+  }
+  auto c = py::array::ensure(staged, py::array::c_style);
+  const auto* from = static_cast<const char*>(c.data());
+  auto* base = static_cast<char*>(dest.mutable_data());
+  const auto item = static_cast<std::size_t>(dest.itemsize());
+  std::vector<py::ssize_t> index(static_cast<std::size_t>(dest.ndim()), 0);
+  for (py::ssize_t n = 0; n < dest.size(); ++n) {
+    py::ssize_t offset = 0;
+    for (py::ssize_t k = 0; k < dest.ndim(); ++k) offset += index[static_cast<std::size_t>(k)] * dest.strides(k);
+    std::memcpy(base + offset, from + static_cast<std::size_t>(n) * item, item);
+    for (py::ssize_t k = dest.ndim() - 1; k >= 0; --k) {
+      if (++index[static_cast<std::size_t>(k)] < dest.shape(k)) break;
+      index[static_cast<std::size_t>(k)] = 0;
+    }
+  }
+}
+
+// The type of a description's list views: a numpy array whose item
+// assignments and in-place operators are made on a copy and put back whole
+// by put_values, since numpy itself copies without the interpreter lock.
+constexpr const char* kListViewSource = R"(
+import numpy
+
+class ListView(numpy.ndarray):
+    """A view of a description's list: d.DTROU[2] = 0.005 changes d. Each item assignment and
+    in-place operator is made whole, as one change another thread's evaluation sees or not."""
+
+    def __setitem__(self, key, value):
+        staged = numpy.array(self)
+        staged[key] = value
+        put_values(self, staged)
+
+    def __repr__(self):
+        return repr(numpy.asarray(self))
+
+
+def _in_place(name):
+    def operator(self, other):
+        staged = numpy.array(self)
+        staged = getattr(staged, name)(other)
+        put_values(self, staged)
+        return self
+    operator.__name__ = name
+    return operator
+
+
+for _name in ("__iadd__", "__isub__", "__imul__", "__itruediv__", "__ifloordiv__", "__imod__", "__ipow__",
+              "__iand__", "__ior__", "__ixor__", "__ilshift__", "__irshift__", "__imatmul__"):
+    setattr(ListView, _name, _in_place(_name))
+)";
+
+py::object& list_view_type() {
+  static py::object* type = [] {
+    py::dict scope;
+    scope["put_values"] = py::cpp_function(&put_values);
+    py::exec(kListViewSource, scope);
+    return new py::object(scope["ListView"]);
+  }();
+  return *type;
+}
+
 // A numpy view of a buffer's memory, which it keeps alive.
 template <typename T>
 py::array view_of(const Buffer<T>& buffer, std::vector<py::ssize_t> shape, std::vector<py::ssize_t> strides) {
   auto* owner = new std::shared_ptr<std::vector<T>>(buffer.owner());
   py::capsule keep(owner, [](void* o) { delete static_cast<std::shared_ptr<std::vector<T>>*>(o); });
-  return py::array_t<T>(std::move(shape), std::move(strides), buffer.data(), keep);
+  py::array plain = py::array_t<T>(std::move(shape), std::move(strides), buffer.data(), keep);
+  return plain.attr("view")(list_view_type());
 }
 
 template <typename T>
@@ -325,8 +396,9 @@ void def_values(py::class_<PyDescription>& description) {
       "RESERVE",
       [](py::object self) {
         PyDescription& p = self.cast<PyDescription&>();
-        return py::array_t<float>({py::ssize_t{4}}, {static_cast<py::ssize_t>(sizeof(float))}, p.s.RESERVE.data(),
-                                  self);
+        py::array plain =
+            py::array_t<float>({py::ssize_t{4}}, {static_cast<py::ssize_t>(sizeof(float))}, p.s.RESERVE.data(), self);
+        return plain.attr("view")(list_view_type());
       },
       [](PyDescription& p, py::handle v) {
         assign_reals(v, "RESERVE", {4}, "it holds 4 values", p.s.RESERVE.data(), 0);

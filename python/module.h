@@ -5,6 +5,7 @@
 #ifndef VRL_PYTHON_MODULE_H_
 #define VRL_PYTHON_MODULE_H_
 
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>

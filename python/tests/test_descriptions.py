@@ -47,6 +47,13 @@ def test_arrays_are_views_and_copies_are_independent():
     original = vrl.Description.from_file(str(TRANSVERSE))
     assert np.array_equal(c.DTROU, original.DTROU) and np.array_equal(c.DOIGTE, original.DOIGTE)
     assert c.VINT == original.VINT
+    # In-place operators and the views of a view change the description too.
+    d.LBRUTE *= 2
+    d.DOIGTE[3][1:4] = 1
+    d.KTROU[::2] += 1
+    assert d.LBRUTE.tobytes() == (original.LBRUTE * np.float32(2)).tobytes()
+    assert list(d.DOIGTE[3, 1:4]) == [1, 1, 1] and list(d.KTROU[::2]) == list(original.KTROU[::2] + 1)
+    assert repr(d.RESERVE).startswith("array(")
     # A view keeps its description alive.
     view = vrl.Description.from_file(str(TRANSVERSE)).DTROU
     assert np.array_equal(view, original.DTROU)

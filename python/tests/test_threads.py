@@ -21,8 +21,11 @@ def row(notes):
 
 
 def assign(d, name, value):
+    # The lists through their numpy views, as a script would.
     if name == "DTROU":
-        d.DTROU[:] = value  # through the numpy view, as a script would
+        d.DTROU[:] = value
+    elif name == "DOIGTE":
+        d.DOIGTE[:, 0] = value  # a column: a view with strides
     else:
         setattr(d, name, value)
 
@@ -58,9 +61,15 @@ def torn(d, name, states, evaluate_rows, seconds=1.5):
     return bad, total
 
 
-# The pitch (read for the targets, then for the scale) and the hole
-# diameters written through a view.
-CASES = [("evaluate", "DIAPAS"), ("evaluate", "DTROU"), ("evaluate_many", "DTROU"), ("variants", "DTROU")]
+# The pitch (read for the targets, then for the scale) and the lists
+# written through a view.
+CASES = [
+    ("evaluate", "DIAPAS"),
+    ("evaluate", "DTROU"),
+    ("evaluate_many", "DTROU"),
+    ("variants", "DTROU"),
+    ("evaluate_many", "DOIGTE"),
+]
 
 
 @pytest.mark.parametrize("form,name", CASES)
@@ -68,6 +77,8 @@ def test_a_change_is_seen_wholly_or_not_at_all(form, name):
     d = vrl.Description.from_file(str(TRANSVERSE))
     if name == "DIAPAS":
         states = [440.0, 442.0]
+    elif name == "DOIGTE":
+        states = [d.DOIGTE[:, 0].copy(), 1 - d.DOIGTE[:, 0]]
     else:
         states = [d.DTROU.copy(), (d.DTROU * np.float32(1.25)).astype(np.float32)]
     just = {"temperament": "just"}
