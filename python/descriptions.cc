@@ -116,6 +116,19 @@ int int_value(py::handle value, const char* name) {
   return checked_int(v, name);
 }
 
+int int_argument(py::handle value, const char* name) {
+  if (!PyIndex_Check(value.ptr())) {
+    throw usage(std::string(name) + ": expected an integer, got " +
+                std::string(py::str(py::type::of(value).attr("__name__"))));
+  }
+  int overflow = 0;
+  const long long v = scalar_int(value, name, overflow);
+  if (overflow != 0 || v < INT_MIN || v > INT_MAX) {
+    throw usage(std::string(name) + ": " + int_digits(value) + " is beyond an int");
+  }
+  return static_cast<int>(v);
+}
+
 // A count of the description, held within the library's capacity: the
 // message of a count beyond it is the one evaluate gives.
 int count(py::handle value, const char* name, int capacity, const char* what) {

@@ -56,8 +56,10 @@ long chunk_of(std::size_t n, int threads) {
 // description is copied (a snapshot, taken with the interpreter lock held)
 // before the threads start. The cents are those against the plan's
 // targets, resolved for each description.
-py::tuple evaluate_many(py::sequence descriptions, int degree, int threads, py::handle targets, py::handle temperament,
-                        py::handle tonic) {
+py::tuple evaluate_many(py::sequence descriptions, py::handle degree_argument, py::handle threads_argument,
+                        py::handle targets, py::handle temperament, py::handle tonic) {
+  const int degree = int_argument(degree_argument, "degree");
+  const int threads = int_argument(threads_argument, "threads");
   if (threads < 0) throw usage("threads: " + std::to_string(threads) + " (0: every core)");
   const vrl::TargetPlan plan = target_plan(targets, temperament, tonic);
   const bool with_targets = has_targets(plan);
@@ -285,8 +287,10 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
 // held) takes each variant's values in turn. The numbers are those of
 // evaluate on a copy of base with the same values assigned, whatever the
 // thread count.
-Variants evaluate_variants(const PyDescription& base, py::handle values, int degree, int threads, py::handle targets,
-                           py::handle temperament, py::handle tonic) {
+Variants evaluate_variants(const PyDescription& base, py::handle values, py::handle degree_argument,
+                           py::handle threads_argument, py::handle targets, py::handle temperament, py::handle tonic) {
+  const int degree = int_argument(degree_argument, "degree");
+  const int threads = int_argument(threads_argument, "threads");
   if (threads < 0) throw usage("threads: " + std::to_string(threads) + " (0: every core)");
   if (!PyMapping_Check(values.ptr()) || !py::hasattr(values, "items")) {
     throw usage("evaluate_many: values: expected a mapping of record names to arrays, got " +
@@ -346,8 +350,10 @@ Variants evaluate_variants(const PyDescription& base, py::handle values, int deg
 void def_evaluate(py::module_& m) {
   m.def(
       "evaluate",
-      [](const PyDescription& d, int degree, bool sweep, py::handle targets, py::handle temperament, py::handle tonic) {
-        return evaluate_one(d, degree, sweep, target_plan(targets, temperament, tonic));
+      [](const PyDescription& d, py::handle degree, bool sweep, py::handle targets, py::handle temperament,
+         py::handle tonic) {
+        const int number = int_argument(degree, "degree");
+        return evaluate_one(d, number, sweep, target_plan(targets, temperament, tonic));
       },
       py::arg("d"), py::arg("degree") = 0, py::arg("sweep") = false, py::arg("targets") = py::none(),
       py::arg("temperament") = py::none(), py::arg("tonic") = py::none(),
@@ -405,7 +411,8 @@ void def_evaluate(py::module_& m) {
       "Any other call raises vrl.Error.");
   m.def(
       "report_text",
-      [](const PyDescription& p, int degree) {
+      [](const PyDescription& p, py::handle degree_argument) {
+        const int degree = int_argument(degree_argument, "degree");
         const std::string text = description_text(p);
         std::string out;
         {

@@ -196,6 +196,9 @@ std::string description_text(const PyDescription& p);
 py::str as_str(const std::string& bytes);
 std::string as_bytes(py::handle text);
 std::string read_file(const std::string& name);
+// An integer argument (degree=, threads=, restarts=) as an int; anything
+// else, or one beyond an int, raises vrl.Error naming the argument.
+int int_argument(py::handle value, const char* name);
 
 // results.cc: a JSON document as Python values, notes as a list of vrl.Note.
 py::object from_json(const vrl::Json& j);

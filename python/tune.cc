@@ -274,11 +274,11 @@ void def_tune(py::module_& m) {
 
   m.def(
       "tune",
-      [](const PyDescription& d, py::handle vary, py::handle holes, py::handle range, int restarts,
+      [](const PyDescription& d, py::handle vary, py::handle holes, py::handle range, py::handle restarts,
          py::handle objective, py::handle unit, py::handle min_diameter, py::handle max_diameter, py::handle bounds,
          py::handle drills, py::handle targets, py::handle temperament, py::handle tonic, bool force) {
-        return tune(d, {vary, holes, range, restarts, objective, unit, min_diameter, max_diameter, bounds, drills,
-                        targets, temperament, tonic, force});
+        return tune(d, {vary, holes, range, int_argument(restarts, "restarts"), objective, unit, min_diameter,
+                        max_diameter, bounds, drills, targets, temperament, tonic, force});
       },
       py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(), py::arg("range") = 2.0,
       py::arg("restarts") = 4, py::arg("objective") = "rms", py::arg("unit") = "m",
