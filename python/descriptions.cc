@@ -494,8 +494,13 @@ void def_descriptions(py::module_& m) {
       "lists new memory: a view taken before then no longer shows the description.");
   description
       .def_static(
-          "from_file", [](const std::string& path) { return from_text(read_file(path), path); }, py::arg("path"),
-          "Reads the description file at path; faults name the file as given.")
+          "from_file",
+          [](py::handle path) {
+            const std::optional<std::string> name = path_of(path);
+            if (!name) throw usage("Description.from_file: expected a path");
+            return from_text(read_file(*name), *name);
+          },
+          py::arg("path"), "Reads the description file at path (a str or os.PathLike); faults name the file as given.")
       .def_static(
           "from_text", [](py::handle text, const std::string& name) { return from_text(as_bytes(text), name); },
           py::arg("text"), py::arg("name") = "vrl.dat",

@@ -22,7 +22,9 @@ def test_unchanged_text_is_the_file(path, tmp_path):
 
 
 def test_values_by_record_name():
-    d = vrl.Description.from_file(str(TRANSVERSE))
+    d = vrl.Description.from_file(TRANSVERSE)  # a str or an os.PathLike
+    with pytest.raises(vrl.Error, match="^Description.from_file: expected a path$"):
+        vrl.Description.from_file(3)
     assert (d.NTROU, d.NTESS) == (12, 21)
     for name in ("DTROU", "LBRUTE", "RREF"):
         a = getattr(d, name)
