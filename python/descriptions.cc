@@ -1,5 +1,7 @@
 // vrl.Description: the values by record name as numpy views that can be
-// changed, and the text of a changed description.
+// changed, held in lists sized to the description's own holes and degrees
+// and expanded into the engine's struct where it is evaluated, and the text
+// of a changed description.
 #include "python/module.h"
 
 namespace vrl_python {

@@ -1,5 +1,6 @@
-// The evaluation of one description or of many on every core, the
-// described report and the HTML page.
+// The evaluation of one description, of many or of N variants of one on
+// every core (each from a snapshot taken with the interpreter lock held),
+// the described report and the HTML page.
 #include "python/module.h"
 
 namespace vrl_python {
