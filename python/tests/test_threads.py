@@ -69,6 +69,7 @@ CASES = [
     ("evaluate_many", "DTROU"),
     ("variants", "DTROU"),
     ("evaluate_many", "DOIGTE"),
+    ("tune", "DIAPAS"),
 ]
 
 
@@ -94,6 +95,14 @@ def test_a_change_is_seen_wholly_or_not_at_all(form, name):
             def rows(once=False):
                 cents, hz = vrl.evaluate_many([d] * (1 if once else 64), threads=4, **just)
                 return [np.stack([h, c], axis=1).tobytes() for c, h in zip(cents, hz)]
+
+        elif form == "tune":
+            if not hasattr(vrl, "Tuning"):
+                pytest.skip("built without the tuner")
+
+            def rows(once=False):
+                fit = lambda _: vrl.tune(d, vary="VINT", restarts=0, force=True, **just)
+                return [row(t.before) + t.start.tobytes() for t in pool.map(fit, range(1 if once else 8))]
 
         else:
             # The variants vary VINT only (to its own value): DTROU is base's.
