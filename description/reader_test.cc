@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "base/input_limit.h"
 #include "description/reader.h"
 #include "testing/examples.h"
 #include "testing/test_files.h"
 #include "vrl/error.h"
+#include "vrl/targets.h"
 
 namespace fs = std::filesystem;
 
@@ -150,6 +154,52 @@ TEST(LoadDescription, FaultsNameTheStreamGiven) {
           EXPECT_EQ(std::string(e.what()), c.message);
         }
       }
+    }
+  }
+}
+
+// An endless stream of blank lines after a title (a pipe that never ends)
+// holds no record: the library's stream readers refuse it once they have
+// taken the bound of every input, with the programs' message, rather than
+// reading for ever.
+class EndlessLines : public std::streambuf {
+ public:
+  EndlessLines() {
+    std::fill(std::begin(block_), std::end(block_), '\n');
+    std::copy_n("title", 5, block_);
+    setg(block_, block_, std::end(block_));
+  }
+
+ protected:
+  int_type underflow() override {
+    taken_ += sizeof block_;
+    if (taken_ > 2 * kMaxInputBytes) return traits_type::eof();  // a reader without the bound: end the test
+    std::fill_n(block_, 5, '\n');
+    setg(block_, block_, std::end(block_));
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  char block_[4096];
+  std::size_t taken_ = 0;
+};
+
+TEST(LoadDescription, EndlessStreamIsRefusedAtTheInputBound) {
+  for (const bool targets : {false, true}) {
+    SCOPED_TRACE(targets ? "targets" : "description");
+    EndlessLines lines;
+    std::istream in(&lines);
+    try {
+      if (targets) {
+        load_targets(in, "endless");
+      } else {
+        load_description(in, "endless");
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "endless: cannot be read (longer than 67108864 bytes)");
+      EXPECT_EQ(e.kind(), Fault::kFile);
+      EXPECT_EQ(e.line(), 0);
     }
   }
 }

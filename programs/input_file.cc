@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/input_limit.h"
 #include "textio/free_form.h"
 #include "vrl/error.h"
 
@@ -15,12 +16,6 @@ namespace vrl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The most an input may hold: far beyond any instrument, and few enough
-// that an endless input (--input /dev/zero) is refused quickly rather than
-// filling the memory. A line is bounded as the description reader bounds
-// it.
-constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 
 }  // namespace
 
@@ -61,7 +56,7 @@ std::string read_input_file(const std::string& name) {
                   "bad line (longer than " + std::to_string(LineReader::kMaxLineLength) + " characters)");
     }
     if (bytes.size() > kMaxInputBytes) {
-      throw Error(Fault::kFile, name, 0, "cannot be read (longer than " + std::to_string(kMaxInputBytes) + " bytes)");
+      throw input_too_long(name);
     }
   }
   return bytes;

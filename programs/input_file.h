@@ -10,7 +10,8 @@ namespace vrl {
 // The bytes of the file name, read once, so that a FIFO or a pipe given as
 // the input serves every use of it. A line longer than the description
 // reader takes is refused as that reader refuses it, at its line, before
-// more is read; so is a file of more than 64 MiB. Faults throw an Error of
+// more is read; so is a file of more than kMaxInputBytes (64 MiB, with
+// input_too_long's message: base/input_limit.h). Faults throw an Error of
 // kind kFile or kBadLine naming the file.
 std::string read_input_file(const std::string& name);
 

@@ -1,13 +1,14 @@
 // The Python module vrl: descriptions read from a file or a text, their
 // values as numpy arrays that can be changed, the evaluation of one
-// description or of many on every core, against the scale's targets or
+// description, of many or of N variants of one on every core, against the scale's targets or
 // those of a targets file and a temperament, the plausibility warnings, the
 // tuner with the workshop's bounds and drills, the described report and the
 // HTML page. Every real crosses as the float the library stored
 // (numpy float32); the module does no arithmetic of its own on model
 // values. Faults are raised as vrl.Error (a ValueError) with the library's
 // message, its stream, line and kind. The GIL is released while the
-// library works, and no state is shared between calls.
+// library works, on a snapshot of each description taken before, and no
+// state is shared between calls.
 //
 // One file per area, each adding its part (python/module.h): errors.cc,
 // results.cc, targets.cc, descriptions.cc, evaluate.cc, tune.cc.

@@ -5,11 +5,13 @@
 #ifndef VRL_PYTHON_MODULE_H_
 #define VRL_PYTHON_MODULE_H_
 
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -61,8 +63,6 @@
 
 namespace py = pybind11;
 
-namespace py = pybind11;
-
 namespace vrl_python {
 
 // What copies of one description share: the name it was read under, the
@@ -73,12 +73,88 @@ struct Source {
   vrl::Description original;
 };
 
+// A list of a description's values that numpy views share. A copy of the
+// Buffer is a copy of its values. Growing it gives it new memory, the
+// values kept and the new ones zero, and leaves the old memory to the
+// views made of it (which then no longer show the description).
+template <typename T>
+class Buffer {
+ public:
+  Buffer() : values_(std::make_shared<std::vector<T>>()) {}
+  explicit Buffer(std::vector<T> values) : values_(std::make_shared<std::vector<T>>(std::move(values))) {}
+  Buffer(const Buffer& other) : values_(std::make_shared<std::vector<T>>(*other.values_)) {}
+  Buffer& operator=(const Buffer& other) {
+    if (this != &other) values_ = std::make_shared<std::vector<T>>(*other.values_);
+    return *this;
+  }
+  Buffer(Buffer&&) = default;
+  Buffer& operator=(Buffer&&) = default;
+  ~Buffer() = default;
+
+  T* data() const { return values_->data(); }
+  std::size_t size() const { return values_->size(); }
+  // What keeps the memory of data() alive for a view.
+  const std::shared_ptr<std::vector<T>>& owner() const { return values_; }
+  // Holds at least n values (and one, so that data() is never null).
+  void hold(std::size_t n) {
+    n = std::max<std::size_t>(n, 1);
+    if (values_->size() >= n) return;
+    auto grown = std::make_shared<std::vector<T>>(n);
+    std::copy(values_->begin(), values_->end(), grown->begin());
+    values_ = std::move(grown);
+  }
+
+ private:
+  std::shared_ptr<std::vector<T>> values_;
+};
+
+// Every value of a description but its lists, named as vrl::Description
+// names them.
+struct Scalars {
+  float RHO, GAMMA, PATM;
+  std::array<float, 4> RESERVE;
+  float VINT;
+  int NTROU;
+  float DIAPAS;
+  int NTESS, IDECAL;
+  float DCOL, LCOL, DLEMB0, SEMB;
+  int IANCHE;
+  float GAIN, PHASE, BJET, LJET, KJET, HJET, VJET, DVJET, LEVRES, PAREMB;
+};
+
 // A description as Python holds it: the values, which may have been
-// changed, beside the source they were read from.
+// changed, beside the source they were read from. Its memory follows its
+// own holes and degrees: each hole list holds at least NTROU values, the
+// fingering at least NTESS rows of `stride` codes (stride >= NTROU), the
+// most either count has had. A copy is independent of the original.
+// Nothing here is guarded: a PyDescription is read and changed only with
+// the interpreter lock held, and what the engine evaluates without it is
+// an expanded copy (expand).
 struct PyDescription {
   std::shared_ptr<const Source> source;
-  vrl::Description d;
+  Scalars s;
+  Buffer<float> DTROU, LBRUTE, RREF;
+  Buffer<int> KTROU;
+  Buffer<int> DOIGTE;  // row i, hole j at i * stride + j
+  int stride = 0;
+
+  // Room for holes holes and degrees rows, values kept.
+  void hold(int holes, int degrees);
+  // The code of degree i (from 0), hole j (from 0).
+  int& code(int i, int j) const { return DOIGTE.data()[static_cast<std::size_t>(i) * stride + j]; }
 };
+
+// The description p holds as the engine's struct: the lists held, past the
+// counts too, written over into d, which must start as a copy of
+// p.source->original (its title, lines and zeros beyond the lists). Called
+// with the interpreter lock held, it is the snapshot a released
+// evaluation works on.
+void expand(const PyDescription& p, vrl::Description& d);
+std::unique_ptr<vrl::Description> expanded(const PyDescription& p);
+
+// A PyDescription of source holding the values of d (which the engine may
+// have changed).
+PyDescription compact(std::shared_ptr<const Source> source, const vrl::Description& d);
 
 inline py::object& float32_type() {
   static py::object* type = new py::object(py::module_::import("numpy").attr("float32"));
@@ -144,6 +220,9 @@ std::string description_text(const PyDescription& p);
 py::str as_str(const std::string& bytes);
 std::string as_bytes(py::handle text);
 std::string read_file(const std::string& name);
+// An integer argument (degree=, threads=, restarts=) as an int; anything
+// else, or one beyond an int, raises vrl.Error naming the argument.
+int int_argument(py::handle value, const char* name);
 
 // results.cc: a JSON document as Python values, notes as a list of vrl.Note.
 py::object from_json(const vrl::Json& j);

@@ -101,9 +101,10 @@ std::string checked_text(const PyDescription& p) {
 // the values and, when they find nothing, of the notes' modes.
 std::vector<vrl::PlausibilityWarning> warnings_of(const PyDescription& p, const vrl::PlausibilityUnit& unit) {
   const std::string text = checked_text(p);
+  const std::unique_ptr<vrl::Description> d = expanded(p);
   py::gil_scoped_release release;
-  vrl::check_description(p.d);
-  return vrl::plausibility_warnings(p.d, text, vrl::evaluate(p.d, 0, {}), unit);
+  vrl::check_description(*d);
+  return vrl::plausibility_warnings(*d, text, vrl::evaluate(*d, 0, {}), unit);
 }
 
 void def_targets(py::module_& m) {

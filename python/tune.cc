@@ -185,13 +185,13 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
   // not fitted unless forced.
   // In the air of air= the description is fitted, and the tuned one
   // carries its RHO, GAMMA and PATM.
-  PyDescription played = p;
+  const std::unique_ptr<vrl::Description> d = expanded(p);  // what the fit starts from, whatever changes p after
   t.air = air_of(a.air);
-  if (t.air) vrl::set_air(played.d, *t.air, t.unit);
+  if (t.air) vrl::set_air(*d, *t.air, t.unit);
   vrl::Request asked;
   asked.text = checked_text(p);
   asked.name = p.source->name;
-  asked.description = &played.d;
+  asked.description = d.get();
   asked.plan = target_plan(a.targets, a.temperament, a.tonic);
   asked.unit = t.unit;
   asked.force = a.force;
@@ -203,21 +203,21 @@ Tuning tune(const PyDescription& p, const TuneArguments& a) {
     settings.targets = std::move(prepared.targets);
     t.warnings = std::move(prepared.warnings);
   }
-  t.targets = vrl::targets_text(asked.plan, played.d);
-  settings.values = vrl::varied_values(asked_options.request, played.d);
+  t.targets = vrl::targets_text(asked.plan, *d);
+  settings.values = vrl::varied_values(asked_options.request, *d);
   settings.limits =
       vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, t.unit);
   t.range = settings.range;
   t.input = p.source->name;
-  PyDescription tuned = played;
+  auto tuned = std::make_unique<vrl::Description>(*d);
   {
     py::gil_scoped_release release;
-    t.result = vrl::tune(played.d, settings);
+    t.result = vrl::tune(*d, settings);
     for (std::size_t j = 0; j < t.result.varied.size(); ++j) {
-      vrl::set_value(tuned.d, t.result.varied[j], t.result.found[j]);
+      vrl::set_value(*tuned, t.result.varied[j], t.result.found[j]);
     }
   }
-  t.description = py::cast(std::move(tuned));
+  t.description = py::cast(compact(p.source, *tuned));
   return t;
 }
 #endif
@@ -278,8 +278,8 @@ void def_tune(py::module_& m) {
       .def(
           "html",
           [](const Tuning& t) {
-            const PyDescription& tuned = t.description.cast<const PyDescription&>();
-            return html_page(tuned.d, vrl::judged_against_targets(t.result.after),
+            const std::unique_ptr<vrl::Description> tuned = expanded(t.description.cast<const PyDescription&>());
+            return html_page(*tuned, vrl::judged_against_targets(t.result.after),
                              vrl::judged_against_targets(t.result.before), "vrl-tune " VRL_VERSION,
                              vrl::page_values(t.report("vrl.tuned.dat")), t.targets);
           },
@@ -287,11 +287,11 @@ void def_tune(py::module_& m) {
 
   m.def(
       "tune",
-      [](const PyDescription& d, py::handle vary, py::handle holes, py::handle range, int restarts,
+      [](const PyDescription& d, py::handle vary, py::handle holes, py::handle range, py::handle restarts,
          py::handle objective, py::handle unit, py::handle min_diameter, py::handle max_diameter, py::handle bounds,
          py::handle drills, py::handle targets, py::handle temperament, py::handle tonic, bool force, py::handle air) {
-        return tune(d, {vary, holes, range, restarts, objective, unit, min_diameter, max_diameter, bounds, drills,
-                        targets, temperament, tonic, force, air});
+        return tune(d, {vary, holes, range, int_argument(restarts, "restarts"), objective, unit, min_diameter,
+                        max_diameter, bounds, drills, targets, temperament, tonic, force, air});
       },
       py::arg("d"), py::arg("vary") = py::make_tuple("DTROU"), py::arg("holes") = py::none(), py::arg("range") = 2.0,
       py::arg("restarts") = 4, py::arg("objective") = "rms", py::arg("unit") = "m",

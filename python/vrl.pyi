@@ -1,6 +1,6 @@
 # Type stub of the Python module vrl (built from module.cc and the files of its areas).
 import os
-from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
+from typing import Any, ClassVar, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -70,7 +70,7 @@ class PlausibilityWarning:
 
 class Description:
     @staticmethod
-    def from_file(path: str) -> Description: ...
+    def from_file(path: PathLike) -> Description: ...
     @staticmethod
     def from_text(text: Union[str, bytes], name: str = "vrl.dat") -> Description: ...
     @property
@@ -114,6 +114,15 @@ class Description:
     LEVRES: RealLike
     PAREMB: RealLike
 
+class Variants:
+    # evaluate_many(base, values): one row per variant, one column per note.
+    cents: Float32Array  # variants x notes; against the targets when given (NaN: no mode)
+    sounding_hz: Float32Array  # variants x notes (NaN: no mode)
+    warning: npt.NDArray[np.uint8]  # variants x notes: codes, named by WARNINGS
+    degrees: Int32Array  # the degree of each column
+    WARNINGS: ClassVar[Tuple[Optional[str], ...]]  # (None, 'target_below_first_mode', 'target_above_last_mode', 'no_mode')
+    def __len__(self) -> int: ...
+
 class Tuning:
     @property
     def description(self) -> Description: ...
@@ -144,6 +153,17 @@ def evaluate(
     air: Union[None, str, dict[str, float]] = None,
     unit: str = "m",
 ) -> list[Note]: ...
+@overload
+def evaluate_many(
+    base: Description,
+    values: Mapping[str, npt.ArrayLike],  # {'DTROU': (N, NTROU), 'VINT': (N,), 'DOIGTE': (N, NTESS, NTROU), ...}
+    degree: int = 0,
+    threads: int = 0,
+    targets: TargetsLike = None,
+    temperament: Optional[str] = None,
+    tonic: Optional[str] = None,
+) -> Variants: ...
+@overload
 def evaluate_many(
     descriptions: Sequence[Description],
     degree: int = 0,

@@ -13,6 +13,7 @@
 
 #include "base/csv.h"
 #include "base/errors.h"
+#include "base/input_limit.h"
 #include "scale/gamme.h"
 
 namespace vrl {
@@ -128,8 +129,7 @@ TargetRow parse_row(const std::vector<std::string>& fields, const std::string& n
 }  // namespace
 
 TargetFile load_targets(std::istream& in, const std::string& name) {
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) refuse(name, 0, "cannot be read completely");
+  const std::string text = read_bounded(in, name);
   return load_targets(std::string_view(text), name);
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "base/errors.h"
+#include "base/input_limit.h"
 
 namespace vrl {
 
@@ -85,6 +86,8 @@ bool LineReader::next(std::string* line) {
       ended = true;
     }
     any = true;
+    taken_ += static_cast<std::size_t>(in_.gcount());
+    if (taken_ > kMaxInputBytes) throw input_too_long(name_);
     line->append(chunk, got);
     if (line->size() > kMaxLineLength) {
       throw Error(Fault::kBadLine, name_, number,

@@ -31,8 +31,10 @@ class LineReader {
   LineReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
 
   // Reads the next line into *line; false at the end of the stream. A read
-  // error of the stream, a line longer than kMaxLineLength and a CR left
-  // inside the line (a file whose lines end with CR alone) throw Error.
+  // error of the stream, a line longer than kMaxLineLength, a CR left
+  // inside the line (a file whose lines end with CR alone) and a stream
+  // of more than kMaxInputBytes (base/input_limit.h) taken so far throw
+  // Error.
   bool next(std::string* line);
 
   // The number of the line last read (0 before the first).
@@ -43,6 +45,7 @@ class LineReader {
   std::istream& in_;
   std::string name_;
   int line_number_ = 0;
+  std::size_t taken_ = 0;  // the bytes read, line ends included
 };
 
 // A target of a read: an integer or a single-precision real, filled in place.

@@ -1,6 +1,8 @@
 # Descriptions read from files and texts, their values by record name, the
 # checks of an assignment, copies, and the text written back.
 import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -20,7 +22,9 @@ def test_unchanged_text_is_the_file(path, tmp_path):
 
 
 def test_values_by_record_name():
-    d = vrl.Description.from_file(str(TRANSVERSE))
+    d = vrl.Description.from_file(TRANSVERSE)  # a str or an os.PathLike
+    with pytest.raises(vrl.Error, match="^Description.from_file: expected a path$"):
+        vrl.Description.from_file(3)
     assert (d.NTROU, d.NTESS) == (12, 21)
     for name in ("DTROU", "LBRUTE", "RREF"):
         a = getattr(d, name)
@@ -45,6 +49,13 @@ def test_arrays_are_views_and_copies_are_independent():
     original = vrl.Description.from_file(str(TRANSVERSE))
     assert np.array_equal(c.DTROU, original.DTROU) and np.array_equal(c.DOIGTE, original.DOIGTE)
     assert c.VINT == original.VINT
+    # In-place operators and the views of a view change the description too.
+    d.LBRUTE *= 2
+    d.DOIGTE[3][1:4] = 1
+    d.KTROU[::2] += 1
+    assert d.LBRUTE.tobytes() == (original.LBRUTE * np.float32(2)).tobytes()
+    assert list(d.DOIGTE[3, 1:4]) == [1, 1, 1] and list(d.KTROU[::2]) == list(original.KTROU[::2] + 1)
+    assert repr(d.RESERVE).startswith("array(")
     # A view keeps its description alive.
     view = vrl.Description.from_file(str(TRANSVERSE)).DTROU
     assert np.array_equal(view, original.DTROU)
@@ -78,6 +89,9 @@ BAD_ASSIGNMENTS = [
     ("NTROU", 201, "description: too many holes: NTROU = 201 (at most 200)"),
     ("NTESS", 61, "description: too many degrees: NTESS = 61 (at most 60)"),
     ("NTROU", -1, "description: NTROU = -1: a count cannot be negative"),
+    ("NTROU", 2**63, "description: too many holes: NTROU = 9223372036854775808 (at most 200)"),
+    ("NTESS", -(2**64), "description: NTESS = -18446744073709551616: a count cannot be negative"),
+    ("IDECAL", 2**63, "description: IDECAL: 9223372036854775808 is beyond an int"),
 ]
 
 
@@ -91,6 +105,37 @@ def test_bad_assignment_is_refused_and_changes_nothing(name, value, message):
     assert (e.value.kind, e.value.stream, e.value.line) == ("invalid description", "description", 0)
     assert isinstance(e.value, ValueError)
     assert d.text() == before and d.NTROU == 12 and d.NTESS == 21
+
+
+def test_counts_grow_and_shrink_keeping_values():
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    original = d.copy()
+    d.NTROU, d.NTESS = 3, 5
+    d.NTROU, d.NTESS = 12, 21
+    for name in ("DTROU", "LBRUTE", "RREF", "KTROU", "DOIGTE"):
+        assert getattr(d, name).tobytes() == getattr(original, name).tobytes(), name
+    # New holes and degrees start at zero, and the old ones keep their values.
+    d.NTROU, d.NTESS = 14, 23
+    assert list(d.DTROU[12:]) == [0, 0] and not d.DOIGTE[21:].any() and not d.DOIGTE[:, 12:].any()
+    assert d.DOIGTE[:21, :12].tobytes() == original.DOIGTE.tobytes()
+    assert d.DTROU[:12].tobytes() == original.DTROU.tobytes()
+    d.DOIGTE[22, 13] = 1
+    assert d.copy().DOIGTE[22, 13] == 1
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def test_memory_follows_the_holes_and_degrees():
+    # 12 holes and 21 degrees: about 1.6 KiB of values, not a table sized
+    # to the capacities (50 KiB).
+    d = vrl.Description.from_file(str(TRANSVERSE))
+    before = resident_bytes()
+    copies = [d.copy() for _ in range(20000)]
+    per_copy = (resident_bytes() - before) / len(copies)
+    assert per_copy < 8192, f"{per_copy:.0f} bytes a description"
 
 
 def test_count_beyond_capacity_message_is_evaluates():
@@ -108,6 +153,9 @@ BAD_FILES = [
     ("short.dat", "title\n1.2 1.4\n"),
     ("too_many_holes.dat", "title\n1.2 1.4 101325 0 0 0 0\n4.3e-5\n201\n"),
     ("empty.dat", ""),
+    # Bounded as the programs' reader is: a file of short lines beyond 64 MiB
+    # (an endless line: test_endless_file_is_refused_in_bounded_memory).
+    ("big.dat", "title\n" + "\n" * (65 << 20)),
 ]
 
 
@@ -132,6 +180,28 @@ def test_bad_file_raises_the_programs_message(name, text, tmp_path):
             vrl.Description.from_text(text, name)
         assert str(from_text.value) == str(from_file.value)
         assert from_text.value.kind == from_file.value.kind
+
+
+ENDLESS = """
+import resource, sys, vrl
+resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+try:
+    vrl.Description.from_file("/dev/zero")
+except vrl.Error as e:
+    print(e)
+except MemoryError:
+    print("out of memory")
+"""
+
+
+def test_endless_file_is_refused_in_bounded_memory():
+    # In a child held to 2 GiB, so that a reader without a bound fails
+    # there instead of filling the machine's memory.
+    child = subprocess.run([sys.executable, "-c", ENDLESS], capture_output=True, text=True, timeout=120,
+                           env={**os.environ, "OPENBLAS_NUM_THREADS": "1"})
+    status, _, err = run(VRL, "--input", "/dev/zero", "--report", os.devnull, "--degree", "0", "--quiet")
+    assert status == 1
+    assert "vrl: " + child.stdout == err == "vrl: /dev/zero, line 1: bad line (longer than 16777216 characters)\n"
 
 
 def test_changed_text_rewrites_only_the_changed_records():

@@ -140,3 +140,23 @@ def test_air_errors_name_the_argument():
     with pytest.raises(vrl.Error) as e:
         vrl.evaluate(d, air="T=30", unit="ft")
     assert str(e.value) == "unit: \"ft\" is not a length unit (expected m, cm, mm or in)"
+# An integer argument of the wrong type or beyond an int: a vrl.Error naming
+# the argument, as every other fault of a call.
+BAD_INTEGER_ARGUMENTS = [
+    (lambda d: vrl.evaluate(d, degree="1"), "degree: expected an integer, got str"),
+    (lambda d: vrl.evaluate(d, degree=2**63), "degree: 9223372036854775808 is beyond an int"),
+    (lambda d: vrl.report_text(d, degree=2**40), "degree: 1099511627776 is beyond an int"),
+    (lambda d: vrl.evaluate_many([d], threads=1.5), "threads: expected an integer, got float"),
+    (lambda d: vrl.evaluate_many(d, {"VINT": [1e-4]}, degree=None), "degree: expected an integer, got NoneType"),
+    (lambda d: vrl.evaluate_many(d, {"VINT": [1e-4]}, threads=-(2**70)), "threads: -1180591620717411303424 is beyond an int"),
+]
+if hasattr(vrl, "Tuning"):
+    BAD_INTEGER_ARGUMENTS.append((lambda d: vrl.tune(d, restarts="4"), "restarts: expected an integer, got str"))
+
+
+@pytest.mark.parametrize("call,message", BAD_INTEGER_ARGUMENTS, ids=[m for _, m in BAD_INTEGER_ARGUMENTS])
+def test_bad_integer_argument_is_a_vrl_error(call, message):
+    d = vrl.Description.from_file(str(SOURCE / "examples/pendant4/vrl.dat"))
+    with pytest.raises(vrl.Error) as e:
+        call(d)
+    assert str(e.value) == message and e.value.kind == "bad request"

@@ -67,3 +67,107 @@ def test_evaluate_many_faults():
     with pytest.raises(vrl.Error) as one:
         vrl.evaluate(ds[0], degree=22)
     assert str(many.value) == str(one.value)
+
+
+# --- Variants of one description: evaluate_many(base, values).
+
+N = 24
+
+
+def variant_values(base, rng):
+    """Tables of values that vary, each with what evaluate is given
+    besides (targets and temperament)."""
+    holes, degrees = base.NTROU, base.NTESS
+    fingering = np.repeat(base.DOIGTE[None], N, axis=0)
+    fingering[:, :, 0] = rng.integers(0, 2, (N, degrees))
+    return [
+        ({"DTROU": base.DTROU * rng.uniform(0.8, 1.2, (N, holes)), "VINT": float(base.VINT) * rng.uniform(0.9, 1.1, N)}, {}),
+        ({"DOIGTE": fingering, "KTROU": np.repeat(base.KTROU[None], N, axis=0), "IANCHE": np.zeros(N, dtype=np.int64)}, {}),
+        ({"SEMB": float(base.SEMB) * rng.uniform(0.5, 2.0, N)}, {"temperament": "just"}),
+        ({"DIAPAS": rng.uniform(430, 450, N), "LBRUTE": base.LBRUTE * rng.uniform(0.5, 3, (N, holes))}, {"temperament": "meantone"}),
+    ]
+
+
+def one_by_one(base, values, degree=0, **kwargs):
+    """Each variant as a copy of base with its values assigned, evaluated
+    alone: cents (against the targets when given), sounding_hz, warnings."""
+    n = len(next(iter(values.values())))
+    rows = []
+    for i in range(n):
+        c = base.copy()
+        for name, array in values.items():
+            setattr(c, name, array[i])
+        rows.append(vrl.evaluate(c, degree, **kwargs))
+    key = (lambda note: note.target_cents) if kwargs else (lambda note: note.cents)
+    cents = np.array([[key(note) for note in notes] for notes in rows], dtype=np.float32)
+    hz = np.array([[note.sounding_hz for note in notes] for notes in rows], dtype=np.float32)
+    warnings = [[note.warning for note in notes] for notes in rows]
+    return cents, hz, warnings
+
+
+@pytest.mark.parametrize("threads", [1, 3, 0])
+def test_variants_equal_copies_evaluated_one_by_one(threads):
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+    before = base.text()
+    for values, kwargs in variant_values(base, np.random.default_rng(11)):
+        got = vrl.evaluate_many(base, values, threads=threads, **kwargs)
+        cents, hz, warnings = one_by_one(base, values, **kwargs)
+        assert got.cents.shape == (N, 21) and got.cents.dtype == np.float32 and len(got) == N, values.keys()
+        assert got.cents.tobytes() == cents.tobytes() and got.sounding_hz.tobytes() == hz.tobytes(), values.keys()
+        assert [[vrl.Variants.WARNINGS[code] for code in row] for row in got.warning] == warnings
+        assert list(got.degrees) == list(range(1, 22))
+    assert base.text() == before
+
+
+def test_variants_of_one_degree_warnings_and_none():
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+    # Holes far too small for some variants: notes without a mode are
+    # warned of, not dropped.
+    values = {"DTROU": base.DTROU * np.linspace(1e-3, 1, 8)[:, None]}
+    got = vrl.evaluate_many(base, values, degree=21)
+    cents, hz, warnings = one_by_one(base, values, 21)
+    assert got.cents.shape == (8, 1) and list(got.degrees) == [21]
+    assert got.cents.tobytes() == cents.tobytes() and got.sounding_hz.tobytes() == hz.tobytes()
+    assert [[vrl.Variants.WARNINGS[c] for c in row] for row in got.warning] == warnings
+    assert any(w != [None] for w in warnings)
+    empty = vrl.evaluate_many(base, {"VINT": np.zeros(0)})
+    assert empty.cents.shape == (0, 21) and empty.warning.dtype == np.uint8
+
+
+VARIANT_FAULTS = [
+    ({"NTROU": [3]}, {}, 'evaluate_many: values["NTROU"]: the counts do not vary (every variant has the holes and degrees of base)'),
+    ({"FOO": [3]}, {}, 'evaluate_many: values["FOO"]: not a record that can vary (these can: DTROU, LBRUTE, RREF, KTROU, '
+     "DOIGTE, VINT, SEMB, DCOL, LCOL, DLEMB0, DIAPAS, IDECAL, IANCHE, GAIN, PHASE, BJET, LJET, KJET, HJET, VJET, DVJET, "
+     "LEVRES, PAREMB, RHO, GAMMA, PATM)"),
+    ({"DTROU": np.zeros((5, 3))}, {}, 'evaluate_many: values["DTROU"]: 5 x 3 given, expected 5 x 12 (variants x NTROU)'),
+    ({"DOIGTE": np.zeros((5, 12, 21), dtype=int)}, {},
+     'evaluate_many: values["DOIGTE"]: 5 x 12 x 21 given, expected 5 x 21 x 12 (variants x NTESS x NTROU)'),
+    ({"VINT": np.zeros(5), "SEMB": np.zeros(4)}, {}, 'evaluate_many: values["SEMB"]: 4 given, expected 5 (variants)'),
+    ({"VINT": 1e-4}, {}, 'evaluate_many: values["VINT"]: a single value given, expected one per variant'),
+    ({"VINT": "1e-4"}, {}, 'evaluate_many: values["VINT"]: expected numbers, got a text'),
+    ({"KTROU": np.ones((5, 12)) * 1.5}, {}, 'evaluate_many: values["KTROU"]: expected integers, got float64 values'),
+    ({"IDECAL": [2**40]}, {}, 'evaluate_many: values["IDECAL"]: 1099511627776 is beyond an int'),
+    ({}, {}, "evaluate_many: values: no record given"),
+    ([("VINT", [1])], {}, "evaluate_many: values: expected a mapping of record names to arrays, got list"),
+    ({"VINT": [1e-4]}, {"threads": -1}, "threads: -1 (0: every core)"),
+]
+
+
+@pytest.mark.parametrize("values,kwargs,message", VARIANT_FAULTS, ids=[m.split(":")[1].strip() + str(i) for i, (_, _, m) in enumerate(VARIANT_FAULTS)])
+def test_variants_faults(values, kwargs, message):
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+    with pytest.raises(vrl.Error) as e:
+        vrl.evaluate_many(base, values, **kwargs)
+    assert str(e.value) == message and e.value.kind == "bad request"
+
+
+def test_variants_degree_fault_and_wrong_calls():
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+    with pytest.raises(vrl.Error) as many:
+        vrl.evaluate_many(base, {"VINT": [1e-4]}, degree=22)
+    with pytest.raises(vrl.Error) as one:
+        vrl.evaluate(base, degree=22)
+    assert str(many.value) == str(one.value)
+    for call in (lambda: vrl.evaluate_many(base), lambda: vrl.evaluate_many()):
+        with pytest.raises(vrl.Error, match="expected a sequence of vrl.Description, or a vrl.Description and a mapping"):
+            call()
