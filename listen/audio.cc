@@ -69,9 +69,9 @@ Recording read_recording(const std::string& path) {
   char log[4096] = {};
   sf_command(file.get(), SFC_GET_LOG_INFO, log, sizeof log);
   const std::string log_text = log;
-  const bool cut_short = log_text.find("truncated") != std::string::npos ||
-                         log_text.find("greater than file") != std::string::npos ||
-                         log_text.find("past end") != std::string::npos;
+  const bool cut_short =
+      log_text.find("truncated") != std::string::npos || log_text.find("greater than file") != std::string::npos ||
+      log_text.find("past end") != std::string::npos || log_text.find("(should be") != std::string::npos;
   const long frames = static_cast<long>(info.frames);
   std::vector<float> interleaved(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), frames);

@@ -41,7 +41,7 @@ FoundNote read_note(const std::vector<PitchFrame>& track, const std::vector<bool
   note.first = first;
   note.last = last;
   note.start_s = track[static_cast<std::size_t>(first)].time_s;
-  note.end_s = static_cast<float>(track[static_cast<std::size_t>(last - 1)].time_s + static_cast<double>(hop_s));
+  note.end_s = track[static_cast<std::size_t>(last - 1)].time_s;
   const long edge = frames_of(s.edge_s, hop_s);
   long a = first + edge, b = last - edge;
   if (b - a < 3) {  // a short note: its middle third
@@ -51,7 +51,7 @@ FoundNote read_note(const std::vector<PitchFrame>& track, const std::vector<bool
   note.steady_first = a;
   note.steady_last = b;
   note.steady_start_s = track[static_cast<std::size_t>(a)].time_s;
-  note.steady_end_s = static_cast<float>(track[static_cast<std::size_t>(b - 1)].time_s + static_cast<double>(hop_s));
+  note.steady_end_s = track[static_cast<std::size_t>(b - 1)].time_s;
   std::vector<double> cents;
   for (long i = a; i < b; ++i) {
     if (voiced[static_cast<std::size_t>(i)])

@@ -41,7 +41,9 @@ struct FoundNote {
   long first = 0, last = 0;                // the note's frames in the track, [first, last)
   long steady_first = 0, steady_last = 0;  // the steady part's span, [steady_first, steady_last)
   int steady_frames = 0;                   // the frames of that span kept (near the median)
-  float start_s = 0.0f, end_s = 0.0f;      // seconds from the recording's start
+  // Seconds from the recording's start: the middles of the first and last
+  // frames' windows.
+  float start_s = 0.0f, end_s = 0.0f;
   float steady_start_s = 0.0f, steady_end_s = 0.0f;
   float hz = 0.0f;            // the median of the steady frames, rounded to float
   float spread_cents = 0.0f;  // 1.4826 times their median absolute deviation, in cents

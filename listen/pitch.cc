@@ -260,7 +260,7 @@ std::vector<PitchFrame> pitch_track(const std::vector<float>& samples, int rate,
         return [&, detector](long first, long last) {
           for (long i = first; i < last; ++i) {
             PitchFrame f = detector->detect(samples.data() + i * hop);
-            f.time_s = static_cast<float>(static_cast<double>(i * hop) / rate);
+            f.time_s = static_cast<float>((static_cast<double>(i * hop) + 0.5 * prototype.window_length()) / rate);
             track[static_cast<std::size_t>(i)] = f;
           }
           done += last - first;

@@ -52,6 +52,7 @@ class PitchDetector {
   // longest lag.
   int frame_length() const { return window_ + max_lag_; }
   int hop_length() const { return hop_; }
+  int window_length() const { return window_; }
   int rate() const { return rate_; }
 
   // The pitch of the frame_length() samples at samples (time_s left 0).

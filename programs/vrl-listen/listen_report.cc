@@ -69,8 +69,7 @@ Breath breath_of(const Analysis& a, std::size_t recording, std::size_t note) {
   const double slope = sxx > 0.0 ? sxy / sxx : 0.0;
   std::vector<double> sorted = levels;
   std::sort(sorted.begin(), sorted.end());
-  const double soft = sorted[static_cast<std::size_t>(0.05 * static_cast<double>(sorted.size() - 1))];
-  const double loud = sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
+  const double soft = sorted.front(), loud = sorted.back();
   b.cents_per_db = static_cast<float>(slope);
   b.softest_db = static_cast<float>(soft);
   b.loudest_db = static_cast<float>(loud);

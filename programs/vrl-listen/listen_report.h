@@ -38,7 +38,7 @@ struct Breath {
   std::size_t recording = 0, note = 0;
   std::vector<BreathPoint> points;             // from soft to loud, bins of kBreathBinDb
   float cents_per_db = 0.0f;                   // the least-squares slope over the steady frames
-  float softest_db = 0.0f, loudest_db = 0.0f;  // the 5th and 95th percentiles of their levels
+  float softest_db = 0.0f, loudest_db = 0.0f;  // their levels' extremes
   float rise_cents = 0.0f;                     // cents_per_db times (loudest_db - softest_db)
 };
 inline constexpr float kBreathBinDb = 3.0f;
