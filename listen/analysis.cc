@@ -4,11 +4,13 @@
 
 #include <aubio/aubio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "base/parallel.h"
 #include "vrl/error.h"
 
 namespace vrl {
@@ -62,13 +64,27 @@ Analysis analyse_samples(Recording recording, const ListenSettings& settings) {
     }
     throw Error(Fault::kFile, a.recording.name, 0, why);
   }
+  // aubio's measurement of the middle of each steady part (half a second at
+  // most: a second opinion needs no more), the notes shared over the
+  // threads, each with its own aubio object.
   const long hop = detector.hop_length();
   const long length = detector.frame_length();
-  for (const FoundNote& n : a.notes) {
-    const long first = n.steady_first * hop;
-    const long last = std::min(static_cast<long>(a.recording.samples.size()), (n.steady_last - 1) * hop + length);
-    a.aubio_hz.push_back(aubio_median_hz(a.recording, first, last));
-  }
+  const long most = a.recording.rate / 2;
+  a.aubio_hz.assign(a.notes.size(), std::nanf(""));
+  share_out(thread_count(settings.threads), static_cast<long>(a.notes.size()), 1, [&]() -> ChunkWork {
+    return [&](long begin, long end) {
+      for (long k = begin; k < end; ++k) {
+        const FoundNote& n = a.notes[static_cast<std::size_t>(k)];
+        long first = n.steady_first * hop;
+        long last = std::min(static_cast<long>(a.recording.samples.size()), (n.steady_last - 1) * hop + length);
+        if (last - first > most) {
+          first += (last - first - most) / 2;
+          last = first + most;
+        }
+        a.aubio_hz[static_cast<std::size_t>(k)] = aubio_median_hz(a.recording, first, last);
+      }
+    };
+  });
   return a;
 }
 

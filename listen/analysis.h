@@ -23,7 +23,8 @@ namespace vrl {
 // aubio's second measurement: method yin, a buffer of the power of two at
 // or above 46 ms (2048 samples at 44.1 and 48 kHz, 4096 at 96 kHz), a hop
 // of a quarter of it, tolerance 0.15, silence -60 dB, frames of confidence
-// under 0.8 left out; the median of the steady part's frames.
+// under 0.8 left out; the median of the frames of the middle half second of
+// the steady part (all of it when shorter).
 inline constexpr const char* kAubioMethod = "yin";
 inline constexpr float kAubioTolerance = 0.15f;
 inline constexpr float kAubioSilenceDb = -60.0f;
