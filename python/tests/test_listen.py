@@ -14,6 +14,17 @@ import vrl
 RATE = 44100
 
 
+def built_with_listen():
+    try:
+        vrl.listen("/nonexistent/recording.wav")
+    except vrl.Error as e:
+        return "built without them" not in str(e)
+    return True
+
+
+pytestmark = pytest.mark.skipif(not built_with_listen(), reason="the module was built without libsndfile and aubio")
+
+
 def tone(hz, seconds, level_db, rng):
     t = np.arange(int(seconds * RATE)) / RATE
     phase = 2 * np.pi * hz * t
