@@ -257,7 +257,8 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
   }
   for (std::size_t k = 0; k < a.notes.size(); ++k) {
     const FoundNote& n = a.notes[k];
-    const MeasuredNote* m = of_note[k];
+    // The bend is drawn against the note's own median, its target aside.
+    const MeasuredNote* m = r.breath ? nullptr : of_note[k];
     const double ref = m && std::isfinite(m->target_hz) ? m->target_hz : n.hz;
     for (long i = n.first; i < n.last; ++i) reference[static_cast<std::size_t>(i)] = ref;
     out << "<rect x=\"" << fixed(x(n.steady_start_s), 1) << "\" y=\"" << top << "\" width=\""
@@ -303,11 +304,13 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
          "table{border-collapse:collapse}td,th{padding:2px 8px;text-align:right;border-bottom:1px solid "
          "#ddd;white-space:nowrap}"
          ".warn{color:#a00}.key span{display:inline-block;margin-right:1.5em}</style>\n</head>\n<body>\n";
-  out << "<h1>Measured notes</h1>\n<p>vrl-listen " << xml_escape(r.version) << ", the model of "
-      << xml_escape(r.description)
+  out << (r.breath ? "<h1>The breath</h1>\n" : "<h1>Measured notes</h1>\n") << "<p>vrl-listen " << xml_escape(r.version)
+      << ", the model of " << xml_escape(r.description)
       << ". Look at each track before trusting its note: the steady part (shaded) should be flat, at the "
          "height of its measured line.</p>\n";
-  out << "<p class=\"key\"><span>black: the pitch, cents against the degree's target</span><span style=\"color:#06c\">"
+  out << "<p class=\"key\"><span>black: the pitch, cents against the degree's target"
+      << (r.breath ? " (the bend: against the note's median)" : "")
+      << "</span><span style=\"color:#06c\">"
          "blue: the note measured (median of the steady part)</span><span style=\"color:#c60\">dashed orange: the "
          "model's prediction</span><span>(from -50 to +50 cents; beyond, drawn at the edge)</span></p>\n";
   if (!r.warnings.empty()) {
