@@ -50,13 +50,15 @@ Analysis analyse_samples(Recording recording, const ListenSettings& settings) {
   if (a.notes.empty()) {
     const float loudest = loudest_db(a.track);
     char level[64];
-    if (std::isfinite(loudest)) {
-      std::snprintf(level, sizeof level, "%.0f dB of full scale", static_cast<double>(loudest));
-    } else {
-      std::snprintf(level, sizeof level, "silence");
-    }
+    std::snprintf(level, sizeof level, "%.0f dB of full scale", static_cast<double>(loudest));
     std::string why = "no note found (";
-    if (!std::isfinite(loudest) || loudest < settings.notes.floor_db) {
+    if (a.track.empty()) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f s", a.recording.seconds());
+      why += "the recording lasts " + std::string(seconds) + ", too short to hold one)";
+    } else if (!std::isfinite(loudest)) {
+      why += "the recording is silent: every sample is 0)";
+    } else if (loudest < settings.notes.floor_db) {
       why += "the recording is silent: its loudest is " + std::string(level) + ")";
     } else {
       why += "its loudest is " + std::string(level) + ", but no steady pitch lasts " +

@@ -66,6 +66,8 @@ TEST(Analysis, RecordingsRefused) {
   std::vector<float> quiet;
   Synth(44100).silence(2.0, quiet);
   write_sound(path("silent.wav"), quiet, 44100);
+  write_sound(path("zeros.flac"), std::vector<float>(44100, 0.0f), 44100, kFlac16);
+  write_sound(path("blip.wav"), std::vector<float>(500, 0.5f), 48000, kWav24);
   std::vector<float> loud = one_note(44100, 440.0);
   for (float& x : loud) x = std::clamp(8.0f * x, -1.0f, 1.0f);
   write_sound(path("clipped.wav"), loud, 44100, kWavFloat);
@@ -85,6 +87,8 @@ TEST(Analysis, RecordingsRefused) {
        "phone.wav: is sampled at 8000 Hz: a measurement needs 16000 Hz or more (record at 44100 or "
        "48000 Hz)"},
       {"silent.wav", "silent.wav: no note found (the recording is silent: its loudest is -79 dB of full scale)"},
+      {"zeros.flac", "zeros.flac: no note found (the recording is silent: every sample is 0)"},
+      {"blip.wav", "blip.wav: no note found (the recording lasts 0.010 s, too short to hold one)"},
       {"clipped.wav",
        "clipped.wav: is clipped: 1427 stretches at full scale, the first at 0.33 s (the pitch of a "
        "clipped note cannot be trusted: record again with the level lower)"},
