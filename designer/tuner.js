@@ -151,6 +151,39 @@
     svg.append(l);
   }
 
+  // The live pitch on the tuning chart too: a ring in the selected note's
+  // column, as far from the note's own mark as the pitch heard lies from
+  // the pitch predicted (the chart's scale read from its zero line and
+  // the marks' data-cents and dots); nothing when no mark gives the scale.
+  function overlayChart(hz) {
+    const svg = document.querySelector("#tuning-box svg");
+    if (!svg) return;
+    svg.querySelectorAll(".live-pitch").forEach((e) => e.remove());
+    const n = selectedNote();
+    const axis = svg.querySelector("line.zero-line");
+    if (!hz || !n || n.sounding_hz === null || !axis) return;
+    const y0 = Number(axis.getAttribute("y1"));
+    const marks = [...svg.querySelectorAll("g.note-mark")];
+    let scale = null;
+    for (const g of marks) {
+      const c = Number(g.dataset.cents);
+      const dot = g.querySelector("circle.dot");
+      if (dot && Number.isFinite(c) && Math.abs(c) >= 1) { scale = (y0 - Number(dot.getAttribute("cy"))) / c; break; }
+    }
+    const mark = marks.find((g) => Number(g.dataset.degree) === n.degree);
+    const dot = mark && mark.querySelector("circle.dot");
+    if (scale === null || !dot) return;
+    const [, , , H] = svg.getAttribute("viewBox").split(" ").map(Number);
+    const c = Number(mark.dataset.cents) + cents(hz, n.sounding_hz);
+    const ring = document.createElementNS(SVG, "circle");
+    for (const [k, v] of [["cx", dot.getAttribute("cx")], ["cy", Math.max(4, Math.min(H - 4, y0 - scale * c))], ["r", 7],
+      ["fill", "none"], ["stroke", "#06c"], ["stroke-width", 2.5], ["class", "live-pitch"]]) ring.setAttribute(k, String(v));
+    const tip = document.createElementNS(SVG, "title");
+    tip.textContent = "heard: " + hz.toFixed(2) + " Hz";
+    ring.append(tip);
+    svg.append(ring);
+  }
+
   // The strip: cents from -RANGE to +RANGE against the selected note's
   // target (beyond, at the edge), the model's prediction, the trace of the
   // last seconds (newest at the bottom) and the live pitch.
@@ -184,7 +217,7 @@
       if (last && now - last.t < 0.2) {
         line(svg, x(cents(last.hz, target)), "live", "#06c");
         text += ": " + last.hz.toFixed(2) + " Hz, " + signed(cents(last.hz, target), 1) + " cents from the target " +
-          target.toFixed(2) + " Hz" + (n.sounding_hz !== null ? "; the model predicts " + signed(cents(n.sounding_hz, target), 1) : "");
+          target.toFixed(2) + " Hz" + (n.sounding_hz !== null ? "; the model predicts " + signed(cents(n.sounding_hz, target), 1) + " cents" : "");
       } else {
         text += ": listening (no steady note heard)";
       }
@@ -193,6 +226,7 @@
     }
     $("tuner-reading").textContent = text;
     $("tuner-box").replaceChildren(svg);
+    overlayChart(ctx && last && ctx.currentTime - last.t < 0.2 ? last.hz : 0);
   }
 
   $("listen").addEventListener("click", () => {

@@ -2,7 +2,8 @@
 // microphone faked by a synthesised WAV file): a steady flute-like note
 // (a strong fundamental, weak odd harmonics, breath noise 20 dB down) at
 // 48 kHz is read by the page within 1 cent of what vrl-listen measures in
-// the same file, the tuner updates at least 20 times a second, "Keep"
+// the same file, and ringed on the tuning chart in the selected note's
+// column; the tuner updates at least 20 times a second, "Keep"
 // stores that reading for the selected degree, the measured CSV it writes
 // is the one vrl-tune --measured reads, and the page fetches nothing.
 //
@@ -92,6 +93,7 @@ let browser;
 try {
   browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: browserArgs, userDataDir: profile });
   const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 1000 });
   const requests = [], errors = [];
   page.on("request", (r) => requests.push(r.url()));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text().slice(0, 300)); });
@@ -109,6 +111,14 @@ try {
   console.log(`     the page heard ${got.held && got.held.hz} Hz at ${got.rate} Hz, vrl-listen ${listened} Hz; ${got.updates} updates in the last second`);
   check(got.held !== null && Math.abs(1200 * Math.log2(got.held.hz / listened)) < 1,
         "the page reads the fake microphone's note within 1 cent of vrl-listen on the same file");
+  const ring = await page.evaluate(() => {
+    const r = document.querySelector("#tuning-box svg circle.live-pitch");
+    const dot = document.querySelector('#tuning-box svg g.note-mark[data-degree="1"] circle.dot');
+    return r && dot ? { cx: r.getAttribute("cx"), dotCx: dot.getAttribute("cx"), cy: Number(r.getAttribute("cy")), dotCy: Number(dot.getAttribute("cy")) } : null;
+  });
+  // Heard at about -13 cents, predicted at -50: the ring stands above the mark, in its column.
+  check(ring !== null && ring.cx === ring.dotCx && ring.cy < ring.dotCy, "the live pitch is ringed on the tuning chart, in the selected note's column, above its prediction");
+  await page.screenshot({ path: path.join(work, "tuner.png") });
   check(got.updates >= 20, `the tuner updates at least 20 times a second (${got.updates})`);
   check(/^LA \(degree 1\): 43\d\.\d\d Hz, −\d+\.\d cents from the target 440\.00 Hz; the model predicts /.test(got.reading),
         `the reading names the note, the cents and the prediction ("${got.reading}")`);
@@ -134,7 +144,6 @@ try {
   check((await page.$eval("#listen", (b) => b.textContent)) === "Listen", "Stop gives the microphone back");
   check(requests.every((u) => u === url || u.startsWith("data:") || u.startsWith("blob:")), "the page fetches nothing");
   check(errors.length === 0, "no error in the console" + (errors.length ? ": " + errors.join(" | ") : ""));
-  await page.screenshot({ path: path.join(work, "tuner.png"), fullPage: true });
 } catch (e) {
   if (browser) await browser.close();
   finish(e);
