@@ -37,6 +37,9 @@ tests=(
   "python3-pytest      the Python module's tests"
   "strace              the tests' injected disk errors (EIO while files are put in place)"
   "clang-format        the tests' check that every source is as .clang-format writes it"
+  "pkg-config          vrl-listen's build: finding libsndfile and aubio"
+  "libsndfile1-dev     vrl-listen and vrl.listen: reading recordings (WAV, FLAC, Ogg)"
+  "libaubio-dev        vrl-listen and vrl.listen: aubio's second measurement of each note's pitch (its YIN)"
   "emscripten          the designer page (vrl --designer; without it vrl says so): the evaluation compiled to WebAssembly"
 )
 # fuzz/run.sh.

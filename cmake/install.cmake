@@ -1,6 +1,6 @@
 # What `cmake --install build --prefix P` puts in place:
-#   P/bin/vrl, P/bin/vrl-finger, P/bin/vrl-tune (when built)
-#   P/share/man/man1/vrl.1, vrl-finger.1, vrl-tune.1
+#   P/bin/vrl, P/bin/vrl-finger, P/bin/vrl-tune, P/bin/vrl-listen (when built)
+#   P/share/man/man1/vrl.1, vrl-finger.1, vrl-tune.1, vrl-listen.1
 #                                       manual pages made from --help by
 #                                       help2man, when it is found
 #   P/lib/libvrl.a                      the evaluation library (vrl_lib)
@@ -16,6 +16,9 @@ set(vrl_installed_programs vrl vrl-finger)
 if(VRL_BUILD_TUNE)
   list(APPEND vrl_installed_programs vrl-tune)
 endif()
+if(VRL_BUILD_LISTEN)
+  list(APPEND vrl_installed_programs vrl-listen)
+endif()
 install(TARGETS ${vrl_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # --- Manual pages, one per program, from its --help and --version. They are
@@ -24,6 +27,7 @@ install(TARGETS ${vrl_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 set(vrl_man_name_vrl "predict the pitch of each fingering of a vessel flute")
 set(vrl_man_name_vrl-finger "find the fingerings nearest each note of a vessel flute's scale")
 set(vrl_man_name_vrl-tune "fit the holes, volume or window of a vessel flute to its scale")
+set(vrl_man_name_vrl-listen "measure the notes a vessel flute sounds from recordings, for vrl-tune --measured")
 find_program(VRL_HELP2MAN help2man)
 set(VRL_MAN_PAGES OFF)
 if(NOT VRL_HELP2MAN)

@@ -907,5 +907,15 @@
     units: () => ({ file: fileUnit, shown: units }),
     // milliseconds of the last update: {update, evaluation}
     timing: () => ({ update: lastUpdateMs, evaluation: lastEvaluationMs }),
+    // what the tuner (tuner.js) reads: the module, the notes of the last
+    // results, the note selected (0-based: pointed at or focused), a
+    // note's target in hertz and the description's name
+    hooks: {
+      module: () => M,
+      notes: () => (results ? results.notes : []),
+      selected: () => sweepNote,
+      targetOf: (n) => targetOf(n),
+      inputName: () => inputName,
+    },
   };
 })();

@@ -6,7 +6,7 @@
 #   cmake -DOUTPUT=<.cc> -P make_page.cmake      (a build without the designer)
 #
 # page.html holds the slots: /*@STYLE@*/ (designer.css), //@MODULE@ (the
-# module's script, the WebAssembly inlined), //@SCRIPT@ (designer.js) and
+# module's script, the WebAssembly inlined), //@SCRIPT@ (designer.js, then tuner.js) and
 # @DESCRIPTION@ (filled by vrl --designer). After designer.css comes the
 # static page's style of its charts, which the module draws as the static
 # page does: every rule of CHART_STYLE that starts a line with ".chart ",
@@ -64,6 +64,10 @@ if(rules LESS 20)
   message(FATAL_ERROR "make_page.cmake: ${CHART_STYLE} has only ${rules} rules of .chart")
 endif()
 file(READ "${SOURCE}/designer.js" script)
+# The tuner's script (tuner.js) runs after the designer's, through the
+# hooks window.vrlDesigner gives it.
+file(READ "${SOURCE}/tuner.js" tuner)
+string(APPEND script "\n${tuner}")
 file(READ "${MODULE}" module)
 foreach(slot "/*@STYLE@*/" "//@MODULE@" "//@SCRIPT@" "@DESCRIPTION@")
   string(FIND "${page}" "${slot}" at)

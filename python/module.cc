@@ -11,7 +11,7 @@
 // state is shared between calls.
 //
 // One file per area, each adding its part (python/module.h): errors.cc,
-// results.cc, targets.cc, descriptions.cc, evaluate.cc, tune.cc.
+// results.cc, targets.cc, descriptions.cc, evaluate.cc, tune.cc, listen.cc.
 #include "python/module.h"
 
 #ifdef VRL_PYTHON_TUNE
@@ -41,4 +41,5 @@ PYBIND11_MODULE(vrl, m) {
   vrl_python::def_descriptions(m);
   vrl_python::def_evaluate(m);
   vrl_python::def_tune(m);
+  vrl_python::def_listen(m);
 }

@@ -213,6 +213,7 @@ void def_targets(py::module_& m);       // targets.cc: vrl.Targets, vrl.Plausibi
 void def_descriptions(py::module_& m);  // descriptions.cc: vrl.Description
 void def_evaluate(py::module_& m);      // evaluate.cc: evaluate(), evaluate_many(), report_text(), html()
 void def_tune(py::module_& m);          // tune.cc: vrl.Tuning, tune()
+void def_listen(py::module_& m);        // listen.cc: listen()
 
 // descriptions.cc: the text of a description as Python holds it (a change
 // the text cannot hold raises), bytes and str, a file read whole.

@@ -8,7 +8,7 @@
 #   scale, acoustics, modes
 #   description
 #   engine
-#   tuner, fingering
+#   tuner, fingering, listen
 #   render
 #   request       the one request path of the programs, the page and Python
 #   programs, designer (the page's WebAssembly module)
@@ -40,6 +40,7 @@ set(rank_description 4)
 set(rank_engine 5)
 set(rank_tuner 6)
 set(rank_fingering 6)
+set(rank_listen 6)
 set(rank_render 7)
 set(rank_request 8)
 set(rank_programs 9)
