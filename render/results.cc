@@ -215,7 +215,14 @@ namespace {
 // own, indented two blanks a level, a list of plain values on one line.
 class ResultsWriter {
  public:
-  ResultsWriter(std::string& text, std::size_t room) : text_(text) { text_.resize(room); }
+  // room: the bytes the text is expected to take; holes: the most holes
+  // of a note, which sizes the table of texts of reals.
+  ResultsWriter(std::string& text, std::size_t room, std::size_t holes)
+      : text_(text),
+        shortest_bits_(std::bit_width(std::clamp<std::size_t>(4 * holes, 64, 4096) - 1)),
+        shortest_(std::size_t{1} << shortest_bits_) {
+    text_.resize(room);
+  }
   // The text ends: the room not written is given back.
   ~ResultsWriter() { text_.resize(size_); }
 
@@ -234,10 +241,13 @@ class ResultsWriter {
     first_ = false;
   }
   // The next member of an object: its key, then its value.
+  // REQUIRES: name is printable ASCII without a quote or a backslash (the
+  // keys are the writer's own).
   ResultsWriter& key(std::string_view name) {
     next();
-    string(name);
-    put(": ");
+    put('"');
+    put(name);
+    put("\": ");
     return *this;
   }
   // The next item of a list of objects.
@@ -274,7 +284,7 @@ class ResultsWriter {
       return;
     }
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    Shortest& slot = shortest_[(bits * 2654435761u) >> (32 - kShortestBits)];
+    Shortest& slot = shortest_[(bits * 2654435761u) >> (32 - shortest_bits_)];
     if (slot.size == 0 || slot.bits != bits) {
       const std::string text = shortest_decimal(value);
       slot.bits = bits;
@@ -338,13 +348,13 @@ class ResultsWriter {
     std::uint8_t size = 0;  // 0: empty
     char text[15];
   };
-  static constexpr int kShortestBits = 10;
 
   std::string& text_;
   std::size_t size_ = 0;
   int depth_ = 0;
   bool first_ = true;
-  std::vector<Shortest> shortest_ = std::vector<Shortest>(std::size_t{1} << kShortestBits);
+  int shortest_bits_;  // 6 to 12
+  std::vector<Shortest> shortest_;
 };
 
 void write_note(ResultsWriter& w, const NoteResult& n, bool with_sweep, bool with_targets) {
@@ -435,9 +445,12 @@ std::string results_json_text(const ResultsHeader& header, const std::vector<Not
   std::string text;
   {
     // Room for about 16 bytes a value, so that the text seldom grows.
-    std::size_t values = 0;
-    for (const NoteResult& n : notes) values += 40 + 2 * n.LCORRIGE.size() + (with_sweep ? 4 * n.sweep.size() : 0);
-    ResultsWriter w(text, 512 + 16 * values);
+    std::size_t values = 0, holes = 0;
+    for (const NoteResult& n : notes) {
+      values += 40 + 2 * n.LCORRIGE.size() + (with_sweep ? 4 * n.sweep.size() : 0);
+      holes = std::max(holes, n.LCORRIGE.size());
+    }
+    ResultsWriter w(text, 512 + 16 * values, holes);
     write_results(w, header, notes, with_sweep);
   }
   text += '\n';
