@@ -112,9 +112,11 @@ std::string shortest_by_search(float v) {
   if (v == 0.0f) return negative ? "-0" : "0";
   const float magnitude = std::fabs(v);
   const double a = magnitude;
-  int E = static_cast<int>(std::floor(std::log10(a)));
-  if (power_of_ten(E) > a) --E;
-  if (power_of_ten(E + 1) <= a) ++E;
+  // The decimal exponent from the binary one (log10 2 = 0.30103...), off
+  // by one at most, then set right against the powers of ten.
+  int E = static_cast<int>(std::floor(static_cast<double>(std::ilogb(magnitude)) * 0.30102999566398120));
+  while (power_of_ten(E) > a) --E;
+  while (power_of_ten(E + 1) <= a) ++E;
   // Half the gap to the next float up, the wider side of v's rounding
   // interval (exact in double): a decimal farther from v than that cannot
   // read back to v, and is not tried (with a margin well past the error of
