@@ -4,6 +4,10 @@ every output byte for byte.
 
     bench/differential.py OLD_VRL NEW_VRL [--count 10000] [--seed 1] [--jobs N]
 
+OLD_VRL of a given commit: VRL_COMPARE_BASE=DIR bench/compare.sh COMMIT
+builds that commit in DIR and keeps it there (DIR/build/vrl), and measures
+it against this tree's build on the way.
+
 Each description is drawn at random (seeded, so a run can be repeated):
 seven in ten are one of examples/ with every real moved by up to 10 %,
 codes flipped and the coupling changed; the others are drawn whole, with
