@@ -47,6 +47,31 @@ inline void anche(float OMEGA, float BJET, float LJET, float KJET, float HJET, f
   }
 }
 
+// The air jet (IANCHE != 1) in two steps, for a sweep's loop without a
+// branch: its mass, which does not depend on OMEGA, and the factors of its
+// stiffness are taken once, then air_jet_ka gives anche's KA at one OMEGA
+// to the bit (the same operations on the same operands, in the same order).
+struct AirJet {
+  double l, k, v, dv;
+  double vk;  // VJET KJET
+  float MA;   // anche's MA, rounded to float
+};
+inline AirJet air_jet(float BJET, float LJET, float KJET, float HJET, float VJET, float DVJET, float RHO) {
+  AirJet j;
+  j.l = static_cast<double>(LJET);
+  j.k = static_cast<double>(KJET);
+  j.v = static_cast<double>(VJET);
+  j.dv = static_cast<double>(DVJET);
+  j.vk = j.v * j.k;
+  j.MA = static_cast<float>((static_cast<double>(HJET) * static_cast<double>(RHO)) * (static_cast<double>(BJET) * j.l));
+  return j;
+}
+inline float air_jet_ka(const AirJet& j, float OMEGA) {
+  const double U = ((j.l * static_cast<double>(OMEGA)) / j.vk - 1.0) * j.dv + j.v;
+  const double w = (j.k * U) / j.l;
+  return static_cast<float>((w * w) * static_cast<double>(j.MA));
+}
+
 }  // namespace vrl
 
 #endif  // VRL_ACOUSTICS_ANCHE_H_

@@ -73,7 +73,15 @@ struct LvorelSweep {
 LvorelSweep lvorel_sweep(const LvorelNote& note, float PATM, float GAMMA, float RHO, float VINT, float LEMB, float SEMB,
                          float GAIN);
 
-inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA, float KA) {
+// lvorel_react's Im(ZA), and its REACT with the coupling (whatever
+// s.no_coupling says): each without a branch, for a sweep's loop.
+inline float lvorel_react_uncoupled(const LvorelSweep& s, float OMEGA) {
+  const double omega = static_cast<double>(OMEGA);
+  const double X = s.GV - omega * omega;
+  const double inv_x_semb = 1.0 / (X * s.semb);
+  return static_cast<float>(((X + s.Y) * s.rho_lemb) * (inv_x_semb * omega));
+}
+inline float lvorel_react_coupled(const LvorelSweep& s, float OMEGA, float MA, float KA) {
   const double omega = static_cast<double>(OMEGA);
   const double X = s.GV - omega * omega;
 
@@ -82,7 +90,6 @@ inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA, float KA)
   // the pole X = 0, for one), and it enters REACT through Im(J).
   const double inv_x_semb = 1.0 / (X * s.semb);
   const float ZA_im = static_cast<float>(((X + s.Y) * s.rho_lemb) * (inv_x_semb * omega));
-  if (s.no_coupling) return ZA_im;
   const float ZA_re = static_cast<float>((((((X + s.Y) * 0.0) * s.rho) * s.lemb) * omega) * inv_x_semb);
 
   const float ZT_im =
@@ -90,6 +97,10 @@ inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA, float KA)
 
   return static_cast<float>((s.J_re_D * static_cast<double>(ZA_im) - s.J_im_D * static_cast<double>(ZA_re)) +
                             static_cast<double>(ZT_im));
+}
+
+inline float lvorel_react(const LvorelSweep& s, float OMEGA, float MA, float KA) {
+  return s.no_coupling ? lvorel_react_uncoupled(s, OMEGA) : lvorel_react_coupled(s, OMEGA, MA, KA);
 }
 
 }  // namespace vrl

@@ -143,13 +143,17 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
   each_hole(ValueRecord::kLengths, "LBRUTE", d.LBRUTE, kLengthRange, true);
   each_hole(ValueRecord::kReferences, "RREF", d.RREF, kLengthRange, false);
 
-  // Fingering codes other than 0 and 1, on the row's own line.
-  const std::vector<LineSpan> rows = fingering_row_lines(text, "description");
+  // Fingering codes other than 0 and 1, on the row's own line (the text is
+  // read again for the rows' lines only when there is such a code).
+  std::vector<LineSpan> rows;
+  bool rows_read = false;
   const int degrees = std::clamp(d.NTESS, 0, kMaxDegrees);
   for (int k = 0; k < degrees; ++k) {
     for (int i = 0; i < holes; ++i) {
       const int code = d.DOIGTE[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
       if (code == 0 || code == 1) continue;
+      if (!rows_read) rows = fingering_row_lines(text, "description");
+      rows_read = true;
       const int line = static_cast<std::size_t>(k) < rows.size() ? rows[static_cast<std::size_t>(k)].first
                                                                  : d.span(ValueRecord::kFingering).first;
       out.push_back({line, "fingering code " + std::to_string(code) + " for hole " + std::to_string(i + 1) +

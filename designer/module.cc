@@ -334,8 +334,8 @@ EMSCRIPTEN_KEEPALIVE const char* designer_evaluate() {
     // stands, in the text it would be downloaded as.
     const std::string text = vrl::rewrite_description(s.text, s.original, s.current);
     std::vector<std::string> warnings = vrl::warning_lines(s.current, text, s.notes, s.unit, s.input);
-    return give(vrl::json_text(vrl::results_json(
-        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes, false)));
+    return give(vrl::results_json_text(
+        {VRL_VERSION, s.input, s.current.title, s.current.DIAPAS, with_targets, std::move(warnings)}, s.notes, false));
   } catch (const std::exception& e) {
     fail(one_line(e.what()));
     s.notes.clear();

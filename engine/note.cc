@@ -19,6 +19,55 @@
 
 namespace vrl {
 
+namespace {
+
+// The oscillator's mass and stiffness at a sweep's last point, and that
+// point's angular frequency.
+struct SweepEnd {
+  float OMEGA = 0.0f, MA = 0.0f, KA = 0.0f;
+};
+
+// The points k = 1 to npts of a sweep from omin to omax: OMEGA_k =
+// omin + (k (omax - omin)) / npts as one float (the product first, then
+// times 1/npts), into AB[k-1], and the reactance there into ORD[k-1].
+// Every point is formed on its own from values fixed along the sweep, so
+// that the compiler may form several at once (SSE2 holds two doubles): the
+// air jet with a coupling, the common case, has a loop of its own without
+// a branch, of exactly 100 points; any other case takes anche and
+// lvorel_react point by point. Either way each value is the same
+// operations on the same operands, in the same order, as one point alone.
+// REQUIRES: AB and ORD hold npts entries and do not overlap.
+SweepEnd sweep_points(const Run& run, const LvorelSweep& sweep, double omin, double omax, int npts,
+                      float* __restrict AB, float* __restrict ORD) {
+  const double width = omax - omin;
+  const double inv_npts = 1.0 / static_cast<double>(npts);
+  SweepEnd end;
+  if (run.IANCHE != 1 && !sweep.no_coupling && npts == kSweepSamples) {
+    const AirJet jet = air_jet(run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.RHO);
+    const LvorelSweep s = sweep;
+    for (int point = 0; point < kSweepSamples; ++point) {
+      const double k = static_cast<double>(point + 1);
+      const float omega = static_cast<float>(omin + (k * width) * inv_npts);
+      AB[point] = omega;
+      ORD[point] = lvorel_react_coupled(s, omega, jet.MA, air_jet_ka(jet, omega));
+    }
+    end.OMEGA = AB[kSweepSamples - 1];
+    end.MA = jet.MA;
+    end.KA = air_jet_ka(jet, end.OMEGA);
+    return end;
+  }
+  double k = 1.0;
+  for (int point = 0; point < npts; ++point, k += 1.0) {
+    end.OMEGA = static_cast<float>(omin + (k * width) * inv_npts);
+    anche(end.OMEGA, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, end.MA, end.KA);
+    AB[point] = end.OMEGA;
+    ORD[point] = lvorel_react(sweep, end.OMEGA, end.MA, end.KA);
+  }
+  return end;
+}
+
+}  // namespace
+
 double prepare_sweep(Run& run) {
   const double dcol = static_cast<double>(run.DCOL);
   run.SCOL = (dcol * dcol) * static_cast<double>(0.7853975f);
@@ -46,20 +95,17 @@ void described_search(Run& run, std::ostream* con) {
   run.OMAX = static_cast<double>(run.OREF) * static_cast<double>(1.3f);
   if (con != nullptr) write_line(*con, " AVANT LE BALAYAGE EN FREQUENCE");
 
-  const double width = run.OMAX - run.OMIN;
-  const double inv_npts = 1.0 / static_cast<double>(run.NPTS);
   // The part of the resonator's response that does not change along the
   // sweep is formed once.
   const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
   const LvorelSweep sweep =
       lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
-  double k = 1.0;
-  for (int point = 0; point < run.NPTS; ++point, k += 1.0) {
-    run.OMEGA = static_cast<float>(run.OMIN + (k * width) * inv_npts);
-    anche(run.OMEGA, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, run.MA, run.KA);
-    run.REACT = lvorel_react(sweep, run.OMEGA, run.MA, run.KA);
-    run.AB[static_cast<std::size_t>(point)] = run.OMEGA;
-    run.ORD[static_cast<std::size_t>(point)] = run.REACT;
+  const SweepEnd end = sweep_points(run, sweep, run.OMIN, run.OMAX, run.NPTS, run.AB.data(), run.ORD.data());
+  if (run.NPTS > 0) {
+    run.OMEGA = end.OMEGA;
+    run.MA = end.MA;
+    run.KA = end.KA;
+    run.REACT = run.ORD[static_cast<std::size_t>(run.NPTS - 1)];
   }
 
   zero(run.NPTS, std::span(run.AB).first(static_cast<std::size_t>(run.NPTS)), run.ORD, run.ISIGNE, run.NZ, run.ZPOS,
@@ -82,16 +128,7 @@ namespace {
 void sweep_around(const Run& run, const LvorelSweep& sweep, float centre, std::span<float> AB, std::span<float> ORD) {
   const double omin = static_cast<double>(centre) * static_cast<double>(0.7f);
   const double omax = static_cast<double>(centre) * static_cast<double>(1.3f);
-  const double width = omax - omin;
-  const double inv_npts = 1.0 / static_cast<double>(kSweepSamples);
-  double k = 1.0;
-  float MA = 0.0f, KA = 0.0f;
-  for (std::size_t point = 0; point < static_cast<std::size_t>(kSweepSamples); ++point, k += 1.0) {
-    const float omega = static_cast<float>(omin + (k * width) * inv_npts);
-    anche(omega, run.BJET, run.LJET, run.KJET, run.HJET, run.VJET, run.DVJET, run.IANCHE, run.RHO, MA, KA);
-    AB[point] = omega;
-    ORD[point] = lvorel_react(sweep, omega, MA, KA);
-  }
+  sweep_points(run, sweep, omin, omax, kSweepSamples, AB.data(), ORD.data());
 }
 
 }  // namespace

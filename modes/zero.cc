@@ -24,22 +24,26 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD, int& ISI
     ZPOS[k] = 0.0f;
   }
 
-  if (N >= 1) ISIGNE = sample_sign(ORD[0], ISIGNE);
+  // The running sign is followed in a local, written back once.
+  int running = ISIGNE;
+  if (N >= 1) running = sample_sign(ORD[0], running);
 
   int NCHG = 0;
+  const float* samples = ORD.data();
   for (int I = 2; I <= N; ++I) {
-    const float before = ORD[static_cast<std::size_t>(I - 2)];
-    const float here = ORD[static_cast<std::size_t>(I - 1)];
-    const int sign = sample_sign(here, ISIGNE);
+    const float before = samples[I - 2];
+    const float here = samples[I - 1];
+    const int sign = sample_sign(here, running);
     // Changes past the first kMaxZeros are not recorded; the running sign
     // still follows every sample.
-    if (ISIGNE * sign <= 0 && NCHG < kMaxZeros) {
+    if (running * sign <= 0 && NCHG < kMaxZeros) {
       IPAS[static_cast<std::size_t>(NCHG)] = I - 1;
       ZOB[static_cast<std::size_t>(NCHG)] = static_cast<float>(static_cast<double>(here) * static_cast<double>(before));
       ++NCHG;
     }
-    ISIGNE = sign;
+    running = sign;
   }
+  ISIGNE = running;
 
   // Pole test.
   int passed = 0;

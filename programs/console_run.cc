@@ -6,7 +6,6 @@
 
 #include "base/errors.h"
 #include "description/reader.h"
-#include "engine/razo.h"
 #include "render/report.h"
 #include "textio/fields.h"
 #include "textio/free_form.h"
@@ -20,20 +19,6 @@ void setup_arithmetic() {
 }
 
 namespace {
-
-void clear_lists(Run& run) {
-  razo(kMaxHoles, run.DTROU);
-  razo(kMaxHoles, run.LCORRIGE);
-  razo(kMaxHoles, run.CP);
-  razo(kMaxHoles, run.LBRUTE);
-  razo(kMaxHoles, run.RREF);
-  razoi(kMaxHoles, run.KTROU);
-  razo(kSweepCapacity, run.AB);
-  razo(kSweepSamples, run.ORD);
-  razo(kMaxZeros, run.ZPOS);
-  razo(kMaxDegrees, run.OGAM);
-  for (FingeringRow& row : run.DOIGTE) razoi(kMaxHoles, row);
-}
 
 // The degree dialogue: the prompt, then one free-form record of the console
 // holding the degree, which becomes NTESS when it is positive. Returns the
@@ -58,16 +43,17 @@ NoteSelection ask_degree(Run& run, std::istream& console_in, const RunSettings& 
 }  // namespace
 
 void run_vrl(Run& run, std::istream& dat, std::ostream& report, std::istream& console_in, const RunSettings& settings) {
-  clear_lists(run);
   LineReader description(dat, settings.input_name);
   read_description(description, &report, run, {.name_records = settings.name_records});
+  std::vector<float> aims;
+  if (settings.on_read) aims = settings.on_read(run);
   build_scale(run);
   write_header(report);
 
   const NoteSelection notes = ask_degree(run, console_in, settings);
   NoteLoopOptions loop{settings.trace, settings.keep_sweep};
   loop.sound = settings.sound && settings.results != nullptr;
-  loop.aim_hz = settings.aim_hz;
+  loop.aim_hz = settings.on_read ? std::span<const float>(aims) : std::span<const float>(settings.aim_hz);
   evaluate_notes(run, notes, loop, [&](const Run& r) {
     write_result_block(r, report);
     if (settings.results != nullptr) settings.results->push_back(note_result(r, settings.keep_sweep, loop.sound));

@@ -3,6 +3,7 @@
 #ifndef VRL_PROGRAMS_CONSOLE_RUN_H_
 #define VRL_PROGRAMS_CONSOLE_RUN_H_
 
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -39,9 +40,16 @@ struct RunSettings {
   bool sound = false;
   std::vector<float> aim_hz;
   bool name_records = false;  // a reading fault below a record's first line names the record (options mode)
+  // When set, called once the description is read and before its scale is
+  // built, with the description as read (NTESS before a typed degree
+  // changes it): what the caller keeps of it, and the frequencies the
+  // notes then aim at (returned; they take the place of aim_hz), so that
+  // the description is read once for the run and for its other outputs.
+  std::function<std::vector<float>(const Description&)> on_read;
 };
 
-// One whole run over open streams, with the data zeroed in run. dat is the
+// One whole run over open streams. REQUIRES: run is zeroed (as a Run made
+// by value-initialisation is); it is not zeroed again here. dat is the
 // description, report receives the report, console_in gives the degree
 // (unless settings.degree does). Faults throw Error; what was written
 // stays written.

@@ -3,7 +3,11 @@
 #include "render/utf8.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/shortest.h"
@@ -204,8 +208,257 @@ std::string json_text(const Json& doc) {
   return text;
 }
 
+namespace {
+
+// The results' text written straight from the notes, in the layout
+// append_json gives results_json's document: each member on a line of its
+// own, indented two blanks a level, a list of plain values on one line.
+class ResultsWriter {
+ public:
+  // room: the bytes the text is expected to take; holes: the most holes
+  // of a note, which sizes the table of texts of reals.
+  ResultsWriter(std::string& text, std::size_t room, std::size_t holes)
+      : text_(text),
+        shortest_bits_(std::bit_width(std::clamp<std::size_t>(4 * holes, 64, 4096) - 1)),
+        shortest_(std::size_t{1} << shortest_bits_) {
+    text_.resize(room);
+  }
+  // The text ends: the room not written is given back.
+  ~ResultsWriter() { text_.resize(size_); }
+
+  // An object or a list of objects opens; its members follow.
+  void open(char bracket) {
+    put(bracket);
+    ++depth_;
+    first_ = true;
+  }
+  // The object or list closes: empty as "{}" or "[]", else on a line of
+  // its own.
+  void close(char bracket) {
+    --depth_;
+    if (!first_) newline();
+    put(bracket);
+    first_ = false;
+  }
+  // The next member of an object: its key, then its value.
+  // REQUIRES: name is printable ASCII without a quote or a backslash (the
+  // keys are the writer's own).
+  ResultsWriter& key(std::string_view name) {
+    next();
+    put('"');
+    put(name);
+    put("\": ");
+    return *this;
+  }
+  // The next item of a list of objects.
+  void item() { next(); }
+
+  void string(std::string_view value) {
+    // Printable ASCII without a quote or a backslash stands as it is;
+    // anything else is escaped (and bytes that are not UTF-8 replaced) as
+    // the JSON library does.
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f && c != '"' && c != '\\';
+    });
+    if (plain) {
+      put('"');
+      put(value);
+      put('"');
+    } else {
+      put(Json(std::string(value)).dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+  }
+  void string_or_null(const char* value) {
+    if (value != nullptr) {
+      string(value);
+    } else {
+      put("null");
+    }
+  }
+  void real(float value) {
+    // The same values come again and again (each hole's corrected length
+    // takes two values over the notes): their texts are kept by their bits
+    // in a small table, each slot holding the last value that fell in it.
+    if (!std::isfinite(value)) {
+      put("null");
+      return;
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    Shortest& slot = shortest_[(bits * 2654435761u) >> (32 - shortest_bits_)];
+    if (slot.size == 0 || slot.bits != bits) {
+      const std::string text = shortest_decimal(value);
+      slot.bits = bits;
+      slot.size = static_cast<std::uint8_t>(text.size());
+      std::memcpy(slot.text, text.data(), text.size());
+    }
+    put(std::string_view(slot.text, slot.size));
+  }
+  void integer(int value) {
+    char digits[16];
+    put(std::string_view(digits,
+                         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+  }
+  void boolean(bool value) { put(value ? std::string_view("true") : std::string_view("false")); }
+  // A list of reals, booleans or texts on one line.
+  template <typename List, typename Each>
+  void flat(const List& list, Each each) {
+    put('[');
+    bool first = true;
+    for (const auto& v : list) {
+      if (!first) put(", ");
+      first = false;
+      each(v);
+    }
+    put(']');
+  }
+  void reals(const std::vector<float>& list) {
+    flat(list, [this](float v) { real(v); });
+  }
+
+ private:
+  void next() {
+    if (!first_) put(',');
+    first_ = false;
+    newline();
+  }
+  void newline() {
+    room(1 + 2 * static_cast<std::size_t>(depth_));
+    text_[size_++] = '\n';
+    std::memset(text_.data() + size_, ' ', 2 * static_cast<std::size_t>(depth_));
+    size_ += 2 * static_cast<std::size_t>(depth_);
+  }
+  // The text is written into room made beforehand, without a call of the
+  // string's own per character.
+  void room(std::size_t n) {
+    if (size_ + n > text_.size()) text_.resize(2 * (size_ + n));
+  }
+  void put(char c) {
+    room(1);
+    text_[size_++] = c;
+  }
+  void put(std::string_view part) {
+    room(part.size());
+    std::memcpy(text_.data() + size_, part.data(), part.size());
+    size_ += part.size();
+  }
+
+  // A float's shortest text has at most 15 characters ("-1.17549435e-38").
+  struct Shortest {
+    std::uint32_t bits = 0;
+    std::uint8_t size = 0;  // 0: empty
+    char text[15];
+  };
+
+  std::string& text_;
+  std::size_t size_ = 0;
+  int depth_ = 0;
+  bool first_ = true;
+  int shortest_bits_;  // 6 to 12
+  std::vector<Shortest> shortest_;
+};
+
+void write_note(ResultsWriter& w, const NoteResult& n, bool with_sweep, bool with_targets) {
+  w.open('{');
+  w.key("degree").integer(n.degree);
+  w.key("name").string(target_note_name(n));
+  if (with_targets) w.key("scale_name").string(n.name);
+  w.key("oref").real(n.OREF);
+  w.key("otube").real(n.OTUBE);
+  w.key("target_hz").real(n.target_hz());
+  w.key("sounding_hz").real(n.sounding_hz());
+  w.key("cents").real(n.CENTS);
+  w.key("sjus").real(n.SJUS);
+  w.key("dlemb").real(n.DLEMB);
+  w.key("lemb").real(n.LEMB);
+  w.key("zeros").reals(n.zeros);
+  const char* warning = warning_name(n.warning);
+  w.key("warning").string_or_null(warning);
+  std::vector<const char*> warnings;
+  if (warning != nullptr) warnings.push_back(warning);
+  if (n.described.pole) warnings.push_back("described_choice_is_pole");
+  w.key("warnings").flat(warnings, [&w](const char* text) { w.string(text); });
+  w.key("described").open('{');
+  w.key("otube").real(n.described.OTUBE);
+  w.key("sounding_hz").real(n.described.sounding_hz());
+  w.key("cents").real(n.described.CENTS);
+  w.key("sjus").real(n.described.SJUS);
+  w.key("zeros").reals(n.described.zeros);
+  w.key("warning").string_or_null(warning_name(n.described.warning));
+  w.key("pole").boolean(n.described.pole);
+  w.close('}');
+  w.key("open").flat(n.open, [&w](bool open) { w.boolean(open); });
+  w.key("lcorrige").reals(n.LCORRIGE);
+  if (with_targets) {
+    w.key("target").open('{');
+    w.key("hz").real(n.target_used_hz);
+    w.key("source").string(target_source_name(n.target_source));
+    w.key("cents").real(n.cents_used());
+    w.key("weight").real(n.weight);
+    w.close('}');
+  }
+  if (with_sweep) {
+    w.key("sweep").open('[');
+    for (const SweepPoint& p : n.sweep) {
+      w.item();
+      w.open('{');
+      w.key("omega").real(p.omega);
+      w.key("react").real(p.react);
+      w.close('}');
+    }
+    w.close(']');
+  }
+  w.close('}');
+}
+
+void write_results(ResultsWriter& w, const ResultsHeader& header, const std::vector<NoteResult>& notes,
+                   bool with_sweep) {
+  w.open('{');
+  w.key("program").string("vrl");
+  w.key("version").string(header.version);
+  w.key("input").string(header.input);
+  w.key("title").string(trim_blanks(header.title));
+  w.key("diapas").real(header.DIAPAS);
+  w.key("notes").open('[');
+  for (const NoteResult& n : notes) {
+    w.item();
+    write_note(w, n, with_sweep, header.with_targets);
+  }
+  w.close(']');
+  const Summary s = summarize(notes);
+  w.key("summary").open('{');
+  w.key("rms_cents").real(s.rms_cents);
+  w.key("max_abs_cents").real(s.max_abs_cents);
+  w.key("max_degree").integer(s.max_degree);
+  w.key("within_5_cents").integer(s.within_5_cents);
+  w.key("without_mode").integer(s.without_mode);
+  w.key("notes").integer(s.notes);
+  w.key("no_mode_cents").real(static_cast<float>(kNoModeCents));
+  if (header.with_targets) w.key("against").string("targets");
+  w.close('}');
+  w.key("warnings").flat(header.warnings, [&w](const std::string& line) { w.string(line); });
+  w.close('}');
+}
+
+}  // namespace
+
+std::string results_json_text(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep) {
+  std::string text;
+  {
+    // Room for about 16 bytes a value, so that the text seldom grows.
+    std::size_t values = 0, holes = 0;
+    for (const NoteResult& n : notes) {
+      values += 40 + 2 * n.LCORRIGE.size() + (with_sweep ? 4 * n.sweep.size() : 0);
+      holes = std::max(holes, n.LCORRIGE.size());
+    }
+    ResultsWriter w(text, 512 + 16 * values, holes);
+    write_results(w, header, notes, with_sweep);
+  }
+  text += '\n';
+  return text;
+}
+
 void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep) {
-  out << json_text(results_json(header, notes, with_sweep));
+  out << results_json_text(header, notes, with_sweep);
 }
 
 void write_csv(std::ostream& out, const std::vector<NoteResult>& notes, bool with_targets) {

@@ -64,7 +64,12 @@ Json summary_json(const Summary& s, bool with_targets);
 // that are not UTF-8 replaced.
 std::string json_text(const Json& doc);
 
-// json_text of results_json.
+// json_text(results_json(header, notes, with_sweep)), the same bytes,
+// written in one pass straight from the notes (no document is built): what
+// vrl --json and the designer's page write.
+std::string results_json_text(const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
+
+// results_json_text to out.
 void write_json(std::ostream& out, const ResultsHeader& header, const std::vector<NoteResult>& notes, bool with_sweep);
 
 // degree,name,target_hz,sounding_hz,cents,sjus,warning and one row per

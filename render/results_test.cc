@@ -296,6 +296,52 @@ TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
   EXPECT_GT(seen, 21 * 100);
 }
 
+// The text written in one pass is the document's text to the byte: on
+// every example and on a note without a mode, with and without the
+// sweeps, against the scale, a temperament and a targets file, and with a
+// title and warnings that must be escaped or hold bytes that are not UTF-8.
+TEST(Results, OnePassTextIsTheDocumentsText) {
+  std::vector<fs::path> descriptions;
+  for (const fs::path& example : example_dirs()) descriptions.push_back(example / "vrl.dat");
+  descriptions.push_back(
+      description_of(fs::path(VRL_SOURCE_DIR) / "programs" / "vrl" / "testdata" / "numeric_vint_zero"));
+  const std::vector<std::string> warnings = {"x.dat, line 3: VINT = 0 m3 is \"small\"", "tab\there \xC3\xA9 \xFF\x01"};
+  int compared = 0;
+  for (const fs::path& path : descriptions) {
+    Description d = load(path);
+    struct Case {
+      const char* plan;
+      bool sweep;
+      std::string title;
+      std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"scale", false, d.title, {}},
+        {"scale", true, d.title, warnings},
+        {"temperament", false, "  \"quoted\" \\ back\x7f \xE2\x82 cut ", warnings},
+        {"file", true, "", {}},
+    };
+    for (const Case& c : cases) {
+      TargetPlan plan;
+      if (c.plan == std::string("temperament")) plan.temperament = &find_temperament("werckmeister3");
+      if (c.plan == std::string("file"))
+        plan.file = load_targets(std::string_view("degree,target\n1,523.25Hz\n"), "t.csv");
+      const bool with_targets = plan.file || plan.temperament != nullptr;
+      EvaluationOptions options;
+      options.keep_sweep = c.sweep;
+      const std::vector<NoteResult> notes =
+          evaluate(d, with_targets ? resolve_targets(plan, d) : std::vector<DegreeTarget>{}, 0, options);
+      const ResultsHeader header{"1.1.0", "in \"x\".dat", c.title, d.DIAPAS, with_targets, c.warnings};
+      EXPECT_EQ(results_json_text(header, notes, c.sweep), json_text(results_json(header, notes, c.sweep)))
+          << path << " " << c.plan << (c.sweep ? " with the sweeps" : "");
+      ++compared;
+    }
+  }
+  const ResultsHeader none{"1.1.0", "x.dat", "t", 440.0f};
+  EXPECT_EQ(results_json_text(none, {}, false), json_text(results_json(none, {}, false)));
+  EXPECT_EQ(compared, 4 * static_cast<int>(descriptions.size()));
+}
+
 // A note whose sweep finds no mode: null for the values that are not
 // numbers, and its warning.
 TEST(Results, NonFiniteValuesAreNull) {

@@ -207,6 +207,23 @@ try {
     await sameCharts(page, dir, c.name);
     console.log(`     ${c.name}: opened in ${openMs} ms`);
     if (c.name !== "holes200_notes60") check(openMs < 1000, `${c.name}: opens in under 1 s`);
+    if (c.name === "holes200_notes60") {
+      // The re-evaluation of the largest description after an input: aimed
+      // at 3 ms, failed only past three times that (a shared machine's load).
+      const ms = await page.evaluate(() => {
+        const d = window.vrlDesigner;
+        const values = ["0.0021", "0.00211"];
+        const n = 40;
+        let evaluation = 0;
+        for (let i = 0; i < n; ++i) {
+          d.set("DTROU", 2, values[i % 2]);
+          evaluation += d.timing().evaluation;
+        }
+        return evaluation / n;
+      });
+      console.log(`     ${c.name}: re-evaluation after an input (60 notes x 200 holes, the module's evaluation and JSON text): ${ms.toFixed(3)} ms`);
+      check(ms > 0 && ms < 9, `${c.name}: re-evaluated in under 9 ms (${ms.toFixed(3)} ms)`);
+    }
     // Temperaments chosen in the page: those of vrl --temperament --tonic,
     // and none again the first results.
     if (c.name !== "holes200_notes60") {
@@ -497,10 +514,11 @@ try {
     });
     console.log(`     re-evaluation after an input (21 notes, the module's evaluation and JSON text): ${timing.evaluation.toFixed(3)} ms`);
     console.log(`     whole update after an input (with the redraw of the page): ${timing.update.toFixed(3)} ms`);
-    // Figures for docs/designer.md, not pass marks: a shared machine's load moves
-    // them (the speed targets are 2 ms for the evaluation, one frame for the
-    // update). That they were measured at all is checked.
+    // The evaluation is aimed at 0.25 ms and fails only past three times
+    // that (a shared machine's load moves it); the whole update is a figure
+    // for docs/designer.md (aimed at one frame), checked to be measured.
     check(timing.evaluation > 0 && timing.update >= timing.evaluation, "the update's timings were measured");
+    check(timing.evaluation < 0.75, `the re-evaluation of 21 notes in under 0.75 ms (${timing.evaluation.toFixed(3)} ms)`);
 
     // The temperament and the tonic from the keyboard: the focus moved to
     // each and an arrow pressed, each change judged as vrl judges it.

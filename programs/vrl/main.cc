@@ -398,15 +398,21 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
   settings.results = &results;
   settings.sound = true;
   settings.name_records = true;
-  if (with_targets) {
-    // Each note is swept around its target. A fault of the description or
-    // of the targets is reported in its place below.
-    try {
-      settings.aim_hz =
-          vrl::target_aims(vrl::resolve_targets(plan, vrl::load_description(std::string_view(dat_text), o.input)));
-    } catch (const vrl::Error&) {
+  // The description as the run reads it serves the other outputs too: it
+  // is read once. With targets each note is swept around its target; a
+  // fault of the targets is reported in its place below.
+  std::unique_ptr<vrl::Description> read;
+  std::vector<float> aims;
+  settings.on_read = [&](const vrl::Description& d) {
+    read = std::make_unique<vrl::Description>(d);
+    if (with_targets) {
+      try {
+        aims = vrl::target_aims(vrl::resolve_targets(plan, d));
+      } catch (const vrl::Error&) {
+      }
     }
-  }
+    return aims;
+  };
   if (trace) settings.trace = &std::cout;
   if (!o.degree) {
     // The degree is still asked at the console. Without the trace the
@@ -424,17 +430,17 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
   Ending end = run_to_text(dat_text, report, settings);
   if (end.fault || end.internal) return finish(end);
 
-  // The description as the library reads it, for what the run does not
-  // keep: its plausibility and the targets of its scale.
+  // The description as the run read it, for what the run does not keep:
+  // its plausibility and the targets of its scale.
   std::vector<std::string> warnings;
   std::string targets_said;  // what the page says the notes are judged against
   std::optional<vrl::BreathResult> breath;
   vrl::PressureRange breath_range;
   std::optional<vrl::AirTable> table;
   try {
-    const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
+    const vrl::Description& d = *read;
     vrl::EvaluationOptions every;
-    every.aim_hz = settings.aim_hz;
+    every.aim_hz = aims;
     std::vector<vrl::NoteResult> all = o.degree && *o.degree > 0 ? vrl::evaluate(d, 0, every) : results;
     vrl::Request asked;
     asked.name = o.input;
