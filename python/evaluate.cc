@@ -142,6 +142,10 @@ struct Varied {
   std::array<float, vrl::kMaxHoles> vrl::Description::*real_list = nullptr;
   std::array<int, vrl::kMaxHoles> vrl::Description::*int_list = nullptr;
   bool fingering = false;
+  // For a list, the NTROU (and for DOIGTE the NTESS) of base its shape was
+  // checked against: the snapshot evaluated must have the same (reading
+  // the values may run Python code that changes base).
+  std::optional<int> holes, degrees;
 
   // Writes variant i's values into d (holes and degrees as d has them).
   void put(std::size_t i, vrl::Description& d) const {
@@ -252,6 +256,8 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
   }
   v.per = 1;
   for (py::ssize_t extent : per_variant) v.per *= static_cast<std::size_t>(extent);
+  if (!per_variant.empty()) v.holes = base.NTROU;
+  if (per_variant.size() == 2) v.degrees = base.NTESS;
   if (!integers) {
     auto f = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
     v.reals = f.data();
@@ -312,6 +318,16 @@ Variants evaluate_variants(const PyDescription& base, py::handle values, py::han
   if (!count) throw usage("evaluate_many: values: no record given");
   const std::size_t n = *count;
   const std::unique_ptr<vrl::Description> start = expanded(base);
+  const auto unchanged = [&](const Varied& v, const std::optional<int>& then, int now, const char* count) {
+    if (!then || *then == now) return;
+    throw usage("evaluate_many: base changed while the values were read: values[\"" + v.name +
+                "\"] was checked against " + count + " " + std::to_string(*then) + ", base now has " +
+                std::to_string(now));
+  };
+  for (const Varied& v : varied) {
+    unchanged(v, v.holes, start->NTROU, "NTROU");
+    unchanged(v, v.degrees, start->NTESS, "NTESS");
+  }
   vrl::check_description(*start);
   if (degree > std::max(start->NTESS, 0)) vrl::evaluate(*start, degree);  // the fault of evaluate for it
   const std::size_t notes = degree > 0 ? 1 : static_cast<std::size_t>(std::max(start->NTESS, 0));

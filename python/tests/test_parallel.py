@@ -161,6 +161,40 @@ def test_variants_faults(values, kwargs, message):
     assert str(e.value) == message and e.value.kind == "bad request"
 
 
+def test_variants_of_a_base_changed_while_the_values_are_read():
+    # Reading the values runs Python code (a mapping's items, an object's
+    # __array__) that may change base's counts: the fingering checked
+    # against 12 holes is not written into a base of 1 (out of its rows).
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+
+    class Shrinking(dict):
+        def items(self):
+            yield "DOIGTE", np.tile(base.DOIGTE, (2, 1, 1))
+            base.NTROU = 1
+
+    with pytest.raises(vrl.Error) as e:
+        vrl.evaluate_many(base, Shrinking())
+    assert str(e.value) == (
+        'evaluate_many: base changed while the values were read: values["DOIGTE"] was checked against NTROU 12, '
+        "base now has 1")
+    assert e.value.kind == "bad request"
+
+    class Growing:
+        def __init__(self, degrees):
+            self.degrees = degrees
+
+        def __array__(self, dtype=None, copy=None):
+            base.NTESS = self.degrees
+            return np.zeros(2)
+
+    # The hole lists do not depend on NTESS: a change of it is taken.
+    base.NTROU = 12
+    got = vrl.evaluate_many(base, {"DTROU": np.tile(base.DTROU, (2, 1)), "VINT": Growing(30)})
+    assert got.cents.shape == (2, 30)
+    with pytest.raises(vrl.Error, match=r'values\["DOIGTE"\] was checked against NTESS 30, base now has 31$'):
+        vrl.evaluate_many(base, {"DOIGTE": np.tile(base.DOIGTE, (2, 1, 1)), "VINT": Growing(31)})
+
+
 def test_variants_degree_fault_and_wrong_calls():
     base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
     with pytest.raises(vrl.Error) as many:
