@@ -190,6 +190,14 @@ std::string shape_text(const py::array& a) {
   return got;
 }
 
+// a as a C-contiguous array of T: a itself when it is one, else a copy. A
+// copy numpy cannot make (a broadcast array of more values than the
+// memory holds) raises numpy's own error, MemoryError.
+template <typename T>
+py::array_t<T, py::array::c_style | py::array::forcecast> contiguous(const py::array& a) {
+  return py::array_t<T, py::array::c_style | py::array::forcecast>(py::reinterpret_borrow<py::object>(a));
+}
+
 // values[name] as an array of n variants of the given shape per variant,
 // in float32 (numpy's rounding, as an assignment rounds) or int32.
 Varied varied_of(const std::string& name, py::handle value, const Scalars& base, std::optional<std::size_t>& n) {
@@ -259,7 +267,7 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
   if (!per_variant.empty()) v.holes = base.NTROU;
   if (per_variant.size() == 2) v.degrees = base.NTESS;
   if (!integers) {
-    auto f = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
+    auto f = contiguous<float>(a);
     v.reals = f.data();
     v.held = std::move(f);
     return v;
@@ -268,7 +276,7 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
   py::array_t<int> out(static_cast<py::ssize_t>(a.size()));
   int* dest = out.mutable_data();
   if (kind == 'u' && a.itemsize() == 8) {
-    auto u = py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(a);
+    auto u = contiguous<std::uint64_t>(a);
     for (py::ssize_t k = 0; k < u.size(); ++k) {
       if (u.data()[k] > static_cast<std::uint64_t>(INT_MAX)) {
         throw usage(where + ": " + std::to_string(u.data()[k]) + " is beyond an int");
@@ -276,7 +284,7 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
       dest[k] = static_cast<int>(u.data()[k]);
     }
   } else {
-    auto i64 = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(a);
+    auto i64 = contiguous<std::int64_t>(a);
     for (py::ssize_t k = 0; k < i64.size(); ++k) {
       const std::int64_t x = i64.data()[k];
       if (x < INT_MIN || x > INT_MAX) throw usage(where + ": " + std::to_string(x) + " is beyond an int");

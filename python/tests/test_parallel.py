@@ -195,6 +195,17 @@ def test_variants_of_a_base_changed_while_the_values_are_read():
         vrl.evaluate_many(base, {"DOIGTE": np.tile(base.DOIGTE, (2, 1, 1)), "VINT": Growing(31)})
 
 
+def test_variants_beyond_the_memory():
+    # A broadcast array takes no memory until it is copied: far more
+    # variants than the memory holds raise numpy's MemoryError.
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+    for values in ({"VINT": np.broadcast_to(np.float32(1e-4), (10**14,))},
+                   {"KTROU": np.broadcast_to(base.KTROU.astype(np.int64), (10**13, 12))},
+                   {"IDECAL": np.broadcast_to(np.uint64(0), (10**14,))}):
+        with pytest.raises(MemoryError):
+            vrl.evaluate_many(base, values)
+
+
 def test_variants_degree_fault_and_wrong_calls():
     base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
     with pytest.raises(vrl.Error) as many:
