@@ -317,6 +317,10 @@ Variants evaluate_variants(const PyDescription& base, py::handle values, py::han
   std::vector<Varied> varied;
   bool retargeted = false;  // a value the targets depend on varies
   for (py::handle item : values.attr("items")()) {
+    if (!py::isinstance<py::tuple>(item) || py::len(item) != 2) {
+      throw usage("evaluate_many: values: items() gave " + std::string(py::str(py::repr(item))).substr(0, 60) +
+                  ", expected pairs (record name, array)");
+    }
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
     if (!py::isinstance<py::str>(pair[0])) throw usage("evaluate_many: values: the keys are record names (str)");
     const std::string name = pair[0].cast<std::string>();

@@ -149,6 +149,10 @@ VARIANT_FAULTS = [
     ({"IDECAL": [2**40]}, {}, 'evaluate_many: values["IDECAL"]: 1099511627776 is beyond an int'),
     ({}, {}, "evaluate_many: values: no record given"),
     ([("VINT", [1])], {}, "evaluate_many: values: expected a mapping of record names to arrays, got list"),
+    (type("Pairs", (dict,), {"items": lambda self: [["VINT", [1]]]})(), {},
+     "evaluate_many: values: items() gave ['VINT', [1]], expected pairs (record name, array)"),
+    (type("Pairs", (dict,), {"items": lambda self: [("VINT",)]})(), {},
+     "evaluate_many: values: items() gave ('VINT',), expected pairs (record name, array)"),
     ({"VINT": [1e-4]}, {"threads": -1}, "threads: -1 (0: every core)"),
 ]
 
