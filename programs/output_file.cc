@@ -450,15 +450,15 @@ std::optional<std::string> hidden_suffix(const std::string& entry, const std::st
 // the lock every backup is a stopped run's: beside a file in place it is
 // removed; when the file is missing, the newest backup (by modification
 // time) is put back and any other removed. Only regular files are touched,
-// never a link. A name longer than the 100 bytes that hidden names keep of
-// it shares its hidden names with every name that begins with the same
-// bytes: a backup is then removed only when it is the file in place itself
-// (a hard link), and none is put back.
+// never a link. A name of 100 bytes or more (hidden names keep its first
+// 100) shares its hidden names with every longer name that begins with the
+// same bytes: a backup is then removed only when it is the file in place
+// itself (a hard link), and none is put back.
 void clean_up_after_stopped_runs(const fs::path& shown, const fs::path& target) {
   const fs::path folder = folder_of(target);
   const std::string name = target.filename().string();
   if (name.empty()) return;
-  const bool cut = name.size() > 100;
+  const bool cut = name.size() >= 100;  // another name's hidden names may begin as its own
   const std::string prefix = "." + name.substr(0, 100) + ".";
   std::vector<std::string> temporaries, backups;
   std::error_code ec;

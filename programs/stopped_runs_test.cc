@@ -197,6 +197,26 @@ TEST(StoppedRuns, TheNewestBackupOfAMissingFileIsPutBack) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"page", "r.json", "vrl.dat"}));
 }
 
+// A name of exactly 100 bytes has the hidden names of every longer name
+// that begins with it: the backup another name's stopped run left is
+// neither removed beside it nor put back as it.
+TEST(StoppedRuns, TheBackupOfALongerNameIsLeftToIt) {
+  const std::string name(100, 'n');
+  const std::string backup = "." + name + ".cccccccccccccccc.old";
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "the output in place" : "the output missing");
+    ScratchDir dir("vrl_stopped_long_name");
+    fs::copy_file(kPendant, dir / "vrl.dat");
+    if (present) spit(dir / name, "older json\n");
+    spit(dir / backup, "the only copy of " + name + "x\n");
+    const ProgramRun run = run_program(VRL_BINARY, {"--degree", "0", "--quiet", "--json", name}, dir.path(), "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(slurp(dir / backup), "the only copy of " + name + "x\n");
+    EXPECT_NE(slurp(dir / name).find("\"program\": \"vrl\""), std::string::npos);
+  }
+}
+
 // Runs of vrl killed (SIGKILL, which no program can catch) at random
 // moments of their run: whatever the moment, each output present is whole;
 // the one run after them says what it cleaned up, leaves no hidden file,

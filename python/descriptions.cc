@@ -473,7 +473,7 @@ void def_values(py::class_<PyDescription>& description) {
   def_real(description, "LEVRES", &Scalars::LEVRES, "change of the embouchure parameter per degree");
   def_real(description, "PAREMB", &Scalars::PAREMB, "embouchure parameter at the middle of the scale");
   description.def("__repr__", [](const PyDescription& p) {
-    return "<vrl.Description " + std::string(py::repr(py::str(p.source->name))) + ": " + std::to_string(p.s.NTROU) +
+    return "<vrl.Description " + std::string(py::repr(as_str(p.source->name))) + ": " + std::to_string(p.s.NTROU) +
            " holes, " + std::to_string(p.s.NTESS) + " degrees>";
   });
 }
@@ -508,7 +508,8 @@ void def_descriptions(py::module_& m) {
           py::arg("text"), py::arg("name") = "vrl.dat",
           "Reads a description from its whole text (str or bytes); name stands for the stream in messages.")
       .def_property_readonly(
-          "name", [](const PyDescription& p) { return p.source->name; }, "the name the description was read under")
+          "name", [](const PyDescription& p) { return as_str(p.source->name); },
+          "the name the description was read under")
       .def_property_readonly(
           "title", [](const PyDescription& p) { return p.source->original.title; }, "the title line")
       .def_property_readonly(

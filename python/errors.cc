@@ -93,8 +93,10 @@ void def_errors(py::module_& m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const vrl::Error& e) {
-      py::object error = py::reinterpret_borrow<py::object>(error_type)(py::str(python_message(e)));
-      error.attr("stream") = e.stream();
+      // A stream's name that is not UTF-8 (a path os.listdir gave) keeps
+      // its other bytes as surrogates, as os.fsdecode would.
+      py::object error = py::reinterpret_borrow<py::object>(error_type)(as_str(python_message(e)));
+      error.attr("stream") = as_str(e.stream());
       error.attr("line") = e.line();
       error.attr("kind") = std::string(vrl::fault_name(e.kind()));
       PyErr_SetObject(error_type.ptr(), error.ptr());

@@ -142,6 +142,10 @@ struct Varied {
   std::array<float, vrl::kMaxHoles> vrl::Description::*real_list = nullptr;
   std::array<int, vrl::kMaxHoles> vrl::Description::*int_list = nullptr;
   bool fingering = false;
+  // For a list, the NTROU (and for DOIGTE the NTESS) of base its shape was
+  // checked against: the snapshot evaluated must have the same (reading
+  // the values may run Python code that changes base).
+  std::optional<int> holes, degrees;
 
   // Writes variant i's values into d (holes and degrees as d has them).
   void put(std::size_t i, vrl::Description& d) const {
@@ -184,6 +188,14 @@ std::string shape_text(const py::array& a) {
   std::string got;
   for (py::ssize_t k = 0; k < a.ndim(); ++k) got += (k ? " x " : "") + std::to_string(a.shape(k));
   return got;
+}
+
+// a as a C-contiguous array of T: a itself when it is one, else a copy. A
+// copy numpy cannot make (a broadcast array of more values than the
+// memory holds) raises numpy's own error, MemoryError.
+template <typename T>
+py::array_t<T, py::array::c_style | py::array::forcecast> contiguous(const py::array& a) {
+  return py::array_t<T, py::array::c_style | py::array::forcecast>(py::reinterpret_borrow<py::object>(a));
 }
 
 // values[name] as an array of n variants of the given shape per variant,
@@ -252,8 +264,10 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
   }
   v.per = 1;
   for (py::ssize_t extent : per_variant) v.per *= static_cast<std::size_t>(extent);
+  if (!per_variant.empty()) v.holes = base.NTROU;
+  if (per_variant.size() == 2) v.degrees = base.NTESS;
   if (!integers) {
-    auto f = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
+    auto f = contiguous<float>(a);
     v.reals = f.data();
     v.held = std::move(f);
     return v;
@@ -262,7 +276,7 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
   py::array_t<int> out(static_cast<py::ssize_t>(a.size()));
   int* dest = out.mutable_data();
   if (kind == 'u' && a.itemsize() == 8) {
-    auto u = py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(a);
+    auto u = contiguous<std::uint64_t>(a);
     for (py::ssize_t k = 0; k < u.size(); ++k) {
       if (u.data()[k] > static_cast<std::uint64_t>(INT_MAX)) {
         throw usage(where + ": " + std::to_string(u.data()[k]) + " is beyond an int");
@@ -270,7 +284,7 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
       dest[k] = static_cast<int>(u.data()[k]);
     }
   } else {
-    auto i64 = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(a);
+    auto i64 = contiguous<std::int64_t>(a);
     for (py::ssize_t k = 0; k < i64.size(); ++k) {
       const std::int64_t x = i64.data()[k];
       if (x < INT_MIN || x > INT_MAX) throw usage(where + ": " + std::to_string(x) + " is beyond an int");
@@ -303,6 +317,10 @@ Variants evaluate_variants(const PyDescription& base, py::handle values, py::han
   std::vector<Varied> varied;
   bool retargeted = false;  // a value the targets depend on varies
   for (py::handle item : values.attr("items")()) {
+    if (!py::isinstance<py::tuple>(item) || py::len(item) != 2) {
+      throw usage("evaluate_many: values: items() gave " + std::string(py::str(py::repr(item))).substr(0, 60) +
+                  ", expected pairs (record name, array)");
+    }
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
     if (!py::isinstance<py::str>(pair[0])) throw usage("evaluate_many: values: the keys are record names (str)");
     const std::string name = pair[0].cast<std::string>();
@@ -312,6 +330,16 @@ Variants evaluate_variants(const PyDescription& base, py::handle values, py::han
   if (!count) throw usage("evaluate_many: values: no record given");
   const std::size_t n = *count;
   const std::unique_ptr<vrl::Description> start = expanded(base);
+  const auto unchanged = [&](const Varied& v, const std::optional<int>& then, int now, const char* count) {
+    if (!then || *then == now) return;
+    throw usage("evaluate_many: base changed while the values were read: values[\"" + v.name +
+                "\"] was checked against " + count + " " + std::to_string(*then) + ", base now has " +
+                std::to_string(now));
+  };
+  for (const Varied& v : varied) {
+    unchanged(v, v.holes, start->NTROU, "NTROU");
+    unchanged(v, v.degrees, start->NTESS, "NTESS");
+  }
   vrl::check_description(*start);
   if (degree > std::max(start->NTESS, 0)) vrl::evaluate(*start, degree);  // the fault of evaluate for it
   const std::size_t notes = degree > 0 ? 1 : static_cast<std::size_t>(std::max(start->NTESS, 0));

@@ -12,12 +12,11 @@ PyTargets targets_from_text(std::string text, const std::string& name) {
 }
 
 // The path of a str or os.PathLike argument, as the file system takes it.
+// A name that is not UTF-8 comes as os.listdir gives it (its other bytes
+// as surrogates) and goes back to those bytes, as os.fsencode makes them.
 std::optional<std::string> path_of(py::handle value) {
-  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-  if (py::hasattr(value, "__fspath__")) {
-    return py::module_::import("os").attr("fspath")(value).cast<std::string>();  // a str or bytes
-  }
-  return std::nullopt;
+  if (!py::isinstance<py::str>(value) && !py::hasattr(value, "__fspath__")) return std::nullopt;
+  return py::module_::import("os").attr("fsencode")(value).cast<std::string>();  // bytes
 }
 
 PyTargets targets_from_file(py::handle path) {
@@ -119,11 +118,11 @@ void def_targets(py::module_& m) {
           py::arg("text"), py::arg("name") = "targets.csv",
           "Reads targets from the whole text of a file (str or bytes); name stands for the file in messages.")
       .def_property_readonly(
-          "name", [](const PyTargets& t) { return t.file.name; }, "the name read under")
+          "name", [](const PyTargets& t) { return as_str(t.file.name); }, "the name read under")
       .def(
           "__len__", [](const PyTargets& t) { return t.file.rows.size(); }, "the number of rows (degrees named)")
       .def("__repr__", [](const PyTargets& t) {
-        return "<vrl.Targets " + std::string(py::repr(py::str(t.file.name))) + ": " +
+        return "<vrl.Targets " + std::string(py::repr(as_str(t.file.name))) + ": " +
                std::to_string(t.file.rows.size()) + " rows>";
       });
 

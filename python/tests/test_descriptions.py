@@ -39,6 +39,26 @@ def test_values_by_record_name():
     assert d.DTROU.shape == (3,) and d.DOIGTE.shape == (21, 3)
 
 
+def test_paths_that_are_not_utf8(tmp_path):
+    # A name os.listdir gives with surrogates (a file named in Latin-1) is
+    # the file of those bytes; its faults are vrl.Error naming it as given.
+    folder = os.fsencode(tmp_path)
+    with open(folder + b"/R\xe9 mineur.dat", "wb") as f:
+        f.write(TRANSVERSE.read_bytes())
+    with open(folder + b"/cibles \xe9.csv", "wb") as f:
+        f.write(b"degree,target\n1,DO5\n")
+    name = os.fsdecode(folder + b"/R\xe9 mineur.dat")
+    d = vrl.Description.from_file(name)
+    assert d.name == name and repr(d).startswith("<vrl.Description " + repr(name))
+    targets = vrl.Targets.from_file(os.fsdecode(folder + b"/cibles \xe9.csv"))
+    assert targets.name == os.fsdecode(folder + b"/cibles \xe9.csv")
+    for missing in (os.fsdecode(folder + b"/absent \xff.dat"), type("P", (), {"__fspath__": lambda s: b"absent \xff.dat"})()):
+        with pytest.raises(vrl.Error) as e:
+            vrl.Description.from_file(missing)
+        assert e.value.stream == os.fsdecode(os.fsencode(missing))
+        assert str(e.value) == e.value.stream + ": cannot open (No such file or directory)"
+
+
 def test_arrays_are_views_and_copies_are_independent():
     d = vrl.Description.from_file(str(TRANSVERSE))
     c = d.copy()

@@ -149,6 +149,10 @@ VARIANT_FAULTS = [
     ({"IDECAL": [2**40]}, {}, 'evaluate_many: values["IDECAL"]: 1099511627776 is beyond an int'),
     ({}, {}, "evaluate_many: values: no record given"),
     ([("VINT", [1])], {}, "evaluate_many: values: expected a mapping of record names to arrays, got list"),
+    (type("Pairs", (dict,), {"items": lambda self: [["VINT", [1]]]})(), {},
+     "evaluate_many: values: items() gave ['VINT', [1]], expected pairs (record name, array)"),
+    (type("Pairs", (dict,), {"items": lambda self: [("VINT",)]})(), {},
+     "evaluate_many: values: items() gave ('VINT',), expected pairs (record name, array)"),
     ({"VINT": [1e-4]}, {"threads": -1}, "threads: -1 (0: every core)"),
 ]
 
@@ -159,6 +163,51 @@ def test_variants_faults(values, kwargs, message):
     with pytest.raises(vrl.Error) as e:
         vrl.evaluate_many(base, values, **kwargs)
     assert str(e.value) == message and e.value.kind == "bad request"
+
+
+def test_variants_of_a_base_changed_while_the_values_are_read():
+    # Reading the values runs Python code (a mapping's items, an object's
+    # __array__) that may change base's counts: the fingering checked
+    # against 12 holes is not written into a base of 1 (out of its rows).
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+
+    class Shrinking(dict):
+        def items(self):
+            yield "DOIGTE", np.tile(base.DOIGTE, (2, 1, 1))
+            base.NTROU = 1
+
+    with pytest.raises(vrl.Error) as e:
+        vrl.evaluate_many(base, Shrinking())
+    assert str(e.value) == (
+        'evaluate_many: base changed while the values were read: values["DOIGTE"] was checked against NTROU 12, '
+        "base now has 1")
+    assert e.value.kind == "bad request"
+
+    class Growing:
+        def __init__(self, degrees):
+            self.degrees = degrees
+
+        def __array__(self, dtype=None, copy=None):
+            base.NTESS = self.degrees
+            return np.zeros(2)
+
+    # The hole lists do not depend on NTESS: a change of it is taken.
+    base.NTROU = 12
+    got = vrl.evaluate_many(base, {"DTROU": np.tile(base.DTROU, (2, 1)), "VINT": Growing(30)})
+    assert got.cents.shape == (2, 30)
+    with pytest.raises(vrl.Error, match=r'values\["DOIGTE"\] was checked against NTESS 30, base now has 31$'):
+        vrl.evaluate_many(base, {"DOIGTE": np.tile(base.DOIGTE, (2, 1, 1)), "VINT": Growing(31)})
+
+
+def test_variants_beyond_the_memory():
+    # A broadcast array takes no memory until it is copied: far more
+    # variants than the memory holds raise numpy's MemoryError.
+    base = vrl.Description.from_file(str(SOURCE / "examples/transverse12/vrl.dat"))
+    for values in ({"VINT": np.broadcast_to(np.float32(1e-4), (10**14,))},
+                   {"KTROU": np.broadcast_to(base.KTROU.astype(np.int64), (10**13, 12))},
+                   {"IDECAL": np.broadcast_to(np.uint64(0), (10**14,))}):
+        with pytest.raises(MemoryError):
+            vrl.evaluate_many(base, values)
 
 
 def test_variants_degree_fault_and_wrong_calls():
