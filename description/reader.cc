@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/input_limit.h"
 #include "textio/echo.h"
 #include "textio/fields.h"
 
@@ -292,6 +293,8 @@ std::vector<LineSpan> fingering_row_lines(std::string_view text, const std::stri
 }
 
 Description load_description(std::string_view text, const std::string& name) {
+  // A text given whole is bounded as a file or stream read whole is.
+  if (text.size() > kMaxInputBytes) throw input_too_long(name);
   std::istringstream in{std::string(text)};
   return load_description(in, name);
 }

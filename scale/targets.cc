@@ -134,6 +134,8 @@ TargetFile load_targets(std::istream& in, const std::string& name) {
 }
 
 TargetFile load_targets(std::string_view text, const std::string& name) {
+  // A text given whole is bounded as a file or stream read whole is.
+  if (text.size() > kMaxInputBytes) throw input_too_long(name);
   TargetFile file;
   file.name = name;
   const CsvTable table = read_csv(text, name);

@@ -218,3 +218,19 @@ def test_plausibility_of_a_changed_description():
     assert w.line == 11 and w.message.startswith("LBRUTE(1) = 3 m is not a vessel flute's")
     with pytest.raises(vrl.Error, match="not a length unit"):
         vrl.plausibility(d, unit="furlong")
+
+
+def test_a_text_beyond_the_input_limit_is_refused_as_a_file_is(tmp_path):
+    # One limit, one message, whether the bytes come from a file or a text:
+    # a 70 MB targets text or description text is refused as the file is.
+    big = "degree,target\n" + "# a comment line\n" * (70 << 16)
+    path = tmp_path / "big.csv"
+    path.write_text(big)
+    with pytest.raises(vrl.Error) as from_file:
+        vrl.Targets.from_file(str(path))
+    with pytest.raises(vrl.Error) as from_text:
+        vrl.Targets.from_text(big, str(path))
+    assert str(from_text.value) == str(from_file.value)
+    with pytest.raises(vrl.Error) as description:
+        vrl.Description.from_text("title\n" + " " * (70 << 20), "big.dat")
+    assert str(description.value) == "big.dat: cannot be read (longer than 67108864 bytes)"
