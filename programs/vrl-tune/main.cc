@@ -542,8 +542,9 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                       [&](std::ostream& table) {
                         write_fit_table(table, report, spread_shown, air);
                         if (breath) {
-                          table << "\nThe fit puts each degree in tune at its pressure on the breath curve asked "
-                                   "for (the notes before and after above are at those pressures); the tuned "
+                          table << "\nThe fit aims each degree at its target at its pressure on the breath curve "
+                                   "asked for: the cents before and after above are at those pressures, and where "
+                                   "the cents after are not near 0 the fit did not reach the target; the tuned "
                                    "description keeps its own VJET.\n";
                           vrl::write_breath_table(table, *breath);
                         }

@@ -108,6 +108,20 @@ TEST(TuneStages, ABreathCurveFitPutsEachDegreeAtItsPressure) {
   }
 }
 
+// Four holes cannot put thirteen degrees in tune: the console does not
+// claim the fit did.
+TEST(TuneStages, ABreathCurveFitThatMissesIsNotSaidInTune) {
+  ScratchDir dir("tune_breath_missed");
+  spit(dir / "vrl.dat", slurp(kExamples / "pendant4" / "vrl.dat"));
+  const ProgramRun run = tune_in(dir, {"--breath-curve", "300:900", "--json", "b.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(slurp(dir / "b.json"));
+  EXPECT_GT(std::fabs(as_float(doc["notes"][0]["cents_after"])), 20.0f);
+  EXPECT_EQ(run.out.find("puts each degree in tune"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("where the cents after are not near 0 the fit did not reach the target"), std::string::npos)
+      << run.out;
+}
+
 TEST(TuneStages, ABreathCurveFitTakesUnderFiveTimesAPlainFit) {
   ScratchDir dir("tune_breath_time");
   spit(dir / "vrl.dat", slurp(kExamples / "transverse12" / "vrl.dat"));
