@@ -22,8 +22,8 @@ struct PressureRange {
 };
 
 // "LOW:HIGH", blanks around each number allowed ("100:2000"). Throws
-// OptionError naming option when either is not a positive finite number or
-// low is not below high.
+// OptionError naming option when either is not a positive finite number,
+// as a float too, or low is not below high, as floats too.
 PressureRange parse_pressures(std::string_view option, std::string_view text);
 
 // Whether text is meant as two pressures (it holds a ':' and no path
