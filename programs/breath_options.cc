@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "base/csv.h"
@@ -135,6 +136,14 @@ std::vector<ClayStep> parse_shrink(std::string_view text) {
     plan.push_back({name, percent(entry.substr(equals + 1))});
     if (comma == std::string_view::npos) break;
     start = comma + 1;
+  }
+  // Many steps could otherwise grow the fired sizes back beyond a float.
+  double left = 1.0;
+  for (const ClayStep& step : plan) left *= 1.0 - step.shrink;
+  if (!(left > 0.5)) {
+    char total[32];
+    std::snprintf(total, sizeof total, "%.4g", 100.0 * (1.0 - left));
+    throw bad("shrinks the clay by " + std::string(total) + "% in all, not less than 50%");
   }
   return plan;
 }

@@ -43,7 +43,9 @@ std::vector<float> curve_file(std::string_view option, std::string_view text, co
 // "12%" (one step, named "fired"), or NAME=S%,... in order from wet to
 // fired, each name once, of letters, digits, '-' and '_', and not "wet"
 // (the stage before the first step); each S a percentage from 0 up to
-// (not including) 50. Throws OptionError naming --shrink.
+// (not including) 50, and so all the steps together: the fired lengths
+// at least half the wet ones, the sizes grown back finite. Throws
+// OptionError naming --shrink.
 std::vector<ClayStep> parse_shrink(std::string_view text);
 
 }  // namespace vrl
