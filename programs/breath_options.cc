@@ -43,11 +43,13 @@ PressureRange parse_pressures(std::string_view option, std::string_view text) {
   const std::optional<double> high = plain_number(text.substr(colon + 1));
   if (!low || !high || !(*low > 0.0) || !(*high > 0.0)) throw bad("is not two positive numbers");
   if (!(*low < *high)) throw bad("does not go from a lower pressure to a higher one");
-  // The pressures are stored as floats: each must stay a positive finite
-  // one, and the two apart.
-  const float low_f = static_cast<float>(*low), high_f = static_cast<float>(*high);
-  if (!(low_f > 0.0f) || !std::isfinite(high_f)) throw bad("gives a pressure beyond what a float holds");
-  if (!(low_f < high_f)) throw bad("gives two pressures that are the same to float precision");
+  // A breath lies far inside these bounds; beyond them the charts' scales
+  // and the sweep mean nothing. The pressures are stored as floats: the
+  // two must stay apart.
+  if (*low < kLeastBreathPa || *high > kMostBreathPa) throw bad("gives a pressure outside 1 to 100000 Pa");
+  if (!(static_cast<float>(*low) < static_cast<float>(*high))) {
+    throw bad("gives two pressures that are the same to float precision");
+  }
   return {*low, *high};
 }
 
@@ -84,8 +86,9 @@ std::vector<float> curve_file(std::string_view option, std::string_view text, co
     if (!degree || *degree != std::floor(*degree) || *degree < 1.0 || *degree > static_cast<double>(notes)) {
       throw bad(row.line, quote_token(row.fields[0]) + " is not a degree from 1 to " + std::to_string(notes));
     }
-    if (!value || !(static_cast<float>(*value) > 0.0f) || !std::isfinite(static_cast<float>(*value))) {
-      throw bad(row.line, quote_token(row.fields[1]) + " is not a positive pressure");
+    if (!value || !(*value > 0.0)) throw bad(row.line, quote_token(row.fields[1]) + " is not a positive pressure");
+    if (*value < kLeastBreathPa || *value > kMostBreathPa) {
+      throw bad(row.line, quote_token(row.fields[1]) + " is outside 1 to 100000 Pa");
     }
     float& slot = pa[static_cast<std::size_t>(*degree) - 1];
     if (!std::isnan(slot)) throw bad(row.line, "degree " + row.fields[0] + " is given twice");
