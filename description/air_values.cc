@@ -2,6 +2,7 @@
 #include "description/air_values.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "base/csv.h"
@@ -106,6 +107,17 @@ std::optional<Air> parse_air(std::string_view text, std::string* problem) {
     }
     air.*(c->field) = static_cast<float>(v);
     if (comma == all.size()) break;
+  }
+  // The water vapour cannot exceed the pressure of the air it is in (the
+  // water boils): the formulas would give a negative density.
+  const AirState state = air_state(air);
+  if (!(state.water_fraction < 1.0)) {
+    char vapour[32];
+    std::snprintf(vapour, sizeof vapour, "%.1f", state.water_fraction * state.pascals / 1000.0);
+    *problem = quote_token(all) + ": at " + shortest_decimal(air.celsius) + " C, " + shortest_decimal(air.humidity) +
+               " % RH is a water vapour pressure of " + vapour + " kPa, above the " + shortest_decimal(air.kpa) +
+               " kPa of the air (water boils there): no such air";
+    return std::nullopt;
   }
   return air;
 }

@@ -47,7 +47,8 @@ std::string text_with_air(std::string_view text, const std::string& name, const 
 
 // The conditions of a text of NAME=VALUE pairs separated by commas: T
 // (C, -50 to 70), RH (%, 0 to 100), CO2 (%, 0 to 20), P (kPa, 10 to 200);
-// any subset, in any order, each at most once, the others standard. A
+// any subset, in any order, each at most once, the others standard; an
+// air whose water vapour would exceed its pressure is refused. A
 // value may end in its unit (30C, 90%, 101.325kPa). Nothing, and *problem
 // set to what is wrong ("\"X=3\": X is not T, RH, CO2 or P"), otherwise.
 std::optional<Air> parse_air(std::string_view text, std::string* problem);

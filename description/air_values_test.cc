@@ -54,6 +54,15 @@ TEST(AirValues, ParsesAnySubsetAndSaysWhatIsWrong) {
       {"P=101325", 0, 0, 0, 0, "\"P=101325\": P must lie from 10 to 200 kPa"},
       {"T=-60", 0, 0, 0, 0, "\"T=-60\": T must lie from -50 to 70 C"},
       {"T=30,T=31", 0, 0, 0, 0, "T is given twice"},
+      // More water vapour than the whole pressure: water boils there, and
+      // the formulas give a negative density.
+      {"T=70,P=10,RH=100", 0, 0, 0, 0,
+       "\"T=70,P=10,RH=100\": at 70 C, 100 % RH is a water vapour pressure of 31.3 kPa, above the 10 kPa of the air "
+       "(water boils there): no such air"},
+      {"P=10,T=50,RH=90", 0, 0, 0, 0,
+       "\"P=10,T=50,RH=90\": at 50 C, 90 % RH is a water vapour pressure of 11.1 kPa, above the 10 kPa of the air "
+       "(water boils there): no such air"},
+      {"T=45,P=10,RH=100", 45.0f, 100.0f, 0.04f, 10.0f, ""},
   };
   for (const Row& r : rows) {
     std::string problem;

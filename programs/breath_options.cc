@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "base/csv.h"
@@ -42,6 +43,13 @@ PressureRange parse_pressures(std::string_view option, std::string_view text) {
   const std::optional<double> high = plain_number(text.substr(colon + 1));
   if (!low || !high || !(*low > 0.0) || !(*high > 0.0)) throw bad("is not two positive numbers");
   if (!(*low < *high)) throw bad("does not go from a lower pressure to a higher one");
+  // A breath lies far inside these bounds; beyond them the charts' scales
+  // and the sweep mean nothing. The pressures are stored as floats: the
+  // two must stay apart.
+  if (*low < kLeastBreathPa || *high > kMostBreathPa) throw bad("gives a pressure outside 1 to 100000 Pa");
+  if (!(static_cast<float>(*low) < static_cast<float>(*high))) {
+    throw bad("gives two pressures that are the same to float precision");
+  }
   return {*low, *high};
 }
 
@@ -79,6 +87,9 @@ std::vector<float> curve_file(std::string_view option, std::string_view text, co
       throw bad(row.line, quote_token(row.fields[0]) + " is not a degree from 1 to " + std::to_string(notes));
     }
     if (!value || !(*value > 0.0)) throw bad(row.line, quote_token(row.fields[1]) + " is not a positive pressure");
+    if (*value < kLeastBreathPa || *value > kMostBreathPa) {
+      throw bad(row.line, quote_token(row.fields[1]) + " is outside 1 to 100000 Pa");
+    }
     float& slot = pa[static_cast<std::size_t>(*degree) - 1];
     if (!std::isnan(slot)) throw bad(row.line, "degree " + row.fields[0] + " is given twice");
     slot = static_cast<float>(*value);
@@ -128,6 +139,14 @@ std::vector<ClayStep> parse_shrink(std::string_view text) {
     plan.push_back({name, percent(entry.substr(equals + 1))});
     if (comma == std::string_view::npos) break;
     start = comma + 1;
+  }
+  // Many steps could otherwise grow the fired sizes back beyond a float.
+  double left = 1.0;
+  for (const ClayStep& step : plan) left *= 1.0 - step.shrink;
+  if (!(left > 0.5)) {
+    char total[32];
+    std::snprintf(total, sizeof total, "%.4g", 100.0 * (1.0 - left));
+    throw bad("shrinks the clay by " + std::string(total) + "% in all, not less than 50%");
   }
   return plan;
 }

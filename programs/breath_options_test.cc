@@ -20,6 +20,34 @@ TEST(BreathOptions, PressuresAndWhatIsTakenForThem) {
   for (const char* file : {"curve.csv", "C:curve.csv", "./100:200.csv"}) EXPECT_FALSE(is_pressure_range(file)) << file;
 }
 
+TEST(BreathOptions, PressuresRefused) {
+  const std::string hint = " (expected LOW:HIGH in pascals, e.g. 100:2000)";
+  struct Case {
+    const char* text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"100-2000", "--breath: \"100-2000\" has no ':' between its pressures" + hint},
+      {"0:2000", "--breath: \"0:2000\" is not two positive numbers" + hint},
+      {"2000:100", "--breath: \"2000:100\" does not go from a lower pressure to a higher one" + hint},
+      // No breath, or one float apart: a sweep from 0 Pa (1e-300 as a
+      // float), to an infinite one, or over no range at all.
+      {"1e-300:100", "--breath: \"1e-300:100\" gives a pressure outside 1 to 100000 Pa" + hint},
+      {"100:1e300", "--breath: \"100:1e300\" gives a pressure outside 1 to 100000 Pa" + hint},
+      {"1e30:1e38", "--breath: \"1e30:1e38\" gives a pressure outside 1 to 100000 Pa" + hint},
+      {"100:100.0000001",
+       "--breath: \"100:100.0000001\" gives two pressures that are the same to float precision" + hint},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_pressures("--breath", c.text);
+      ADD_FAILURE() << "taken: " << c.text;
+    } catch (const OptionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 // The geometric curve runs from the first pressure to the last, each
 // degree the same ratio above the one before.
 TEST(BreathOptions, TheGeometricCurveHasOneRatioFromDegreeToDegree) {
@@ -43,6 +71,8 @@ TEST(BreathOptions, ACurveFileGivesEveryDegreeOnce) {
       {"1,250\n1,260\n", "--breath-curve: c.csv, line 2: degree 1 is given twice"},
       {"4,250\n", "--breath-curve: c.csv, line 1: \"4\" is not a degree from 1 to 3"},
       {"1,-5\n", "--breath-curve: c.csv, line 1: \"-5\" is not a positive pressure"},
+      {"1,1e-300\n", "--breath-curve: c.csv, line 1: \"1e-300\" is outside 1 to 100000 Pa"},
+      {"1,1e300\n", "--breath-curve: c.csv, line 1: \"1e300\" is outside 1 to 100000 Pa"},
       {"1,250,9\n", "--breath-curve: c.csv, line 1: expected two fields, degree,pa"},
   };
   for (const Case& c : cases) {
@@ -79,6 +109,7 @@ TEST(BreathOptions, ShrinkagePlans) {
       {"drying=6%,drying=5%", "--shrink: \"drying=6%,drying=5%\" names the step \"drying\" twice" + hint},
       {"wet=6%", "--shrink: \"wet=6%\" names a step \"wet\", the name of the clay before the first step" + hint},
       {"drying=6%,5%", "--shrink: \"drying=6%,5%\" has a step without NAME=" + hint},
+      {"a=30%,b=30%", "--shrink: \"a=30%,b=30%\" shrinks the clay by 51% in all, not less than 50%" + hint},
       {"dry ing=6%",
        "--shrink: \"dry ing=6%\" names a step \"dry ing\" with a character other than a letter, digit, - or _" + hint},
   };

@@ -119,6 +119,9 @@ TEST(BreathReport, ThePageSectionsReadBackAsXml) {
   EXPECT_EQ(xml.all("//h:table[@id='stage-table']//h:tr[@data-stage]").size(), 2u);
   EXPECT_EQ(xml.all("//h:table[@id='stage-pitch-table']//h:td[@data-hz='null']").size(), 2u);
   EXPECT_NE(out.str().find("<td>5.68</td>"), std::string::npos);  // hole 1 wet: 5 mm / 0.88
+  // Two of the four notes are in tune nowhere in the range: the page does
+  // not say every note is.
+  EXPECT_EQ(out.str().find("each note is in tune at one pressure"), std::string::npos);
 }
 
 }  // namespace

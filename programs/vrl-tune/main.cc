@@ -484,8 +484,16 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   for (const vrl::ClayStage& st : o.shrink ? vrl::clay_stages(shrink) : std::vector<vrl::ClayStage>{}) {
     vrl::StageReport r{st, vrl::grown_by(tuned, st.factor), 0.0f, {}};
     r.water_g = static_cast<float>(vrl::water_grams(r.d.VINT, unit));
-    const std::vector<vrl::NoteResult> notes =
-        settings.targets.empty() ? vrl::evaluate(r.d) : vrl::evaluate(r.d, settings.targets);
+    // With a breath curve each degree sounds at its own pressure, as in the
+    // fit: the fired stage's pitches are then the fit's notes after.
+    std::vector<vrl::NoteResult> notes;
+    if (settings.jets.empty()) {
+      notes = settings.targets.empty() ? vrl::evaluate(r.d) : vrl::evaluate(r.d, settings.targets);
+    } else {
+      vrl::EvaluationOptions at_jets;
+      at_jets.aim_hz = vrl::target_aims(settings.targets);
+      notes = vrl::evaluate_at_jets(r.d, settings.jets, at_jets);
+    }
     for (const vrl::NoteResult& n : notes) r.notes_hz.push_back(n.sounding_hz());
     if (o.stage && st.name == *o.stage) output_text = vrl::stage_text(tuned_text, tuned, shrink, st.name);
     stages.push_back(std::move(r));
@@ -542,14 +550,16 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                       [&](std::ostream& table) {
                         write_fit_table(table, report, spread_shown, air);
                         if (breath) {
-                          table << "\nThe fit puts each degree in tune at its pressure on the breath curve asked "
-                                   "for (the notes before and after above are at those pressures); the tuned "
+                          table << "\nThe fit aims each degree at its target at its pressure on the breath curve "
+                                   "asked for: the cents before and after above are at those pressures, and where "
+                                   "the cents after are not near 0 the fit did not reach the target; the tuned "
                                    "description keeps its own VJET.\n";
                           vrl::write_breath_table(table, *breath);
                         }
                         if (!stages.empty()) {
                           table << "\n";
                           vrl::write_stages_table(table, stages, names, unit);
+                          if (breath) table << "(each pitch at its degree's pressure on the breath curve asked for)\n";
                           if (o.stage) table << o.output << " holds the sizes of the stage " << *o.stage << ".\n";
                         }
                       }},

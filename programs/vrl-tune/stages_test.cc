@@ -108,6 +108,39 @@ TEST(TuneStages, ABreathCurveFitPutsEachDegreeAtItsPressure) {
   }
 }
 
+// Four holes cannot put thirteen degrees in tune: the console does not
+// claim the fit did.
+TEST(TuneStages, ABreathCurveFitThatMissesIsNotSaidInTune) {
+  ScratchDir dir("tune_breath_missed");
+  spit(dir / "vrl.dat", slurp(kExamples / "pendant4" / "vrl.dat"));
+  const ProgramRun run = tune_in(dir, {"--breath-curve", "300:900", "--json", "b.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(slurp(dir / "b.json"));
+  EXPECT_GT(std::fabs(as_float(doc["notes"][0]["cents_after"])), 20.0f);
+  EXPECT_EQ(run.out.find("puts each degree in tune"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("where the cents after are not near 0 the fit did not reach the target"), std::string::npos)
+      << run.out;
+}
+
+// The fired stage of a breath-curve fit sounds each degree at its pressure,
+// as the fit's notes after do, not at the description's own VJET.
+TEST(TuneStages, TheStagesOfABreathCurveFitSoundAtItsPressures) {
+  ScratchDir dir("tune_breath_stages");
+  spit(dir / "vrl.dat", slurp(kExamples / "pendant4" / "vrl.dat"));
+  const ProgramRun run = tune_in(dir, {"--breath-curve", "300:900", "--shrink", "12%", "--json", "b.json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("(each pitch at its degree's pressure on the breath curve asked for)"), std::string::npos);
+  const nlohmann::json doc = nlohmann::json::parse(slurp(dir / "b.json"));
+  const Description tuned = load_description(slurp(dir / "vrl.tuned.dat"), "vrl.tuned.dat");
+  const nlohmann::json& fired = doc["stages"].back()["notes_hz"];
+  ASSERT_EQ(fired.size(), 13u);
+  for (std::size_t k = 0; k < 13; ++k) {
+    Description at = tuned;
+    at.VJET = jet_speed(as_float(doc["breath"]["notes"][k]["asked_pa"]), tuned.RHO, LengthUnit::kM);
+    EXPECT_EQ(hex_bits(evaluate(at)[k].sounding_hz()), hex_bits(as_float(fired[k]))) << "degree " << k + 1;
+  }
+}
+
 TEST(TuneStages, ABreathCurveFitTakesUnderFiveTimesAPlainFit) {
   ScratchDir dir("tune_breath_time");
   spit(dir / "vrl.dat", slurp(kExamples / "transverse12" / "vrl.dat"));

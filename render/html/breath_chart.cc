@@ -212,12 +212,14 @@ std::string breath_table(const PageBreath& b) {
 std::string breath_section(const HtmlPage& page) {
   const PageBreath& b = page.breath;
   if (b.notes.empty()) return "";
-  std::string s = "<section id=\"breath\"" + attribute("data-low-pa", svg_number(b.low_pa)) +
-                  attribute("data-high-pa", svg_number(b.high_pa)) +
-                  ">\n<h2>Breath</h2>\n<p class=\"meta\">Each note's pitch against the blowing pressure, from " +
-                  pa_text(b.low_pa) + " to " + pa_text(b.high_pa) +
-                  " Pa: the pitch rises as the player blows harder, and each note is in tune at one pressure (the "
-                  "marks on the zero line).</p>\n<figure>\n<div class=\"scroll\">\n";
+  std::string s =
+      "<section id=\"breath\"" + attribute("data-low-pa", svg_number(b.low_pa)) +
+      attribute("data-high-pa", svg_number(b.high_pa)) +
+      ">\n<h2>Breath</h2>\n<p class=\"meta\">Each note's pitch against the blowing pressure, from " +
+      pa_text(b.low_pa) + " to " + pa_text(b.high_pa) +
+      " Pa: the pitch rises as the player blows harder, and a note is in tune where its line crosses "
+      "zero (marked); a note whose line does not cross it is not in tune in this range.</p>\n<figure>\n<div "
+      "class=\"scroll\">\n";
   s += cents_chart(b);
   s += "</div>\n<ul class=\"legend\"><li>one line a note, the lowest in blue, the highest in red</li>"
        "<li><span class=\"key near\"></span>within \u00B15 cents</li>"
