@@ -78,7 +78,7 @@ std::optional<Air> parse_air(std::string_view text, std::string* problem) {
       return std::nullopt;
     }
     const std::string name = trim_blanks(std::string_view(pair).substr(0, eq));
-    const std::string value = trim_blanks(std::string_view(pair).substr(eq + 1));
+    std::string value = trim_blanks(std::string_view(pair).substr(eq + 1));
     const Condition* c = nullptr;
     for (const Condition& k : kConditions) {
       if (name == k.name) c = &k;
@@ -94,6 +94,14 @@ std::optional<Air> parse_air(std::string_view text, std::string* problem) {
       }
     }
     seen.push_back(name);
+    // "30°C" or "30°" is how a maker writes it: the degree sign is taken.
+    if (std::string_view(c->unit) == "C") {
+      const std::size_t sign = value.rfind("\xC2\xB0");
+      if (sign != std::string::npos && (value.substr(sign) == "\xC2\xB0" || value.substr(sign) == "\xC2\xB0"
+                                                                                                  "C")) {
+        value.erase(sign, 2);
+      }
+    }
     const std::optional<double> number = csv_number(value, c->unit);
     if (!number) {
       *problem = quote_token(pair) + ": " + quote_token(value) + " is not a number";

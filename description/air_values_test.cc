@@ -43,6 +43,11 @@ TEST(AirValues, ParsesAnySubsetAndSaysWhatIsWrong) {
       {"RH=50", 20.0f, 50.0f, 0.04f, 101.325f, ""},
       {" P = 95kPa , T=35C,RH=100%", 35.0f, 100.0f, 0.04f, 95.0f, ""},
       {"CO2=0", 20.0f, 0.0f, 0.0f, 101.325f, ""},
+      {"T=32\xC2\xB0"
+       "C,RH=95%",
+       32.0f, 95.0f, 0.04f, 101.325f, ""},  // the degree sign, as a maker writes it
+      {"T=32\xC2\xB0", 32.0f, 0.0f, 0.04f, 101.325f, ""},
+      {"RH=50\xC2\xB0", 0, 0, 0, 0, "\"RH=50\\xC2\\xB0\": \"50\\xC2\\xB0\" is not a number"},
       {"", 0, 0, 0, 0, "give the conditions as T=30,RH=90,CO2=4,P=101.325 (any of them)"},
       {"T=30,X=3", 0, 0, 0, 0, "\"X=3\": \"X\" is not T (C), RH (%), CO2 (%) or P (kPa)"},
       {"t=30", 0, 0, 0, 0, "\"t=30\": \"t\" is not T (C), RH (%), CO2 (%) or P (kPa)"},

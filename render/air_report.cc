@@ -64,6 +64,19 @@ std::string padded(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
+// What the table says of its columns above the warmest air the speed of
+// sound was fitted to; empty when there is none.
+std::string beyond_fitted_range(const AirTable& table) {
+  std::string columns;
+  for (float c : table.celsius) {
+    if (c > 30.0f) columns += (columns.empty() ? "" : ", ") + cell(c, 0, false) + " C";
+  }
+  if (columns.empty()) return "";
+  return "The " + columns +
+         " column lies above the 30 C the speed of sound was fitted to: extrapolated, it may be off "
+         "by more than its stated 0.03 %.";
+}
+
 }  // namespace
 
 void write_air_table(std::ostream& out, const AirTable& table) {
@@ -79,6 +92,8 @@ void write_air_table(std::ostream& out, const AirTable& table) {
     for (float c : r.cents) out << padded(cell(c, 1, true), 8);
     out << padded(cell(r.per_kelvin, 2, true), 8) << '\n';
   }
+  const std::string beyond = beyond_fitted_range(table);
+  if (!beyond.empty()) out << beyond << '\n';
 }
 
 std::string air_table_section(const AirTable* table) {
@@ -99,7 +114,10 @@ std::string air_table_section(const AirTable* table) {
     for (float c : r.cents) s += "<td>" + cell(c, 1, true) + "</td>";
     s += "<td>" + cell(r.per_kelvin, 2, true) + "</td></tr>\n";
   }
-  s += "</tbody>\n</table>\n</div>\n</section>\n";
+  s += "</tbody>\n</table>\n</div>\n";
+  const std::string beyond = beyond_fitted_range(*table);
+  if (!beyond.empty()) s += "<p class=\"meta\">" + xml_escape(beyond) + "</p>\n";
+  s += "</section>\n";
   return s;
 }
 
