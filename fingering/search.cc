@@ -17,6 +17,7 @@
 #include "engine/note_loop.h"
 #include "engine/run.h"
 #include "fingering/chart.h"
+#include "fingering/playability.h"
 #include "fingering/space.h"
 #include "vrl/error.h"
 #include "vrl/summary.h"
@@ -163,8 +164,13 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, spaces, settings);
   std::vector<std::vector<long>> order(found.size());
   for (std::size_t k = 0; k < found.size(); ++k) order[k] = rank_order(found[k]);
+  if (settings.prefer_playable >= 0.0f && !settings.hand) {
+    throw Error(Fault::kUsage, "the most playable fingerings need the hand that plays them (a layout)");
+  }
   const std::vector<std::size_t> picks =
-      choose_chart(order, found, spaces, free, settings.changes, settings.max_open_changes);
+      settings.prefer_playable >= 0.0f
+          ? playable_chart(order, found, spaces, *settings.hand, settings.prefer_playable, settings.max_open_changes)
+          : choose_chart(order, found, spaces, free, settings.changes, settings.max_open_changes);
 
   FingeringSearch result;
   result.tried_per_degree = spaces.empty() ? (settings.changes < 0 ? 1L << free.size() : 0) : spaces[0].count();
@@ -200,6 +206,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
     std::copy(g.chosen.row.begin(), g.chosen.row.end(), result.chart.DOIGTE[k].begin());
     result.degrees.push_back(std::move(g));
   }
+  if (settings.hand) add_playability(result, *settings.hand);
   result.chart_notes = settings.targets.empty() ? evaluate(result.chart) : evaluate(result.chart, settings.targets);
   return result;
 }

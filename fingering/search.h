@@ -21,8 +21,10 @@
 #define VRL_FINGERING_SEARCH_H_
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "fingering/playability.h"
 #include "vrl/description.h"
 #include "vrl/evaluation.h"
 #include "vrl/targets.h"
@@ -47,7 +49,13 @@ struct FingeringSettings {
   // change (see search_fingerings).
   int max_open_changes = -1;
   std::vector<DegreeTarget> targets;  // one per degree; empty: the scale's targets
-  int threads = 0;                    // 0: every core
+  // With a hand, every fingering listed and chosen carries its playability
+  // cost in the chart (fingering/playability.h). Not negative (needs a
+  // hand): the chart is playable_chart's within that many cents of each
+  // degree's best, under max_open_changes when it is given.
+  std::optional<Hand> hand;
+  float prefer_playable = -1.0f;
+  int threads = 0;  // 0: every core
   // Called from the calling thread while the work goes on, with the
   // fingerings evaluated and their total; last with done == total.
   std::function<void(long done, long total)> progress;
@@ -59,6 +67,7 @@ struct FingeringNote {
   float OTUBE = 0.0f;    // the sounding angular frequency (NaN: no mode)
   float cents = 0.0f;    // against the degree's target (NaN: no mode)
   long rank = 0;         // 1-based among the fingerings tried (for one not tried: where it would stand)
+  int playability = -1;  // its cost between the chart's neighbouring fingerings; -1 without a hand
 };
 
 struct DegreeFingerings {
