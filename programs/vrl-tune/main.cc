@@ -47,15 +47,20 @@
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
 #include "programs/vrl-tune/tune_options.h"
+#include "description/opening.h"
+#include "fingering/layout.h"
 #include "render/calibration_report.h"
 #include "render/html/html_report.h"
+#include "render/plan_report.h"
 #include "render/results.h"
+#include "render/template_svg.h"
 #include "render/tolerance_report.h"
 #include "render/tune_report.h"
 #include "request/fit.h"
 #include "request/request.h"
 #include "textio/free_form.h"
 #include "tuner/calibration.h"
+#include "tuner/plan.h"
 #include "tuner/tolerance.h"
 #include "tuner/tuning.h"
 #include "vrl/description.h"
@@ -150,10 +155,75 @@ vrl::ToleranceReport study_report(const StudyPlan& plan, const vrl::ToleranceRes
 // A fit's JSON, with the study of the fitted description (when there is
 // one) as its "tolerance" member.
 template <typename FitReport>
-std::string fit_json(const FitReport& fit, const vrl::ToleranceReport* study) {
+std::string fit_json(const FitReport& fit, const vrl::ToleranceReport* study, const vrl::PlanReport* plan = nullptr) {
   vrl::Json doc = vrl::report_json(fit);
   if (study != nullptr) doc["tolerance"] = vrl::report_json(*study);
+  if (plan != nullptr) doc["plan"] = vrl::plan_json(*plan);
   return vrl::json_text(doc);
+}
+
+// What the maker's bench asks of a tuning: the drilling plan, its
+// template and its page, checked before any file is read.
+struct BenchAsked {
+  bool plan = false;  // --plan, --template or --plan-page
+  int undersize = 2;
+};
+
+BenchAsked bench_asked(const vrl::TuneOptions& o) {
+  BenchAsked b;
+  b.plan = o.plan || o.template_svg.has_value() || o.plan_page.has_value();
+  if (b.plan && !o.drills) {
+    throw vrl::OptionError("--plan, --template and --plan-page need --drills STEP|FILE: the plan drills each hole "
+                           "with those sizes");
+  }
+  if (o.undersize && !b.plan) {
+    throw vrl::OptionError("--undersize belongs to the drilling plan: it needs --plan (or --template, --plan-page)");
+  }
+  if (o.undersize && o.enlarge_only) {
+    throw vrl::OptionError("--undersize and --enlarge-only: with --enlarge-only every hole starts from its size today");
+  }
+  if (o.layout && !o.template_svg) {
+    throw vrl::OptionError("--layout places the holes on the drilling template: it needs --template FILE.svg");
+  }
+  if (o.undersize) b.undersize = static_cast<int>(vrl::parse_whole("--undersize", *o.undersize, 0, 100));
+  return b;
+}
+
+// The template of the tuned description: the holes where the layout puts
+// them (the one given, or the arrangement drawn for their count), at their
+// tuned diameters, with the plan's drills and notes.
+std::string drilling_template(const vrl::TuneOptions& o, const vrl::Description& tuned, const vrl::PlanReport& plan) {
+  vrl::HoleLayout layout;
+  if (o.layout) {
+    layout = vrl::read_layout(vrl::read_input_file(*o.layout), *o.layout);
+    vrl::check_layout(layout, tuned.NTROU);
+  } else {
+    layout = vrl::default_layout(tuned.NTROU);
+  }
+  const double mm = vrl::mm_per_unit(plan.unit);
+  vrl::DrillTemplate t;
+  t.title = vrl::trim_blanks(tuned.title);
+  t.subtitle = "the holes of " + o.output + " at their tuned diameters (" + plan.generator + ")";
+  if (layout.chosen_for_drawing) t.note = std::string(vrl::kDrawingOnly);
+  double left = std::numeric_limits<double>::infinity(), y_sum = 0.0;
+  for (const vrl::LayoutHole& h : layout.holes) {
+    const std::size_t i = static_cast<std::size_t>(h.hole - 1);
+    t.holes.push_back({h.hole, h.finger, h.x_mm, h.y_mm, static_cast<double>(tuned.DTROU[i]) * mm,
+                       vrl::hole_drills(plan, h.hole),
+                       vrl::plan_note(plan, vrl::first_opening_degree(tuned, static_cast<int>(i)))});
+    left = std::min(left, h.x_mm);
+    y_sum += h.y_mm;
+  }
+  t.window_area_mm2 = static_cast<double>(tuned.SEMB) * mm * mm;
+  if (tuned.IANCHE != 1 && tuned.BJET > 0.0f) t.window_width_mm = static_cast<double>(tuned.BJET) * mm;
+  if (layout.window_x_mm) {
+    t.window_x_mm = *layout.window_x_mm;
+    t.window_y_mm = *layout.window_y_mm;
+  } else if (!layout.holes.empty()) {
+    t.window_x_mm = left - 20.0;
+    t.window_y_mm = y_sum / static_cast<double>(layout.holes.size());
+  }
+  return vrl::template_svg(t);
 }
 
 // A fit's table, with the study's table after it.
@@ -212,6 +282,11 @@ int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
 // after and each value's standard error.
 int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (!o.fit) throw vrl::OptionError("--measured needs --fit, the values to calibrate (e.g. --fit VINT,SEMB)");
+  if (o.plan || o.undersize || o.enlarge_only || o.layout || o.template_svg || o.plan_page) {
+    throw vrl::OptionError(
+        "--measured fits the model to the notes measured: --plan, --undersize, --enlarge-only, --layout, "
+        "--template and --plan-page belong to the tuning run that follows it");
+  }
   if (o.holes || o.drills || (o.html && study == nullptr) || !o.bounds.empty()) {
     throw vrl::OptionError(
         "--measured fits the model to the notes measured: --holes, --drills, --bound and --html "
@@ -291,6 +366,7 @@ bool asks_for_fit(const vrl::TuneOptions& o) {
 // into the description.
 int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
+  const BenchAsked bench = bench_asked(o);
   vrl::TuningAsked asked_options = vrl::tuning_asked(
       {o.vary, o.holes, o.range, o.unit, o.objective, o.min_diameter, o.max_diameter, o.bounds, o.drills});
   vrl::TuneSettings& settings = asked_options.settings;
@@ -313,6 +389,12 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   settings.values = vrl::varied_values(asked_options.request, original);
   settings.limits =
       vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, unit);
+  if (o.enlarge_only) {
+    // Nothing made can be made smaller: today's value is every lower bound.
+    for (std::size_t j = 0; j < settings.values.size(); ++j) {
+      settings.limits[j].low = std::max(settings.limits[j].low, vrl::value_of(original, settings.values[j]));
+    }
+  }
   if (study) check_study_before_fit(*study, original, o.input, unit);
   const vrl::TuneResult result = vrl::tune(original, settings);
 
@@ -320,6 +402,18 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   const vrl::Description& tuned = written.d;
   const std::string& tuned_text = written.text;
   vrl::check_tuned(tuned_text, o.output, result, settings.targets);
+
+  // The drilling plan from the description as given to the tuned one.
+  std::optional<vrl::DrillPlan> drill_plan;
+  vrl::PlanReport plan_report;
+  std::string template_text;
+  if (bench.plan) {
+    drill_plan = vrl::drilling_plan(original, tuned, {settings.drills, bench.undersize, o.enlarge_only, settings.targets});
+    plan_report = {&*drill_plan,     result.after, unit,   bench.undersize, o.enlarge_only, asked_options.drills_text,
+                   vrl::trim_blanks(tuned.title), o.output, "vrl-tune " VRL_VERSION};
+    if (o.template_svg) template_text = drilling_template(o, tuned, plan_report);
+  }
+  const vrl::PlanReport* plan_shown = drill_plan ? &plan_report : nullptr;
 
   // The study of the tuned description, against the targets of the fit.
   std::optional<vrl::ToleranceResult> spread;
@@ -338,7 +432,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   report.drills = asked_options.drills_text;
   report.warnings = warnings;
   std::string json_doc;
-  if (o.json) json_doc = fit_json(report, spread_shown);
+  if (o.json) json_doc = fit_json(report, spread_shown, plan_shown);
   std::string page;
   if (o.html) {
     // The page of the tuned description, with the notes before beside it.
@@ -357,9 +451,19 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   }
 
   // The tuned description goes in last: the reports before it.
+  std::vector<vrl::OutputText> others;
+  if (o.template_svg) others.push_back({*o.template_svg, template_text});
+  if (o.plan_page) others.push_back({*o.plan_page, vrl::plan_page(plan_report, template_text)});
+  others.push_back({o.output, tuned_text});
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
-                      [&](std::ostream& table) { write_fit_table(table, report, spread_shown); }},
-                     {{o.output, tuned_text}});
+                      [&](std::ostream& table) {
+                        write_fit_table(table, report, spread_shown);
+                        if (o.plan && plan_shown != nullptr) {
+                          table << "\n";
+                          vrl::write_plan_console(table, *plan_shown);
+                        }
+                      }},
+                     others);
   return 0;
 }
 
