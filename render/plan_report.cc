@@ -33,8 +33,7 @@ std::string said(const PlanReport& report) {
     s += "each from its size today, reamed one drill size at a time to its final diameter (every other hole at "
          "its size today until its turn)";
   } else {
-    s += "each drilled " + std::to_string(report.undersize) +
-         (report.undersize == 1 ? " drill size" : " drill sizes") +
+    s += "each drilled " + std::to_string(report.undersize) + (report.undersize == 1 ? " drill size" : " drill sizes") +
          " under its final diameter, then reamed one size at a time; a hole not yet drilled is closed in every "
          "fingering";
   }
@@ -48,7 +47,14 @@ std::string plan_note(const PlanReport& report, int degree) {
   return n ? note_with_octave(target_note_name(*n), n->target_used_hz) : "";
 }
 
-std::string drill_mm_text(const PlanReport& report, float drill) { return shortest_decimal(mm_of(report, drill)); }
+std::string drill_mm_text(const PlanReport& report, float drill) {
+  // A drill's own size as it is sold (3.175); a size measured today to
+  // the hundredth of a millimetre.
+  const std::string text = shortest_decimal(mm_of(report, drill));
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos || text.size() - point - 1 <= 3) return text;
+  return fixed_decimals(mm_of(report, drill), 2);
+}
 
 std::string hole_drills(const PlanReport& report, int hole) {
   std::vector<std::string> sizes;
@@ -64,7 +70,8 @@ std::string hole_drills(const PlanReport& report, int hole) {
   std::string text;
   if (as_is) {
     for (const PlanStep& s : report.plan->steps) {
-      if (s.hole == hole && s.action == PlanAction::kAsIs) text = "as it is (" + drill_mm_text(report, s.drill) + " mm)";
+      if (s.hole == hole && s.action == PlanAction::kAsIs)
+        text = "as it is (" + drill_mm_text(report, s.drill) + " mm)";
     }
     if (sizes.empty()) return text + ", nothing to ream";
     text += ", then ";

@@ -31,7 +31,8 @@ struct PlanReport {
 // The note a degree (1-based) tunes, with its octave: "LA#4"; empty for 0.
 std::string plan_note(const PlanReport& report, int degree);
 
-// A drill in mm, as the table and the template write it: "2.5".
+// A drill in mm, as the table and the template write it: "2.5", "3.175";
+// a size of more than three decimals (a hole as it is today) to 0.01 mm.
 std::string drill_mm_text(const PlanReport& report, float drill);
 
 // Each hole's drills in order, as the template's key says them: "2, 2.5,

@@ -26,8 +26,7 @@ std::string text(double x, double y, const std::string& cls, const std::string& 
 }  // namespace
 
 std::string template_svg(const DrillTemplate& t) {
-  const double window_w =
-      t.window_width_mm > 0.0 ? t.window_width_mm : std::sqrt(std::max(t.window_area_mm2, 0.0));
+  const double window_w = t.window_width_mm > 0.0 ? t.window_width_mm : std::sqrt(std::max(t.window_area_mm2, 0.0));
   const double window_h = window_w > 0.0 ? t.window_area_mm2 / window_w : 0.0;
   // The outlines' extent, in the layout's millimetres.
   double x0 = t.window_x_mm - window_w / 2, x1 = t.window_x_mm + window_w / 2;
@@ -56,8 +55,9 @@ std::string template_svg(const DrillTemplate& t) {
        ".bar{stroke:#000;stroke-width:0.4}</style>\n";
   s += "<rect x=\"0\" y=\"0\" width=\"" + n(width) + "\" height=\"" + n(height) + "\" fill=\"#fff\"/>\n";
   s += text(kMargin, kMargin + 3, "title", t.title);
-  s += text(kMargin, kMargin + 7.5, "sub", "Drilling template, true scale: print at 100 % (no fitting to the page); "
-                                           "the bar below must measure 50 mm.");
+  s += text(kMargin, kMargin + 7.5, "sub",
+            "Drilling template, true scale: print at 100 % (no fitting to the page); "
+            "the bar below must measure 50 mm.");
   s += text(kMargin, kMargin + 11.5, "sub", t.subtitle);
   if (!t.note.empty()) s += text(kMargin, kMargin + 15.5, "warn", t.note);
 

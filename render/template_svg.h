@@ -14,12 +14,12 @@
 namespace vrl {
 
 struct TemplateHole {
-  int number = 0;            // 1-based
-  std::string finger;        // may be empty
+  int number = 0;                 // 1-based
+  std::string finger;             // may be empty
   double x_mm = 0.0, y_mm = 0.0;  // the layout's position
-  double diameter_mm = 0.0;  // the final diameter
-  std::string drills;        // "2.0, 2.5, then 3.0 mm"
-  std::string note;          // the note it is tuned on ("LA#4"); empty: none
+  double diameter_mm = 0.0;       // the final diameter
+  std::string drills;             // "2.0, 2.5, then 3.0 mm"
+  std::string note;               // the note it is tuned on ("LA#4"); empty: none
 };
 
 struct DrillTemplate {

@@ -60,8 +60,8 @@ const char* action_text(PlanAction action) {
   return "";
 }
 
-Description step_description(const Description& start, const Description& tuned, const DrillPlan& plan,
-                             std::size_t i, bool enlarge_only) {
+Description step_description(const Description& start, const Description& tuned, const DrillPlan& plan, std::size_t i,
+                             bool enlarge_only) {
   Description d = tuned;
   const PlanStep& step = plan.steps[i];
   const std::size_t at = position_of(plan, step.hole);

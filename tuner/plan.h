@@ -39,7 +39,7 @@ struct PlanStep {
   int hole = 0;        // 1-based
   float drill = 0.0f;  // the hole's diameter after the step, in the description's unit
   PlanAction action = PlanAction::kDrill;
-  int degree = 0;  // 1-based; 0 when no row opens the hole (nothing is checked)
+  int degree = 0;                                         // 1-based; 0 when no row opens the hole (nothing is checked)
   float hz = std::numeric_limits<float>::quiet_NaN();     // the note predicted, sounding_hz (NaN: no mode or no degree)
   float cents = std::numeric_limits<float>::quiet_NaN();  // against its target, cents_used
 };
@@ -68,8 +68,8 @@ DrillPlan drilling_plan(const Description& start, const Description& tuned, cons
 // at its drill, and the holes after it closed in every row (at today's
 // size and as their rows have them, with enlarge_only). The last step's is
 // tuned itself. REQUIRES: i < plan.steps.size().
-Description step_description(const Description& start, const Description& tuned, const DrillPlan& plan,
-                             std::size_t i, bool enlarge_only);
+Description step_description(const Description& start, const Description& tuned, const DrillPlan& plan, std::size_t i,
+                             bool enlarge_only);
 
 // "drill", "ream", "as it is".
 const char* action_text(PlanAction action);

@@ -32,7 +32,9 @@
 
 #include "base/errors.h"
 #include "base/trim.h"
+#include "description/opening.h"
 #include "engine/note_loop.h"
+#include "fingering/layout.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -47,8 +49,6 @@
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
 #include "programs/vrl-tune/tune_options.h"
-#include "description/opening.h"
-#include "fingering/layout.h"
 #include "render/calibration_report.h"
 #include "render/html/html_report.h"
 #include "render/plan_report.h"
@@ -173,8 +173,9 @@ BenchAsked bench_asked(const vrl::TuneOptions& o) {
   BenchAsked b;
   b.plan = o.plan || o.template_svg.has_value() || o.plan_page.has_value();
   if (b.plan && !o.drills) {
-    throw vrl::OptionError("--plan, --template and --plan-page need --drills STEP|FILE: the plan drills each hole "
-                           "with those sizes");
+    throw vrl::OptionError(
+        "--plan, --template and --plan-page need --drills STEP|FILE: the plan drills each hole "
+        "with those sizes");
   }
   if (o.undersize && !b.plan) {
     throw vrl::OptionError("--undersize belongs to the drilling plan: it needs --plan (or --template, --plan-page)");
@@ -408,9 +409,17 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   vrl::PlanReport plan_report;
   std::string template_text;
   if (bench.plan) {
-    drill_plan = vrl::drilling_plan(original, tuned, {settings.drills, bench.undersize, o.enlarge_only, settings.targets});
-    plan_report = {&*drill_plan,     result.after, unit,   bench.undersize, o.enlarge_only, asked_options.drills_text,
-                   vrl::trim_blanks(tuned.title), o.output, "vrl-tune " VRL_VERSION};
+    drill_plan =
+        vrl::drilling_plan(original, tuned, {settings.drills, bench.undersize, o.enlarge_only, settings.targets});
+    plan_report = {&*drill_plan,
+                   result.after,
+                   unit,
+                   bench.undersize,
+                   o.enlarge_only,
+                   asked_options.drills_text,
+                   vrl::trim_blanks(tuned.title),
+                   o.output,
+                   "vrl-tune " VRL_VERSION};
     if (o.template_svg) template_text = drilling_template(o, tuned, plan_report);
   }
   const vrl::PlanReport* plan_shown = drill_plan ? &plan_report : nullptr;
