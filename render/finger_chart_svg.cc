@@ -18,10 +18,13 @@ constexpr double kMargin = 12.0, kHeading = 24.0;
 std::string attr(double v) { return svg_number(v); }
 
 // The drawing in mm units, a page wide and high; inner: the grid alone.
-std::string chart_body(const FingerChart& chart) {
+std::string chart_body(const FingerChart& chart, bool standalone) {
   const HoleLayout& layout = *chart.layout;
   std::string s;
-  s += "<style>text{font-family:sans-serif;fill:#222}.open{fill:#fff;stroke:#222;stroke-width:0.35}"
+  // A page of its own prints on one A4 sheet; inside a page, the page's
+  // own print settings hold.
+  s += standalone ? "<style>@page{size:A4;margin:0}" : "<style>";
+  s += "text{font-family:sans-serif;fill:#222}.open{fill:#fff;stroke:#222;stroke-width:0.35}"
        ".closed{fill:#222;stroke:#222;stroke-width:0.35}.cell{fill:none;stroke:#bbb;stroke-width:0.25}"
        ".name{font-size:4.2px;font-weight:bold}.cents{font-size:3.2px}.cost{font-size:2.6px;fill:#666}"
        ".title{font-size:5px;font-weight:bold}.sub{font-size:3px;fill:#555}</style>\n";
@@ -111,13 +114,13 @@ std::string note_with_octave(const std::string& name, float target_hz) {
 std::string finger_chart_svg(const FingerChart& chart) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">\n" +
-         chart_body(chart) + "</svg>\n";
+         chart_body(chart, true) + "</svg>\n";
 }
 
 std::string finger_chart_element(const FingerChart& chart) {
   return "<svg class=\"finger-chart\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 210 297\" "
          "style=\"width:100%;max-width:800px\" role=\"img\" aria-label=\"fingering chart\">\n" +
-         chart_body(chart) + "</svg>\n";
+         chart_body(chart, false) + "</svg>\n";
 }
 
 }  // namespace vrl
