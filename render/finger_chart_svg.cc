@@ -24,19 +24,20 @@ std::string chart_body(const FingerChart& chart, bool standalone) {
   // A page of its own prints on one A4 sheet; inside a page, the page's
   // own print settings hold.
   s += standalone ? "<style>@page{size:A4;margin:0}" : "<style>";
-  s += "text{font-family:sans-serif;fill:#222}.open{fill:#fff;stroke:#222;stroke-width:0.35}"
-       ".closed{fill:#222;stroke:#222;stroke-width:0.35}.cell{fill:none;stroke:#bbb;stroke-width:0.25}"
-       ".name{font-size:4.2px;font-weight:bold}.cents{font-size:3.2px}.cost{font-size:2.6px;fill:#666}"
-       ".title{font-size:5px;font-weight:bold}.sub{font-size:3px;fill:#555}</style>\n";
+  s += ".finger-chart text{font-family:sans-serif;fill:#222}.finger-chart .fc-open{fill:#fff;stroke:#222;"
+       "stroke-width:0.35}.finger-chart .fc-closed{fill:#222;stroke:#222;stroke-width:0.35}.finger-chart .fc-cell{"
+       "fill:none;stroke:#bbb;stroke-width:0.25}.finger-chart .fc-name{font-size:4.2px;font-weight:bold}"
+       ".finger-chart .fc-cents{font-size:3.2px}.finger-chart .fc-cost{font-size:2.6px;fill:#666}.finger-chart "
+       ".fc-title{font-size:5px;font-weight:bold}.finger-chart .fc-sub{font-size:3px;fill:#555}</style>\n";
   s +=
       "<rect x=\"0\" y=\"0\" width=\"" + attr(kPageWidth) + "\" height=\"" + attr(kPageHeight) + "\" fill=\"#fff\"/>\n";
-  s += "<text class=\"title\" x=\"" + attr(kMargin) + "\" y=\"" + attr(kMargin + 4) + "\">" + xml_escape(chart.title) +
-       "</text>\n";
+  s += "<text class=\"fc-title\" x=\"" + attr(kMargin) + "\" y=\"" + attr(kMargin + 4) + "\">" +
+       xml_escape(chart.title) + "</text>\n";
   std::string sub = chart.subtitle;
   if (layout.chosen_for_drawing) sub += (sub.empty() ? "" : "; ") + std::string(kDrawingOnly);
-  s += "<text class=\"sub\" x=\"" + attr(kMargin) + "\" y=\"" + attr(kMargin + 9) + "\">" + xml_escape(sub) +
+  s += "<text class=\"fc-sub\" x=\"" + attr(kMargin) + "\" y=\"" + attr(kMargin + 9) + "\">" + xml_escape(sub) +
        "</text>\n";
-  s += "<text class=\"sub\" x=\"" + attr(kMargin) + "\" y=\"" + attr(kMargin + 13) +
+  s += "<text class=\"fc-sub\" x=\"" + attr(kMargin) + "\" y=\"" + attr(kMargin + 13) +
        "\">filled: closed, ring: open; cents: predicted against the note's target</text>\n";
 
   // The cells: 4 across, as many rows as the degrees need.
@@ -73,26 +74,26 @@ std::string chart_body(const FingerChart& chart, bool standalone) {
     const ChartDegree& d = chart.degrees[k];
     const double cx = kMargin + cell_w * static_cast<double>(k % static_cast<std::size_t>(columns));
     const double cy = kMargin + kHeading + cell_h * static_cast<double>(k / static_cast<std::size_t>(columns));
-    s += "<g class=\"degree\" data-degree=\"" + std::to_string(k + 1) + "\">\n";
-    s += "<rect class=\"cell\" x=\"" + attr(cx + 0.5) + "\" y=\"" + attr(cy + 0.5) + "\" width=\"" + attr(cell_w - 1) +
-         "\" height=\"" + attr(cell_h - 1) + "\" rx=\"1.5\"/>\n";
+    s += "<g class=\"fc-degree\" data-degree=\"" + std::to_string(k + 1) + "\">\n";
+    s += "<rect class=\"fc-cell\" x=\"" + attr(cx + 0.5) + "\" y=\"" + attr(cy + 0.5) + "\" width=\"" +
+         attr(cell_w - 1) + "\" height=\"" + attr(cell_h - 1) + "\" rx=\"1.5\"/>\n";
     const double ox = cx + 3.0 + r + (room_w - span_w * scale) / 2;
     const double oy = cy + 3.5 + r + (room_h - span_h * scale) / 2;
     for (const LayoutHole& h : layout.holes) {
       const std::size_t i = static_cast<std::size_t>(h.hole - 1);
       const bool closed = i < d.row.size() && d.row[i] != 0;
-      s += "<circle class=\"" + std::string(closed ? "closed" : "open") + "\" data-hole=\"" + std::to_string(h.hole) +
-           "\" cx=\"" + attr(ox + (h.x_mm - x0) * scale) + "\" cy=\"" + attr(oy + (h.y_mm - y0) * scale) + "\" r=\"" +
-           attr(r) + "\"/>\n";
+      s += "<circle class=\"" + std::string(closed ? "fc-closed" : "fc-open") + "\" data-hole=\"" +
+           std::to_string(h.hole) + "\" cx=\"" + attr(ox + (h.x_mm - x0) * scale) + "\" cy=\"" +
+           attr(oy + (h.y_mm - y0) * scale) + "\" r=\"" + attr(r) + "\"/>\n";
     }
     const double tx = cx + cell_w / 2;
-    s += "<text class=\"name\" text-anchor=\"middle\" x=\"" + attr(tx) + "\" y=\"" + attr(cy + cell_h - 6.5) + "\">" +
-         xml_escape(d.name) + "</text>\n";
+    s += "<text class=\"fc-name\" text-anchor=\"middle\" x=\"" + attr(tx) + "\" y=\"" + attr(cy + cell_h - 6.5) +
+         "\">" + xml_escape(d.name) + "</text>\n";
     std::string figures = std::isfinite(d.cents) ? fixed_decimals(d.cents, 1, true) + " cents" : "no mode";
-    s += "<text class=\"cents\" text-anchor=\"middle\" x=\"" + attr(tx) + "\" y=\"" + attr(cy + cell_h - 2.5) + "\">" +
-         xml_escape(figures) + "</text>\n";
+    s += "<text class=\"fc-cents\" text-anchor=\"middle\" x=\"" + attr(tx) + "\" y=\"" + attr(cy + cell_h - 2.5) +
+         "\">" + xml_escape(figures) + "</text>\n";
     if (d.playability >= 0) {
-      s += "<text class=\"cost\" text-anchor=\"end\" x=\"" + attr(cx + cell_w - 2) + "\" y=\"" + attr(cy + 4) +
+      s += "<text class=\"fc-cost\" text-anchor=\"end\" x=\"" + attr(cx + cell_w - 2) + "\" y=\"" + attr(cy + 4) +
            "\">cost " + std::to_string(d.playability) + "</text>\n";
     }
     s += "</g>\n";
@@ -113,7 +114,8 @@ std::string note_with_octave(const std::string& name, float target_hz) {
 
 std::string finger_chart_svg(const FingerChart& chart) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">\n" +
+         "<svg class=\"finger-chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+         "viewBox=\"0 0 210 297\">\n" +
          chart_body(chart, true) + "</svg>\n";
 }
 

@@ -78,7 +78,7 @@ TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {
   // No layout given: the arrangement drawn for 12 holes, and said so.
   EXPECT_NE(svg.find("positions chosen for drawing: the model does not place holes"), std::string::npos);
   const nlohmann::json found = nlohmann::json::parse(slurp(dir / "found.json"));
-  const std::vector<xmlNodePtr> degrees = chart.all("//s:g[@class='degree']");
+  const std::vector<xmlNodePtr> degrees = chart.all("//s:g[@class='fc-degree']");
   ASSERT_EQ(degrees.size(), 21u);
   const char* names[] = {"LA4", "LA#4", "SI4", "DO5"};
   for (std::size_t k = 0; k < degrees.size(); ++k) {
@@ -86,7 +86,7 @@ TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {
     const std::vector<xmlNodePtr> holes = chart.all("s:circle", degrees[k]);
     ASSERT_EQ(holes.size(), 12u);
     for (std::size_t h = 0; h < holes.size(); ++h) {
-      EXPECT_EQ(XmlPage::attribute(holes[h], "class"), row[h] == '0' ? "open" : "closed") << k + 1 << " " << h + 1;
+      EXPECT_EQ(XmlPage::attribute(holes[h], "class"), row[h] == '0' ? "fc-open" : "fc-closed") << k + 1 << " " << h + 1;
     }
     const std::vector<xmlNodePtr> texts = chart.all("s:text", degrees[k]);
     if (k < 4) EXPECT_EQ(XmlPage::text(texts[0]), names[k]);

@@ -14,6 +14,7 @@
 // and every results file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,7 +33,9 @@
 #include <CLI/CLI.hpp>
 
 #include "base/errors.h"
+#include "base/trim.h"
 #include "engine/run.h"
+#include "fingering/layout.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
 #include "programs/input_file.h"
@@ -41,6 +44,7 @@
 #include "programs/target_options.h"
 #include "programs/vrl/vrl_options.h"
 #include "render/designer_page.h"
+#include "render/finger_chart_svg.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
 #include "request/request.h"
@@ -241,7 +245,8 @@ struct RunOutcome {
   std::string targets_said;                 // what the page says the notes are judged against
   std::optional<std::string> targets_text;  // the targets file's bytes
   vrl::TargetPlan plan;
-  std::string dat_text;  // the description's bytes
+  std::string dat_text;        // the description's bytes
+  std::string chart_svg = {};  // --layout: the page's fingering chart
 };
 
 // Makes every output of the run and puts them in place together; the exit
@@ -280,6 +285,7 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run) 
                        {},
                        "vrl " VRL_VERSION};
     page.targets = run.targets_said;
+    page.chart_svg = std::move(run.chart_svg);
     vrl::write_html_report(text, page);
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
@@ -372,6 +378,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
   // keep: its plausibility and the targets of its scale.
   std::vector<std::string> warnings;
   std::string targets_said;  // what the page says the notes are judged against
+  std::string chart_svg;
   try {
     const vrl::Description d = vrl::load_description(std::string_view(dat_text), o.input);
     vrl::EvaluationOptions every;
@@ -392,14 +399,27 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit) {
       std::cerr << "vrl: warning: " << vrl::one_line(o.input + ": " + w) << '\n';
     }
     targets_said = vrl::targets_text(plan, d);
+    if (o.layout) {
+      // The rows as the description has them, in the layout's arrangement.
+      const vrl::HoleLayout layout = vrl::read_layout(vrl::read_input_file(*o.layout), *o.layout);
+      vrl::check_layout(layout, d.NTROU);
+      vrl::FingerChart chart{vrl::trim_blanks(d.title), "the rows of " + o.input + ", vrl " VRL_VERSION, &layout, {}};
+      for (const vrl::NoteResult& n : results) {
+        const auto& row = d.DOIGTE[static_cast<std::size_t>(n.degree - 1)];
+        chart.degrees.push_back({vrl::note_with_octave(vrl::target_note_name(n), n.target_used_hz),
+                                 std::vector<int>(row.begin(), row.begin() + std::max(d.NTROU, 0)), n.cents_used()});
+      }
+      chart_svg = vrl::finger_chart_element(chart);
+    }
   } catch (const vrl::Error& error) {
     end.fault = error;
     return finish(end);
   }
 
-  return put_outputs(o, unit,
-                     {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
-                      std::move(targets_said), std::move(targets_text), plan, std::move(dat_text)});
+  return put_outputs(
+      o, unit,
+      {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
+       std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(chart_svg)});
 }
 
 int command_line_run(int argc, char** argv) {
@@ -410,6 +430,7 @@ int command_line_run(int argc, char** argv) {
     return *status;
   }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
+  if (o.layout && !o.html) return usage_error("--layout draws the fingering chart of the --html page: it needs --html");
   if (o.designer && !vrl::designer_built()) {
     std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
     return 2;

@@ -92,6 +92,9 @@ struct HtmlPage {
   // "the targets given" when the notes carry targets of their own. The
   // header and the footer say it.
   std::string targets = {};
+  // A fingering chart drawn as an <svg> element (render/finger_chart_svg.h),
+  // shown after the table; empty: none.
+  std::string chart_svg = {};
 };
 
 // The notes as the page shows them against the targets used are
