@@ -86,7 +86,8 @@ TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {
     const std::vector<xmlNodePtr> holes = chart.all("s:circle", degrees[k]);
     ASSERT_EQ(holes.size(), 12u);
     for (std::size_t h = 0; h < holes.size(); ++h) {
-      EXPECT_EQ(XmlPage::attribute(holes[h], "class"), row[h] == '0' ? "fc-open" : "fc-closed") << k + 1 << " " << h + 1;
+      EXPECT_EQ(XmlPage::attribute(holes[h], "class"), row[h] == '0' ? "fc-open" : "fc-closed")
+          << k + 1 << " " << h + 1;
     }
     const std::vector<xmlNodePtr> texts = chart.all("s:text", degrees[k]);
     if (k < 4) EXPECT_EQ(XmlPage::text(texts[0]), names[k]);
