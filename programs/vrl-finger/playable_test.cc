@@ -95,6 +95,8 @@ TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {
   EXPECT_EQ(XmlPage::text(chart.all("s:text", degrees[0])[1]), "\u22120.6 cents");
   const std::string page = slurp(dir / "page.html");
   EXPECT_NE(page.find("<section id=\"player-chart\">"), std::string::npos);
+  EXPECT_NE(page.find("data-playability=\"" + std::to_string(found["notes"][1]["chosen"]["playability"].get<int>())),
+            std::string::npos);
 
   if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
   const std::string command =
@@ -106,6 +108,38 @@ TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {
   const std::string pdf = slurp(dir / "chart.pdf");
   EXPECT_NE(pdf.find("/Count 1"), std::string::npos) << "more than one page";
   EXPECT_NE(pdf.find("/MediaBox [0 0 594.95996 841.91998]"), std::string::npos);
+}
+
+// vrl's page with a layout: the same page with the chart of the rows as
+// given after the table, nothing else changed.
+TEST(PlayableChart, VrlPageDrawsTheRows) {
+  ScratchDir dir("vrl_page_chart");
+  spit(dir / "vrl.dat", slurp(kTransverse / "vrl.dat"));
+  spit(dir / "layout.csv", slurp(kTransverse / "layout.csv"));
+  const std::vector<std::string> args = {"--degree", "0", "--report", "r.out", "--quiet"};
+  std::vector<std::string> plain = args, drawn = args;
+  plain.insert(plain.end(), {"--html", "plain.html"});
+  drawn.insert(drawn.end(), {"--html", "drawn.html", "--layout", "layout.csv"});
+  ASSERT_EQ(run_program(VRL_BINARY, plain, dir.path(), "").status, 0);
+  ASSERT_EQ(run_program(VRL_BINARY, drawn, dir.path(), "").status, 0);
+  std::string page = slurp(dir / "drawn.html");
+  const std::size_t from = page.find("<section id=\"player-chart\">");
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t to = page.find("</section>\n", from) + 11;
+  const std::string section = page.substr(from, to - from);
+  EXPECT_EQ(page.erase(from, to - from), slurp(dir / "plain.html"));
+  const std::size_t svg = section.find("<svg");
+  const XmlPage chart(section.substr(svg, section.rfind("</svg>") + 6 - svg));
+  ASSERT_TRUE(chart.well_formed()) << chart.errors();
+  const std::vector<xmlNodePtr> degrees = chart.all("//s:g[@class='fc-degree']");
+  ASSERT_EQ(degrees.size(), 21u);
+  // LA#4 as given: hole 2 open, every other closed.
+  const std::vector<xmlNodePtr> holes = chart.all("s:circle", degrees[1]);
+  for (std::size_t h = 0; h < holes.size(); ++h) {
+    EXPECT_EQ(XmlPage::attribute(holes[h], "class"), h == 1 ? "fc-open" : "fc-closed") << h + 1;
+  }
+  EXPECT_EQ(XmlPage::text(chart.all("s:text", degrees[1])[1]), "+14.1 cents");
+  EXPECT_EQ(section.find("cost "), std::string::npos);
 }
 
 TEST(PlayableChart, CommandLinesRefused) {

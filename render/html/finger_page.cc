@@ -52,10 +52,13 @@ std::string cents_span(float cents) {
 std::string finger_cell(const FingeringNote& f, float cents, const std::string& classes, const std::string& rank_text,
                         const std::string& below = "") {
   return "<td class=\"finger" + classes + "\"" + attribute("data-fingering", row_text(f.row)) +
-         float_attribute("data-cents", cents) + attribute("data-rank", std::to_string(f.rank)) + ">" +
+         float_attribute("data-cents", cents) + attribute("data-rank", std::to_string(f.rank)) +
+         (f.playability >= 0 ? attribute("data-playability", std::to_string(f.playability)) : std::string()) + ">" +
          html::fingering_svg(open_holes(f.row)) + "<div class=\"figures\">" + cents_span(cents) +
-         "<span class=\"rank\">" + rank_text + "</span></div>" +
-         (below.empty() ? "" : "<div class=\"rank\">" + below + "</div>") + "</td>";
+         "<span class=\"rank\">" + rank_text + "</span>" +
+         (f.playability >= 0 ? "<span class=\"rank\">cost " + std::to_string(f.playability) + "</span>"
+                             : std::string()) +
+         "</div>" + (below.empty() ? "" : "<div class=\"rank\">" + below + "</div>") + "</td>";
 }
 
 std::string summary_tiles(const Summary& before, const Summary& after) {
