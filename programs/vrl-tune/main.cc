@@ -60,6 +60,7 @@
 #include "request/request.h"
 #include "textio/free_form.h"
 #include "tuner/calibration.h"
+#include "tuner/maker_units.h"
 #include "tuner/plan.h"
 #include "tuner/tolerance.h"
 #include "tuner/tuning.h"
@@ -393,7 +394,17 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.enlarge_only) {
     // Nothing made can be made smaller: today's value is every lower bound.
     for (std::size_t j = 0; j < settings.values.size(); ++j) {
-      settings.limits[j].low = std::max(settings.limits[j].low, vrl::value_of(original, settings.values[j]));
+      const vrl::VariedValue& v = settings.values[j];
+      const float today = vrl::value_of(original, v);
+      if (!(today < settings.limits[j].high)) {
+        const auto maker = [&](float x) {
+          return vrl::shortest_decimal(static_cast<float>(vrl::to_maker(v, x, unit))) + " " + vrl::maker_unit(v);
+        };
+        throw vrl::OptionError("--enlarge-only: " + vrl::value_name(v) + " is " + maker(today) +
+                               " today, not under its upper bound " + maker(settings.limits[j].high) +
+                               ": it could only be made smaller");
+      }
+      settings.limits[j].low = std::max(settings.limits[j].low, today);
     }
   }
   if (study) check_study_before_fit(*study, original, o.input, unit);

@@ -234,6 +234,9 @@ TEST(DrillingPlan, CommandLinesRefused) {
        "vrl-tune: --undersize and --enlarge-only: with --enlarge-only every hole starts from its size today"},
       {{"--drills", "0.5", "--plan", "--layout", "l.csv"},
        "vrl-tune: --layout places the holes on the drilling template: it needs --template FILE.svg"},
+      {{"--enlarge-only", "--max-diameter", "3"},
+       "vrl-tune: --enlarge-only: DTROU(3) is 4.893699 mm today, not under its upper bound 3 mm: it could only be "
+       "made smaller"},
       {{"--measured", "m.csv", "--fit", "VINT", "--plan"},
        "vrl-tune: --measured fits the model to the notes measured: --plan, --undersize, --enlarge-only, --layout, "
        "--template and --plan-page belong to the tuning run that follows it"},
