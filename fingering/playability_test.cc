@@ -141,7 +141,9 @@ TEST(Playability, PlayableChartOfTheTransverse) {
     const FingeringSearch playable = search_fingerings(d, s);
     for (const DegreeFingerings& g : playable.degrees) {
       EXPECT_LE(std::fabs(g.chosen.cents), std::fabs(g.best[0].cents) + 3.0f) << "degree " << g.degree;
-      if (g.degree > 1) EXPECT_LE(g.open_changes, limit < 0 ? 12 : limit);
+      if (g.degree > 1) {
+        EXPECT_LE(g.open_changes, limit < 0 ? 12 : limit);
+      }
     }
     EXPECT_LT(cost(playable), cost(by_cents)) << limit;
     if (limit < 0) {

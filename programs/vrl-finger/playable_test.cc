@@ -90,7 +90,9 @@ TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {
           << k + 1 << " " << h + 1;
     }
     const std::vector<xmlNodePtr> texts = chart.all("s:text", degrees[k]);
-    if (k < 4) EXPECT_EQ(XmlPage::text(texts[0]), names[k]);
+    if (k < 4) {
+      EXPECT_EQ(XmlPage::text(texts[0]), names[k]);
+    }
   }
   EXPECT_EQ(XmlPage::text(chart.all("s:text", degrees[0])[1]), "\u22120.6 cents");
   const std::string page = slurp(dir / "page.html");
@@ -166,7 +168,9 @@ TEST(PlayableChart, CommandLinesRefused) {
   for (const auto& c : cases) {
     const ProgramRun run = finger_in(dir, c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (*c.err != '\0') EXPECT_EQ(run.err, c.err);
+    if (*c.err != '\0') {
+      EXPECT_EQ(run.err, c.err);
+    }
   }
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"short.csv", "vrl.dat"}));
 }

@@ -65,8 +65,12 @@ TEST(DrillingPlan, EveryStepIsWhatVrlPredicts) {
       EXPECT_FLOAT_EQ(shown["drill_mm"].get<float>(), step.drill * 1000.0f);
       const std::size_t h = static_cast<std::size_t>(step.hole - 1);
       const bool last_of_hole = i + 1 == plan.steps.size() || plan.steps[i + 1].hole != step.hole;
-      if (last_of_hole) EXPECT_EQ(step.drill, tuned.DTROU[h]);
-      if (!last_of_hole) EXPECT_LT(step.drill, plan.steps[i + 1].drill);
+      if (last_of_hole) {
+        EXPECT_EQ(step.drill, tuned.DTROU[h]);
+      }
+      if (!last_of_hole) {
+        EXPECT_LT(step.drill, plan.steps[i + 1].drill);
+      }
 
       const Description d = step_description(original, tuned, plan, i, false);
       for (std::size_t other = 0; other < done.size(); ++other) {
