@@ -9,6 +9,7 @@
 #define VRL_RENDER_TEMPLATE_SVG_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vrl {
@@ -31,6 +32,27 @@ struct DrillTemplate {
   double window_width_mm = 0.0;                 // across the jet; 0: drawn as a square
   double window_area_mm2 = 0.0;
 };
+
+enum class TextAnchor { kStart, kMiddle, kEnd };
+
+// What the template is drawn with, in mm from the page's top left (y
+// down). The class names the element's style: "title", "sub", "warn",
+// "num", "small", "key" for texts (their baseline at y), "hole",
+// "cross", "window", "bar" for outlines.
+class TemplatePainter {
+ public:
+  virtual ~TemplatePainter() = default;
+  virtual void begin(double width_mm, double height_mm) = 0;  // first, once
+  virtual void begin_group(std::string_view cls, std::string_view data, std::string_view value) = 0;
+  virtual void end_group() = 0;
+  virtual void circle(double cx, double cy, double r, std::string_view cls) = 0;
+  virtual void line(double x1, double y1, double x2, double y2, std::string_view cls) = 0;
+  virtual void rect(double x, double y, double w, double h, std::string_view cls, double area_mm2) = 0;
+  virtual void text(double x, double y, std::string_view cls, std::string_view content, TextAnchor anchor) = 0;
+};
+
+// The template drawn on p.
+void draw_template(const DrillTemplate& t, TemplatePainter& p);
 
 // The template's SVG document. The drawing's origin is moved so that the
 // leftmost and topmost outlines lie inside the margin: positions keep
