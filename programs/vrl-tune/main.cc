@@ -54,6 +54,9 @@
 #include "render/plan_report.h"
 #include "render/results.h"
 #include "render/template_svg.h"
+#ifdef VRL_WITH_CAIRO
+#include "render/template_pdf.h"
+#endif
 #include "render/tolerance_report.h"
 #include "render/tune_report.h"
 #include "request/fit.h"
@@ -170,6 +173,12 @@ struct BenchAsked {
   int undersize = 2;
 };
 
+// A template named *.pdf (in any case) is written as PDF.
+bool is_pdf(const std::string& name) {
+  return name.size() >= 4 &&
+         (name.compare(name.size() - 4, 4, ".pdf") == 0 || name.compare(name.size() - 4, 4, ".PDF") == 0);
+}
+
 BenchAsked bench_asked(const vrl::TuneOptions& o) {
   BenchAsked b;
   b.plan = o.plan || o.template_svg.has_value() || o.plan_page.has_value();
@@ -188,6 +197,12 @@ BenchAsked bench_asked(const vrl::TuneOptions& o) {
     throw vrl::OptionError("--layout places the holes on the drilling template: it needs --template FILE.svg");
   }
   if (o.undersize) b.undersize = static_cast<int>(vrl::parse_whole("--undersize", *o.undersize, 0, 100));
+#ifndef VRL_WITH_CAIRO
+  if (o.template_svg && is_pdf(*o.template_svg)) {
+    throw vrl::OptionError("--template " + *o.template_svg +
+                           ": this vrl-tune was built without cairo and writes the template as SVG only (FILE.svg)");
+  }
+#endif
   return b;
 }
 
@@ -225,6 +240,9 @@ std::string drilling_template(const vrl::TuneOptions& o, const vrl::Description&
     t.window_x_mm = left - 20.0;
     t.window_y_mm = y_sum / static_cast<double>(layout.holes.size());
   }
+#ifdef VRL_WITH_CAIRO
+  if (is_pdf(*o.template_svg)) return vrl::template_pdf(t, *o.template_svg);
+#endif
   return vrl::template_svg(t);
 }
 
@@ -418,7 +436,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   // The drilling plan from the description as given to the tuned one.
   std::optional<vrl::DrillPlan> drill_plan;
   vrl::PlanReport plan_report;
-  std::string template_text;
+  std::string template_text, page_template;
   if (bench.plan) {
     drill_plan =
         vrl::drilling_plan(original, tuned, {settings.drills, bench.undersize, o.enlarge_only, settings.targets});
@@ -432,6 +450,14 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                    o.output,
                    "vrl-tune " VRL_VERSION};
     if (o.template_svg) template_text = drilling_template(o, tuned, plan_report);
+    if (o.plan_page && o.template_svg && is_pdf(*o.template_svg)) {
+      // The page draws the template as SVG whatever file it is written to.
+      vrl::TuneOptions svg = o;
+      svg.template_svg = "template.svg";
+      page_template = drilling_template(svg, tuned, plan_report);
+    } else {
+      page_template = template_text;
+    }
   }
   const vrl::PlanReport* plan_shown = drill_plan ? &plan_report : nullptr;
 
@@ -473,7 +499,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   // The tuned description goes in last: the reports before it.
   std::vector<vrl::OutputText> others;
   if (o.template_svg) others.push_back({*o.template_svg, template_text});
-  if (o.plan_page) others.push_back({*o.plan_page, vrl::plan_page(plan_report, template_text)});
+  if (o.plan_page) others.push_back({*o.plan_page, vrl::plan_page(plan_report, page_template)});
   others.push_back({o.output, tuned_text});
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
                       [&](std::ostream& table) {

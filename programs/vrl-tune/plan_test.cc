@@ -216,6 +216,27 @@ TEST(DrillingTemplate, ReadsBackAtTrueScaleAndPrintsOnA4) {
   EXPECT_GT(longest, 2000);
 }
 
+// The template as PDF, where vrl-tune is built with cairo: one A4 page
+// (595.28 by 841.89 points), with its fonts; without cairo, refused.
+TEST(DrillingTemplate, PdfIsOneA4Page) {
+  ScratchDir dir("vrl_template_pdf");
+  spit(dir / "vrl.dat", slurp(kExamples / "pendant4" / "vrl.dat"));
+  const ProgramRun run = tune_in(dir, {"--drills", "0.5", "--template", "t.pdf", "--quiet"});
+#ifdef VRL_WITH_CAIRO
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string pdf = slurp(dir / "t.pdf");
+  EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 595.275591 841.889764 ]"), std::string::npos);
+  EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+  EXPECT_NE(pdf.find("/FontFile"), std::string::npos);  // text on the page
+#else
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "vrl-tune: --template t.pdf: this vrl-tune was built without cairo and writes the template as SVG only "
+            "(FILE.svg) (vrl-tune --help lists the options)\n");
+#endif
+}
+
 TEST(DrillingPlan, CommandLinesRefused) {
   ScratchDir dir("vrl_plan_refused");
   spit(dir / "vrl.dat", slurp(kExamples / "pendant4" / "vrl.dat"));

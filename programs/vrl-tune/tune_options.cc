@@ -38,9 +38,11 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
                  "where each hole is and which finger covers it (CSV hole,x_mm,y_mm,finger), for --template "
                  "(default: an arrangement chosen for drawing)")
       ->type_name("FILE");
-  app.add_option("--template", o.template_svg,
-                 "the 1:1 drilling template as an SVG in millimetres (print at 100 %): each hole at its final "
-                 "diameter with its number, finger, drills and note, the window with its area (needs --drills)")
+  app.add_option(
+         "--template", o.template_svg,
+         "the 1:1 drilling template as an SVG in millimetres, or a PDF page when FILE ends in .pdf (print at 100 %): "
+         "each hole at its final "
+         "diameter with its number, finger, drills and note, the window with its area (needs --drills)")
       ->type_name("FILE");
   app.add_option("--plan-page", o.plan_page, "the drilling plan as a printable HTML page (needs --drills)")
       ->type_name("FILE");
