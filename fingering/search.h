@@ -67,7 +67,7 @@ struct FingeringNote {
   float OTUBE = 0.0f;    // the sounding angular frequency (NaN: no mode)
   float cents = 0.0f;    // against the degree's target (NaN: no mode)
   long rank = 0;         // 1-based among the fingerings tried (for one not tried: where it would stand)
-  int playability = -1;  // its cost between the chart's neighbouring fingerings; -1 without a hand
+  int playability = -1;  // its cost after the chart's fingering of the degree before; -1 without a hand
 };
 
 struct DegreeFingerings {
@@ -92,7 +92,8 @@ struct FingeringSearch {
 // The search. Throws Error of kind kUsage for settings the description
 // cannot take (more than kMaxFullSearchHoles holes without `changes`, a
 // hole kept closed beyond NTROU, more than kMaxFingeringsPerDegree
-// fingerings a degree, best below 1, targets not one per degree), and of
+// fingerings a degree, best below 1, targets not one per degree,
+// prefer_playable without a hand), and of
 // kind kInvalid when no chart keeps within max_open_changes (possible only
 // with `changes`).
 //
