@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,10 +59,13 @@ TEST(PlayableChart, FewerForksWithinThreeCentsOfTheBest) {
             std::string::npos);
   EXPECT_NE(table.out.find("best 1          cents cost  chart           cents cost   rank holes"), std::string::npos)
       << table.out;
-  const std::regex forks(R"( forked fingerings +(\d+) +(\d+)\n)");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(table.out, m, forks)) << table.out;
-  EXPECT_EQ(std::stoi(m[2]), b["summary"]["playability"]["forked_chart"].get<int>());
+  const std::size_t at = table.out.find(" forked fingerings ");
+  ASSERT_NE(at, std::string::npos) << table.out;
+  std::istringstream figures(table.out.substr(at + 19));
+  int as_given = -1, chart = -1;
+  figures >> as_given >> chart;
+  EXPECT_EQ(as_given, b["summary"]["playability"]["forked_current"].get<int>());
+  EXPECT_EQ(chart, b["summary"]["playability"]["forked_chart"].get<int>());
 }
 
 TEST(PlayableChart, PlayersChartReadsBackAndPrintsOnOnePage) {

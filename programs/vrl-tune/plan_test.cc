@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,17 +201,19 @@ TEST(DrillingTemplate, ReadsBackAtTrueScaleAndPrintsOnA4) {
       (dir / "t.svg").string() + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string pdf = slurp(dir / "t.pdf");
-  std::smatch box;
-  ASSERT_TRUE(std::regex_search(pdf, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")));
-  EXPECT_NEAR(std::stod(box[1]), 595.0, 1.0);
-  EXPECT_NEAR(std::stod(box[2]), 842.0, 1.0);
+  const std::size_t box = pdf.find("/MediaBox [0 0 ");
+  ASSERT_NE(box, std::string::npos);
+  std::istringstream size(pdf.substr(box + 15, 40));
+  double page_width = 0.0, page_height = 0.0;
+  size >> page_width >> page_height;
+  EXPECT_NEAR(page_width, 595.0, 1.0);
+  EXPECT_NEAR(page_height, 842.0, 1.0);
   EXPECT_NE(pdf.find("/Count 1"), std::string::npos);  // one page
   // Not blank: a blank page's content stream is empty and uses no font.
   EXPECT_NE(pdf.find("/FontFile"), std::string::npos);
   long longest = 0;
-  const std::regex length(R"(/Length ([0-9]+)>> stream)");
-  for (std::sregex_iterator it(pdf.begin(), pdf.end(), length), end; it != end; ++it) {
-    longest = std::max(longest, std::stol((*it)[1]));
+  for (std::size_t at = pdf.find("/Length "); at != std::string::npos; at = pdf.find("/Length ", at + 1)) {
+    longest = std::max(longest, std::atol(pdf.c_str() + at + 8));
   }
   EXPECT_GT(longest, 2000);
 }
