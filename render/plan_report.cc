@@ -1,9 +1,11 @@
 // The drilling plan's table, JSON and printable page.
 #include "render/plan_report.h"
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "render/finger_chart_svg.h"
 #include "render/format.h"
@@ -128,7 +130,9 @@ std::string plan_page(const PlanReport& report, const std::string& template_svg)
       "td.action,td.note{text-align:left}\ntd.check{width:5em}\ntr.first td{border-top:2px solid #111}\n"
       ".template{page-break-before:always;margin-top:12px}\n@page{size:A4;margin:10mm}\n"
       "@media print{body{margin:0}}\n</style>\n</head>\n<body>\n";
-  h += "<h1>Drilling plan: " + xml_escape(report.title) + "</h1>\n<p>" + xml_escape(said(report)) + ".</p>\n";
+  std::string what = said(report).substr(std::string_view("drilling plan: ").size());
+  what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+  h += "<h1>Drilling plan: " + xml_escape(report.title) + "</h1>\n<p>" + xml_escape(what) + ".</p>\n";
   h += "<p>Drill each step, play the degree named and compare the tuner with the note predicted; tick when done. "
        "Tuned description: " +
        xml_escape(report.output) + ".</p>\n";
