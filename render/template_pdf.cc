@@ -4,6 +4,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -114,9 +115,17 @@ class PdfPainter : public TemplatePainter {
 }  // namespace
 
 std::string template_pdf(const DrillTemplate& t, const std::string& name) {
-  PdfPainter p(name);
-  draw_template(t, p);
-  return p.finish();
+  std::string bytes;
+  {
+    PdfPainter p(name);
+    draw_template(t, p);
+    bytes = p.finish();
+  }
+  // Nothing of cairo is left: its font caches and fontconfig's go, so that
+  // a leak checker sees none (the program draws one template).
+  cairo_debug_reset_static_data();
+  FcFini();
+  return bytes;
 }
 
 }  // namespace vrl

@@ -12,7 +12,8 @@
 namespace vrl {
 
 // The PDF document's bytes. Throws Error (kFile, stream name) when cairo
-// cannot make it.
+// cannot make it. Ends cairo's and fontconfig's static data: called once
+// a process, as vrl-tune does.
 std::string template_pdf(const DrillTemplate& t, const std::string& name);
 
 }  // namespace vrl

@@ -139,7 +139,8 @@ int run(const vrl::FingerOptions& o) {
   }
   std::vector<vrl::OutputText> written;
   if (o.write) written.push_back({*o.write, written_text});
-  if (o.chart) written.push_back({*o.chart, vrl::finger_chart_svg(vrl::chart_of(report))});
+  const std::string chart = o.chart ? vrl::finger_chart_svg(vrl::chart_of(report)) : std::string();
+  if (o.chart) written.push_back({*o.chart, chart});  // OutputText holds a view of the text
   vrl::write_reports(
       {o.json, json_doc, o.html, page, o.quiet, [&](std::ostream& table) { vrl::write_console(table, report); }},
       written);

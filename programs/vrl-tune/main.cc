@@ -499,7 +499,8 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   // The tuned description goes in last: the reports before it.
   std::vector<vrl::OutputText> others;
   if (o.template_svg) others.push_back({*o.template_svg, template_text});
-  if (o.plan_page) others.push_back({*o.plan_page, vrl::plan_page(plan_report, page_template)});
+  const std::string page_text = o.plan_page ? vrl::plan_page(plan_report, page_template) : std::string();
+  if (o.plan_page) others.push_back({*o.plan_page, page_text});  // OutputText holds a view of the text
   others.push_back({o.output, tuned_text});
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
                       [&](std::ostream& table) {
