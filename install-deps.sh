@@ -28,6 +28,7 @@ tests=(
   "libgtest-dev        the tests"
   "libbenchmark-dev    the benchmarks (build/bench/)"
   "libceres-dev        vrl-tune's solver"
+  "libcairo2-dev       vrl-tune's drilling template as PDF (--template FILE.pdf; without it, SVG only)"
   "libxml2-dev         the tests' reading of the HTML report"
   "libxml2-utils       the tests' check of the HTML report"
   "chromium            the tests' look at the HTML report and the designer page in a browser"

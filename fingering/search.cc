@@ -19,6 +19,7 @@
 #include "engine/note_loop.h"
 #include "engine/run.h"
 #include "fingering/chart.h"
+#include "fingering/playability.h"
 #include "fingering/space.h"
 #include "vrl/error.h"
 #include "vrl/summary.h"
@@ -274,12 +275,24 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, spaces, settings);
   std::vector<std::vector<int>> rows;
   for (std::size_t k = 0; k < found.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
-  std::vector<Ranked> ranked = rank_degrees(
-      found, spaces, rows, current, settings.max_open_changes < 0 ? static_cast<std::size_t>(settings.best) : SIZE_MAX,
-      settings.threads);
+  // Only the places a caller looks at are put in order: the fingerings
+  // listed, the candidates of the most playable, or every one for a chart.
+  std::size_t ordered = SIZE_MAX;
+  if (settings.max_open_changes < 0) {
+    ordered = static_cast<std::size_t>(settings.best);
+    if (settings.prefer_playable >= 0.0f) ordered = std::max(ordered, kMostPlayableCandidates);
+  }
+  std::vector<Ranked> ranked = rank_degrees(found, spaces, rows, current, ordered, settings.threads);
   std::vector<std::vector<long>> order(found.size());
   for (std::size_t k = 0; k < found.size(); ++k) order[k] = std::move(ranked[k].order);
-  const ChartChoice choice = choose_chart(order, found, spaces, free, settings.max_open_changes);
+  if (settings.prefer_playable >= 0.0f && !settings.hand) {
+    throw Error(Fault::kUsage, "the most playable fingerings need the hand that plays them (a layout)");
+  }
+  const ChartChoice choice = settings.prefer_playable >= 0.0f
+                                 ? ChartChoice{playable_chart(order, found, spaces, *settings.hand,
+                                                              settings.prefer_playable, settings.max_open_changes),
+                                               {}}
+                                 : choose_chart(order, found, spaces, free, settings.max_open_changes);
   const std::vector<std::size_t>& picks = choice.picks;
 
   FingeringSearch result;
@@ -308,6 +321,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
     std::copy(g.chosen.row.begin(), g.chosen.row.end(), result.chart.DOIGTE[k].begin());
     result.degrees.push_back(std::move(g));
   }
+  if (settings.hand) add_playability(result, *settings.hand);
   result.chart_notes = settings.targets.empty() ? evaluate(result.chart) : evaluate(result.chart, settings.targets);
   return result;
 }

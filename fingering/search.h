@@ -21,8 +21,10 @@
 #define VRL_FINGERING_SEARCH_H_
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "fingering/playability.h"
 #include "vrl/description.h"
 #include "vrl/evaluation.h"
 #include "vrl/targets.h"
@@ -60,7 +62,13 @@ struct FingeringSettings {
   // change (see search_fingerings).
   int max_open_changes = -1;
   std::vector<DegreeTarget> targets;  // one per degree; empty: the scale's targets
-  int threads = 0;                    // 0: every core
+  // With a hand, every fingering listed and chosen carries its playability
+  // cost in the chart (fingering/playability.h). Not negative (needs a
+  // hand): the chart is playable_chart's within that many cents of each
+  // degree's best, under max_open_changes when it is given.
+  std::optional<Hand> hand;
+  float prefer_playable = -1.0f;
+  int threads = 0;  // 0: every core
   // Called from the calling thread while the work goes on, with the
   // fingerings evaluated and their total; last with done == total.
   std::function<void(long done, long total)> progress;
@@ -72,6 +80,7 @@ struct FingeringNote {
   float OTUBE = 0.0f;    // the sounding angular frequency (NaN: no mode)
   float cents = 0.0f;    // against the degree's target (NaN: no mode)
   long rank = 0;         // 1-based among the fingerings tried (for one not tried: where it would stand)
+  int playability = -1;  // its cost after the chart's fingering of the degree before; -1 without a hand
 };
 
 struct DegreeFingerings {
@@ -116,8 +125,9 @@ SearchBounds search_bounds(const Description& d, const FingeringSettings& settin
 // cannot take (more than kMaxFullSearchHoles holes without `changes`, a
 // hole kept closed beyond NTROU, more than kMaxFingeringsPerDegree
 // fingerings a degree, settings beyond search_bounds, best below 1,
-// targets not one per degree), and of kind kInvalid when no chart keeps
-// within max_open_changes (possible only with `changes`).
+// targets not one per degree, prefer_playable without a hand), and of kind
+// kInvalid when no chart keeps within max_open_changes (possible only with
+// `changes`).
 //
 // With max_open_changes, the chart is the path through the degrees, one
 // fingering tried at each and at most max_open_changes holes changing

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/shortest.h"
 #include "base/trim.h"
+#include "fingering/playability.h"
 #include "render/format.h"
 #include "render/utf8.h"
 #include "vrl/summary.h"
@@ -31,7 +33,25 @@ const NoteResult* chart_note(const FingerReport& report, std::size_t k) {
   return k < notes.size() ? &notes[k] : nullptr;
 }
 
+std::string cost_field(const FingerReport& report, const FingeringNote& f) {
+  return report.playability ? format(" %4d", f.playability) : std::string();
+}
+
 }  // namespace
+
+int forked_count(const FingerReport& report, bool chosen) {
+  int n = 0;
+  for (const DegreeFingerings& g : report.search->degrees) {
+    n += forked(chosen ? g.chosen.row : g.current.row, report.opening) ? 1 : 0;
+  }
+  return n;
+}
+
+long chart_cost(const FingeringSearch& search) {
+  long cost = 0;
+  for (const DegreeFingerings& g : search.degrees) cost += g.chosen.playability;
+  return cost;
+}
 
 std::string degree_name(const FingerReport& report, std::size_t k) {
   if (k < report.current.size()) return target_note_name(report.current[k]);
@@ -58,32 +78,43 @@ void write_console(std::ostream& out, const FingerReport& report) {
     out << "chart: at most " << report.max_open_changes
         << (report.max_open_changes == 1 ? " hole changes" : " holes change") << " between neighbouring degrees\n";
   }
+  if (report.prefer_playable >= 0.0f) {
+    out << "chart: for each degree the most playable fingering within " << shortest_decimal(report.prefer_playable)
+        << " cents of its best\n";
+  }
+  if (report.playability) {
+    out << "cost: playability (" << kForkCost << " a forked fingering, " << kMoveCost
+        << " a finger moved from a neighbouring degree, " << kWeakFingerCost << " more for a thumb or little finger)\n";
+  }
   if (report.with_targets) out << "cents against the targets given\n";
   out << "\n";
 
   const int fw = std::max(report.holes, 8);  // the fingering column
-  const bool chart = report.max_open_changes >= 0;
+  const bool chart = report.max_open_changes >= 0 || report.prefer_playable >= 0.0f;
+  const char* cost_head = report.playability ? " cost" : "";
   std::size_t listed = 0;
   for (const DegreeFingerings& g : s.degrees) listed = std::max(listed, g.best.size());
   const bool cut = listed > kConsoleBest;
   listed = std::min(listed, kConsoleBest);
-  out << format(" degree  name   target Hz  %-*s    cents   rank", fw, "as given");
+  out << format(" degree  name   target Hz  %-*s    cents%s   rank", fw, "as given", cost_head);
   for (std::size_t p = 0; p < listed; ++p)
-    out << format("  %-*s    cents", fw, ("best " + std::to_string(p + 1)).c_str());
-  if (chart) out << format("  %-*s    cents   rank holes", fw, "chart");
+    out << format("  %-*s    cents%s", fw, ("best " + std::to_string(p + 1)).c_str(), cost_head);
+  if (chart) out << format("  %-*s    cents%s   rank holes", fw, "chart", cost_head);
   out << "\n";
   for (std::size_t k = 0; k < s.degrees.size(); ++k) {
     const DegreeFingerings& g = s.degrees[k];
     out << format("%7d  %-5s %10.3f  %-*s", g.degree, degree_name(report, k).c_str(), static_cast<double>(g.target_hz),
                   fw, row_text(g.current.row).c_str())
-        << cents_field(g.current.cents, 9) << format(" %6ld", g.current.rank) << (g.current_tried ? " " : "*");
+        << cents_field(g.current.cents, 9) << cost_field(report, g.current) << format(" %6ld", g.current.rank)
+        << (g.current_tried ? " " : "*");
     for (std::size_t p = 0; p < std::min(listed, g.best.size()); ++p) {
-      out << format(" %-*s", fw, row_text(g.best[p].row).c_str()) << cents_field(g.best[p].cents, 9);
+      out << format(" %-*s", fw, row_text(g.best[p].row).c_str()) << cents_field(g.best[p].cents, 9)
+          << cost_field(report, g.best[p]);
     }
     if (chart) {
       const NoteResult* n = chart_note(report, k);
       out << format(" %-*s", fw, row_text(g.chosen.row).c_str()) << cents_field(n ? n->cents_used() : g.chosen.cents, 9)
-          << format(" %6ld %5d", g.chosen.rank, g.open_changes);
+          << cost_field(report, g.chosen) << format(" %6ld %5d", g.chosen.rank, g.open_changes);
     }
     out << "\n";
   }
@@ -106,6 +137,10 @@ void write_console(std::ostream& out, const FingerReport& report) {
   out << format(" %-20s%12s%12s\n", "within 5 cents",
                 (std::to_string(before.within_5_cents) + " of " + std::to_string(before.notes)).c_str(),
                 (std::to_string(after.within_5_cents) + " of " + std::to_string(after.notes)).c_str());
+  if (report.playability) {
+    out << format(" %-20s%12d%12d\n", "forked fingerings", forked_count(report, false), forked_count(report, true));
+    out << format(" %-20s%12s%12ld\n", "playability cost", "", chart_cost(s));
+  }
   if (before.without_mode > 0 || after.without_mode > 0) {
     out << " (a note with no mode counts as " << format("%.0f", kNoModeCents) << " cents)\n";
   }
@@ -117,6 +152,21 @@ void write_console(std::ostream& out, const FingerReport& report) {
   } else {
     out << "nothing written (" << report.writes_chart << " writes the description with the chart's rows)\n";
   }
+}
+
+FingerChart chart_of(const FingerReport& report) {
+  FingerChart chart;
+  chart.title = trim_blanks(report.title);
+  chart.subtitle = "the chart of " + report.input + ", vrl-finger " + report.version;
+  chart.layout = report.layout;
+  const FingeringSearch& s = *report.search;
+  for (std::size_t k = 0; k < s.degrees.size(); ++k) {
+    const DegreeFingerings& g = s.degrees[k];
+    const NoteResult* n = chart_note(report, k);
+    chart.degrees.push_back({note_with_octave(degree_name(report, k), g.target_hz), g.chosen.row,
+                             n ? n->cents_used() : g.chosen.cents, report.playability ? g.chosen.playability : -1});
+  }
+  return chart;
 }
 
 Json report_json(const FingerReport& report) {
@@ -138,14 +188,23 @@ Json report_json(const FingerReport& report) {
       {"best", report.best},
       {"said", searched_text(report)},
   };
+  if (report.playability) {
+    doc["search"]["prefer_playable"] =
+        report.prefer_playable >= 0.0f ? json_real(report.prefer_playable) : Json(nullptr);
+  }
   Json notes = Json::array();
   for (std::size_t k = 0; k < s.degrees.size(); ++k) {
     const DegreeFingerings& g = s.degrees[k];
-    const auto fingering = [](const FingeringNote& f) {
-      return Json{{"rank", f.rank},
-                  {"fingering", row_text(f.row)},
-                  {"cents", json_real(f.cents)},
-                  {"sounding_hz", json_real(hz_of(f.OTUBE))}};
+    const auto fingering = [&report](const FingeringNote& f) {
+      Json j{{"rank", f.rank},
+             {"fingering", row_text(f.row)},
+             {"cents", json_real(f.cents)},
+             {"sounding_hz", json_real(hz_of(f.OTUBE))}};
+      if (report.playability) {
+        j["playability"] = f.playability;
+        j["forked"] = forked(f.row, report.opening);
+      }
+      return j;
     };
     Json current = fingering(g.current);
     current["tried"] = g.current_tried;
@@ -168,6 +227,11 @@ Json report_json(const FingerReport& report) {
   doc["notes"] = std::move(notes);
   doc["summary"] = {{"current", summary_json(summarize(report.current), report.with_targets)},
                     {"chart", summary_json(summarize(s.chart_notes), report.with_targets)}};
+  if (report.playability) {
+    doc["summary"]["playability"] = {{"forked_current", forked_count(report, false)},
+                                     {"forked_chart", forked_count(report, true)},
+                                     {"chart_cost", chart_cost(s)}};
+  }
   Json warnings = Json::array();
   for (const std::string& w : report.warnings) warnings.push_back(w);
   doc["warnings"] = std::move(warnings);

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/note_loop.h"
+#include "fingering/layout.h"
 #include "fingering/search.h"
+#include "render/finger_chart_svg.h"
 #include "render/results.h"
 
 namespace vrl {
@@ -29,9 +31,13 @@ struct FingerReport {
   const FingeringSearch* search = nullptr;
   std::vector<NoteResult> current;  // the description as given, against the targets
   int best = 3;
-  std::vector<int> keep_closed = {};  // 1-based
-  int changes = -1;                   // negative: every fingering
-  int max_open_changes = -1;          // negative: none
+  std::vector<int> keep_closed = {};   // 1-based
+  int changes = -1;                    // negative: every fingering
+  int max_open_changes = -1;           // negative: none
+  float prefer_playable = -1.0f;       // negative: the chart by cents alone
+  bool playability = false;            // the fingerings carry their playability cost
+  std::vector<int> opening = {};       // with playability: the holes in opening order (forked fingerings)
+  const HoleLayout* layout = nullptr;  // the holes' arrangement, for the page's chart; none: no chart
   bool with_targets = false;
   std::vector<std::string> warnings = {};  // plausibility warnings of a search forced through them
   std::string targets = {};  // with targets, what they are in words (targets_text); empty: "the targets given"
@@ -59,6 +65,11 @@ constexpr std::size_t kConsoleBest = 5;
 
 void write_console(std::ostream& out, const FingerReport& report);
 
+// The chart's forked fingerings (fingering/playability.h), and with a
+// hand its playability cost (the sum of its fingerings').
+int forked_count(const FingerReport& report, bool chosen);
+long chart_cost(const FingeringSearch& search);
+
 // {"program", "version", "input", "written", "title", "diapas", "holes",
 // "search": {"every_fingering", "fingerings_per_degree", "changes",
 // "keep_closed", "max_open_changes", "best", "said"}, "notes": [{"degree",
@@ -67,12 +78,20 @@ void write_console(std::ostream& out, const FingerReport& report);
 // "rank", "tried"}, "best": [{"rank", "fingering", "cents",
 // "sounding_hz"}], "chosen": {..., "open_changes"}}], "summary":
 // {"current", "chart"}, "warnings"}. The chosen fingering's figures are
-// those of the chart evaluated whole, as vrl gives them.
+// those of the chart evaluated whole, as vrl gives them. With playability,
+// every fingering has "playability" and "forked", "search" has
+// "prefer_playable" and the summary "playability": {"forked_current",
+// "forked_chart", "chart_cost"}.
 Json report_json(const FingerReport& report);
+
+// The chosen fingerings as the player's chart draws them.
+// REQUIRES: report.layout.
+FingerChart chart_of(const FingerReport& report);
 
 // The page: the header with both summaries, then per degree the best
 // fingerings as circles (filled: closed) with their cents, the current
-// fingering and its rank beside them. Same input, same bytes.
+// fingering and its rank beside them; with a layout, the player's chart
+// of the chosen fingerings under it. Same input, same bytes.
 void write_finger_page(std::ostream& out, const FingerReport& report);
 
 }  // namespace vrl

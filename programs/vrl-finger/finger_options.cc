@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/csv.h"
 #include "base/errors.h"
 #include "base/trim.h"
 #include "programs/numbers.h"
@@ -33,6 +34,18 @@ void add_finger_options(CLI::App& app, FingerOptions& o) {
                  "to it, the one whose largest |cents| is smallest, then whose sum of |cents| is smallest, then "
                  "whose fingerings rank best from the last degree back")
       ->type_name("N");
+  app.add_option("--layout", o.layout,
+                 "where each hole is and which finger covers it (CSV hole,x_mm,y_mm,finger): the chart's drawing "
+                 "and the playability cost of every fingering (default: an arrangement chosen for drawing)")
+      ->type_name("FILE");
+  app.add_option("--prefer-playable", o.prefer_playable,
+                 "for each degree, the most playable fingering within CENTS of the best (fewest fingers moved "
+                 "from the neighbouring degrees, no forked fingering, no thumb or little finger where another "
+                 "would do); with --max-open-changes, under that limit too")
+      ->type_name("CENTS");
+  app.add_option("--chart", o.chart,
+                 "the player's fingering chart of the chosen fingerings as an SVG drawing, one A4 page")
+      ->type_name("FILE");
   app.add_option("--threads", o.threads,
                  "threads to search on, 0 to 1024 (default 0: every core); the results are the same")
       ->type_name("N");
@@ -57,6 +70,8 @@ CommandLineFiles named_files(const FingerOptions& o) {
   if (o.json) files.outputs.push_back({"--json", *o.json});
   if (o.html) files.outputs.push_back({"--html", *o.html});
   if (o.write) files.outputs.push_back({"--write", *o.write});
+  if (o.chart) files.outputs.push_back({"--chart", *o.chart});
+  if (o.layout) files.other_inputs.push_back({"--layout", *o.layout});
   if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
   return files;
 }
@@ -70,6 +85,14 @@ FingeringSettings search_settings(const FingerOptions& o) {
   if (o.max_open_changes)
     settings.max_open_changes = parse_count("--max-open-changes", *o.max_open_changes, 0, kMaxHoles);
   if (o.threads) settings.threads = parse_count("--threads", *o.threads, 0, 1024);
+  if (o.prefer_playable) {
+    const std::optional<double> cents = csv_number(trim_blanks(*o.prefer_playable));
+    if (!cents || !(*cents >= 0.0) || *cents > 1200.0) {
+      throw OptionError("--prefer-playable: " + trim_blanks(*o.prefer_playable) +
+                        " is not a number of cents from 0 to 1200");
+    }
+    settings.prefer_playable = static_cast<float>(*cents);
+  }
   if (o.keep_closed) settings.keep_closed = parse_holes("--keep-closed", *o.keep_closed);
   return settings;
 }

@@ -30,8 +30,11 @@ struct FingerOptions {
   std::optional<std::string> changes;           // holes changed from each row
   std::optional<std::string> max_open_changes;  // between neighbouring degrees
   std::optional<std::string> threads;
-  std::optional<std::string> json;  // "-": standard output
-  std::optional<std::string> html;  // "-": standard output
+  std::optional<std::string> layout;           // hole,x_mm,y_mm,finger
+  std::optional<std::string> prefer_playable;  // cents from each degree's best
+  std::optional<std::string> chart;            // the player's chart, SVG
+  std::optional<std::string> json;             // "-": standard output
+  std::optional<std::string> html;             // "-": standard output
   bool quiet = false;
   TargetOptions target;    // --targets, --temperament, --tonic, --strict
   bool force = false;      // search a description with plausibility warnings

@@ -22,6 +22,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/note_loop.h"
+#include "fingering/layout.h"
 #include "fingering/search.h"
 #include "programs/air_options.h"
 #include "programs/command_line.h"
@@ -35,6 +36,7 @@
 #include "programs/target_options.h"
 #include "programs/vrl-finger/finger_options.h"
 #include "render/air_report.h"
+#include "render/finger_chart_svg.h"
 #include "render/finger_report.h"
 #include "render/results.h"
 #include "request/air.h"
@@ -139,6 +141,16 @@ int run(const vrl::FingerOptions& o) {
                            "changes of each degree's row");
   }
   check_bounds(o, original, settings);
+  // The hand: the layout given, else the arrangement drawn for the count.
+  std::optional<vrl::HoleLayout> layout;
+  if (o.layout) {
+    layout = vrl::read_layout(vrl::read_input_file(*o.layout), *o.layout);
+    vrl::check_layout(*layout, original.NTROU);
+  } else if (o.prefer_playable || o.chart) {
+    layout = vrl::default_layout(original.NTROU);
+  }
+  if (layout) settings.hand = vrl::hand_of(*layout, original);
+
   vrl::ProgressBar bar("vrl-finger", !o.quiet && isatty(STDERR_FILENO) == 1, "fingerings");
   settings.progress = [&bar](long done, long total) { bar(done, total); };
   vrl::FingeringSearch found;
@@ -177,6 +189,10 @@ int run(const vrl::FingerOptions& o) {
   report.keep_closed = settings.keep_closed;
   report.changes = settings.changes;
   report.max_open_changes = settings.max_open_changes;
+  report.prefer_playable = settings.prefer_playable;
+  report.playability = settings.hand.has_value();
+  report.layout = layout ? &*layout : nullptr;
+  if (settings.hand) report.opening = settings.hand->opening;
   report.with_targets = with_targets;
   report.targets = vrl::targets_text(plan, original);
   report.warnings = warnings;
@@ -197,6 +213,8 @@ int run(const vrl::FingerOptions& o) {
   }
   std::vector<vrl::OutputText> written;
   if (o.write) written.push_back({*o.write, written_text});
+  const std::string chart = o.chart ? vrl::finger_chart_svg(vrl::chart_of(report)) : std::string();
+  if (o.chart) written.push_back({*o.chart, chart});  // OutputText holds a view of the text
   vrl::write_reports(
       {o.json, json_doc, o.html, page, o.quiet, [&](std::ostream& table) { vrl::write_console(table, report); }},
       written);

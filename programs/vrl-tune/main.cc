@@ -33,9 +33,11 @@
 #include "base/errors.h"
 #include "base/trim.h"
 #include "description/air_values.h"
+#include "description/opening.h"
 #include "engine/breath.h"
 #include "engine/note_loop.h"
 #include "engine/stages.h"
+#include "fingering/layout.h"
 #include "programs/air_options.h"
 #include "programs/breath_options.h"
 #include "programs/command_line.h"
@@ -56,7 +58,12 @@
 #include "render/breath_report.h"
 #include "render/calibration_report.h"
 #include "render/html/html_report.h"
+#include "render/plan_report.h"
 #include "render/results.h"
+#include "render/template_svg.h"
+#ifdef VRL_WITH_CAIRO
+#include "render/template_pdf.h"
+#endif
 #include "render/tolerance_report.h"
 #include "render/tune_report.h"
 #include "request/air.h"
@@ -64,6 +71,8 @@
 #include "request/request.h"
 #include "textio/free_form.h"
 #include "tuner/calibration.h"
+#include "tuner/maker_units.h"
+#include "tuner/plan.h"
 #include "tuner/tolerance.h"
 #include "tuner/tuning.h"
 #include "vrl/description.h"
@@ -187,6 +196,86 @@ std::string air_record_words(const vrl::Air& air, vrl::LengthUnit unit) {
   return vrl::air_words(air) + " (" + vrl::air_record_text(air, unit) + ")";
 }
 
+// What the maker's bench asks of a tuning: the drilling plan, its
+// template and its page, checked before any file is read.
+struct BenchAsked {
+  bool plan = false;  // --plan, --template or --plan-page
+  int undersize = 2;
+};
+
+// A template named *.pdf (in any case) is written as PDF.
+bool is_pdf(const std::string& name) {
+  return name.size() >= 4 &&
+         (name.compare(name.size() - 4, 4, ".pdf") == 0 || name.compare(name.size() - 4, 4, ".PDF") == 0);
+}
+
+BenchAsked bench_asked(const vrl::TuneOptions& o) {
+  BenchAsked b;
+  b.plan = o.plan || o.template_svg.has_value() || o.plan_page.has_value();
+  if (b.plan && !o.drills) {
+    throw vrl::OptionError(
+        "--plan, --template and --plan-page need --drills STEP|FILE: the plan drills each hole "
+        "with those sizes");
+  }
+  if (o.undersize && !b.plan) {
+    throw vrl::OptionError("--undersize belongs to the drilling plan: it needs --plan (or --template, --plan-page)");
+  }
+  if (o.undersize && o.enlarge_only) {
+    throw vrl::OptionError("--undersize and --enlarge-only: with --enlarge-only every hole starts from its size today");
+  }
+  if (o.layout && !o.template_svg) {
+    throw vrl::OptionError("--layout places the holes on the drilling template: it needs --template FILE.svg");
+  }
+  if (o.undersize) b.undersize = static_cast<int>(vrl::parse_whole("--undersize", *o.undersize, 0, 100));
+#ifndef VRL_WITH_CAIRO
+  if (o.template_svg && is_pdf(*o.template_svg)) {
+    throw vrl::OptionError("--template " + *o.template_svg +
+                           ": this vrl-tune was built without cairo and writes the template as SVG only (FILE.svg)");
+  }
+#endif
+  return b;
+}
+
+// The template of the tuned description: the holes where the layout puts
+// them (the one given, or the arrangement drawn for their count), at their
+// tuned diameters, with the plan's drills and notes.
+std::string drilling_template(const vrl::TuneOptions& o, const vrl::Description& tuned, const vrl::PlanReport& plan) {
+  vrl::HoleLayout layout;
+  if (o.layout) {
+    layout = vrl::read_layout(vrl::read_input_file(*o.layout), *o.layout);
+    vrl::check_layout(layout, tuned.NTROU);
+  } else {
+    layout = vrl::default_layout(tuned.NTROU);
+  }
+  const double mm = vrl::mm_per_unit(plan.unit);
+  vrl::DrillTemplate t;
+  t.title = vrl::trim_blanks(tuned.title);
+  t.subtitle = "the holes of " + o.output + " at their tuned diameters (" + plan.generator + ")";
+  if (layout.chosen_for_drawing) t.note = std::string(vrl::kDrawingOnly);
+  double left = std::numeric_limits<double>::infinity(), y_sum = 0.0;
+  for (const vrl::LayoutHole& h : layout.holes) {
+    const std::size_t i = static_cast<std::size_t>(h.hole - 1);
+    t.holes.push_back({h.hole, h.finger, h.x_mm, h.y_mm, static_cast<double>(tuned.DTROU[i]) * mm,
+                       vrl::hole_drills(plan, h.hole),
+                       vrl::plan_note(plan, vrl::first_opening_degree(tuned, static_cast<int>(i)))});
+    left = std::min(left, h.x_mm);
+    y_sum += h.y_mm;
+  }
+  t.window_area_mm2 = static_cast<double>(tuned.SEMB) * mm * mm;
+  if (tuned.IANCHE != 1 && tuned.BJET > 0.0f) t.window_width_mm = static_cast<double>(tuned.BJET) * mm;
+  if (layout.window_x_mm) {
+    t.window_x_mm = *layout.window_x_mm;
+    t.window_y_mm = *layout.window_y_mm;
+  } else if (!layout.holes.empty()) {
+    t.window_x_mm = left - 20.0;
+    t.window_y_mm = y_sum / static_cast<double>(layout.holes.size());
+  }
+#ifdef VRL_WITH_CAIRO
+  if (is_pdf(*o.template_svg)) return vrl::template_pdf(t, *o.template_svg);
+#endif
+  return vrl::template_svg(t);
+}
+
 // A fit's JSON document, with the study of the fitted description (when
 // there is one) as its "tolerance" member, and the air of the run.
 template <typename FitReport>
@@ -277,6 +366,11 @@ int calibrate_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   refuse_stages(o, "--measured");
   if (o.breath_curve) {
     throw vrl::OptionError("--breath-curve belongs to a tuning run (--vary LIST), not to --measured");
+  }
+  if (o.plan || o.undersize || o.enlarge_only || o.layout || o.template_svg || o.plan_page) {
+    throw vrl::OptionError(
+        "--measured fits the model to the notes measured: --plan, --undersize, --enlarge-only, --layout, "
+        "--template and --plan-page belong to the tuning run that follows it");
   }
   if (o.holes || o.drills || (o.html && study == nullptr) || !o.bounds.empty()) {
     throw vrl::OptionError(
@@ -393,6 +487,7 @@ bool asks_for_fit(const vrl::TuneOptions& o) {
 // into the description.
 int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
+  const BenchAsked bench = bench_asked(o);
   vrl::TuningAsked asked_options = vrl::tuning_asked(
       {o.vary, o.holes, o.range, o.unit, o.objective, o.min_diameter, o.max_diameter, o.bounds, o.drills});
   vrl::TuneSettings& settings = asked_options.settings;
@@ -437,6 +532,22 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   settings.values = vrl::varied_values(asked_options.request, original);
   settings.limits =
       vrl::value_limits(settings.values, asked_options.min_mm, asked_options.max_mm, asked_options.bounds, unit);
+  if (o.enlarge_only) {
+    // Nothing made can be made smaller: today's value is every lower bound.
+    for (std::size_t j = 0; j < settings.values.size(); ++j) {
+      const vrl::VariedValue& v = settings.values[j];
+      const float today = vrl::value_of(original, v);
+      if (!(today < settings.limits[j].high)) {
+        const auto maker = [&](float x) {
+          return vrl::shortest_decimal(static_cast<float>(vrl::to_maker(v, x, unit))) + " " + vrl::maker_unit(v);
+        };
+        throw vrl::OptionError("--enlarge-only: " + vrl::value_name(v) + " is " + maker(today) +
+                               " today, not under its upper bound " + maker(settings.limits[j].high) +
+                               ": it could only be made smaller");
+      }
+      settings.limits[j].low = std::max(settings.limits[j].low, today);
+    }
+  }
   if (study) check_study_before_fit(*study, original, o.input, unit);
   // The breath curve: the pressure of each degree, as its jet speed.
   std::vector<float> asked_pa;
@@ -499,6 +610,34 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     stages.push_back(std::move(r));
   }
 
+  // The drilling plan from the description as given to the tuned one.
+  std::optional<vrl::DrillPlan> drill_plan;
+  vrl::PlanReport plan_report;
+  std::string template_text, page_template;
+  if (bench.plan) {
+    drill_plan =
+        vrl::drilling_plan(original, tuned, {settings.drills, bench.undersize, o.enlarge_only, settings.targets});
+    plan_report = {&*drill_plan,
+                   result.after,
+                   unit,
+                   bench.undersize,
+                   o.enlarge_only,
+                   asked_options.drills_text,
+                   vrl::trim_blanks(tuned.title),
+                   o.output,
+                   "vrl-tune " VRL_VERSION};
+    if (o.template_svg) template_text = drilling_template(o, tuned, plan_report);
+    if (o.plan_page && o.template_svg && is_pdf(*o.template_svg)) {
+      // The page draws the template as SVG whatever file it is written to.
+      vrl::TuneOptions svg = o;
+      svg.template_svg = "template.svg";
+      page_template = drilling_template(svg, tuned, plan_report);
+    } else {
+      page_template = template_text;
+    }
+  }
+  const vrl::PlanReport* plan_shown = drill_plan ? &plan_report : nullptr;
+
   // The study of the tuned description, against the targets of the fit.
   std::optional<vrl::ToleranceResult> spread;
   std::optional<vrl::ToleranceReport> spread_report;
@@ -521,6 +660,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     if (breath) doc["breath"] = vrl::breath_json(*breath);
     if (!stages.empty()) doc["stages"] = vrl::stages_json(stages);
     if (o.stage) doc["output_stage"] = *o.stage;
+    if (plan_shown != nullptr) doc["plan"] = vrl::plan_json(*plan_shown);
     json_doc = vrl::json_text(doc);
   }
   std::string page;
@@ -546,6 +686,11 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   // The tuned description goes in last: the reports before it.
   std::vector<std::string> names;
   for (const vrl::NoteResult& n : result.after) names.push_back(n.name);
+  std::vector<vrl::OutputText> others;
+  if (o.template_svg) others.push_back({*o.template_svg, template_text});
+  const std::string page_text = o.plan_page ? vrl::plan_page(plan_report, page_template) : std::string();
+  if (o.plan_page) others.push_back({*o.plan_page, page_text});  // OutputText holds a view of the text
+  others.push_back({o.output, output_text});
   vrl::write_reports({o.json, json_doc, o.html, page, o.quiet,
                       [&](std::ostream& table) {
                         write_fit_table(table, report, spread_shown, air);
@@ -562,8 +707,12 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                           if (breath) table << "(each pitch at its degree's pressure on the breath curve asked for)\n";
                           if (o.stage) table << o.output << " holds the sizes of the stage " << *o.stage << ".\n";
                         }
+                        if (o.plan && plan_shown != nullptr) {
+                          table << "\n";
+                          vrl::write_plan_console(table, *plan_shown);
+                        }
                       }},
-                     {{o.output, output_text}});
+                     others);
   return 0;
 }
 

@@ -27,6 +27,27 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
                  "every varied diameter ends on a drill size: every multiple of STEP mm, "
                  "or the sizes listed in FILE (mm, one per line)")
       ->type_name("STEP|FILE");
+  app.add_flag("--plan", o.plan,
+               "the drilling plan (needs --drills): the holes in the order they are tuned, each drilled "
+               "--undersize sizes under its final diameter and reamed one size at a time, with the note "
+               "predicted after every step (holes not yet drilled closed)");
+  app.add_option("--undersize", o.undersize, "the plan's first drill: K drill sizes under the final one (default 2)")
+      ->type_name("K");
+  app.add_flag("--enlarge-only", o.enlarge_only,
+               "no value may end below its size today (a re-tune of an instrument already made); the plan "
+               "starts from today's sizes");
+  app.add_option("--layout", o.layout,
+                 "where each hole is and which finger covers it (CSV hole,x_mm,y_mm,finger), for --template "
+                 "(default: an arrangement chosen for drawing)")
+      ->type_name("FILE");
+  app.add_option(
+         "--template", o.template_svg,
+         "the 1:1 drilling template as an SVG in millimetres, or a PDF page when FILE ends in .pdf (print at 100 %): "
+         "each hole at its final "
+         "diameter with its number, finger, drills and note, the window with its area (needs --drills)")
+      ->type_name("FILE");
+  app.add_option("--plan-page", o.plan_page, "the drilling plan as a printable HTML page (needs --drills)")
+      ->type_name("FILE");
   app.add_option("--objective", o.objective,
                  "rms: least squares of the cents; max: the largest |cents| "
                  "(minimax) (default rms)")
@@ -81,7 +102,8 @@ void add_tune_options(CLI::App& app, TuneOptions& o) {
 std::vector<std::string> fit_options_given(const CLI::App& app) {
   std::vector<std::string> given;
   for (const char* name : {"--output", "--vary", "--holes", "--range", "--min-diameter", "--max-diameter", "--bound",
-                           "--drills", "--objective", "--measured", "--fit", "--breath-curve"}) {
+                           "--drills", "--objective", "--measured", "--fit", "--breath-curve", "--plan", "--undersize",
+                           "--enlarge-only", "--layout", "--template", "--plan-page"}) {
     if (app.count(name) > 0) given.push_back(name);
   }
   return given;
@@ -96,6 +118,9 @@ CommandLineFiles named_files(const TuneOptions& o) {
   if (o.breath_curve && !is_pressure_range(*o.breath_curve)) {
     files.other_inputs.push_back({"--breath-curve", *o.breath_curve});
   }
+  if (o.template_svg) files.outputs.push_back({"--template", *o.template_svg});
+  if (o.plan_page) files.outputs.push_back({"--plan-page", *o.plan_page});
+  if (o.layout) files.other_inputs.push_back({"--layout", *o.layout});
   return files;
 }
 

@@ -28,6 +28,12 @@ struct TuneOptions {
   std::optional<std::string> min_diameter, max_diameter;  // mm
   std::vector<std::string> bounds;                        // NAME=LOW:HIGH
   std::optional<std::string> drills;                      // a step in mm, or a file of sizes
+  bool plan = false;                                      // the drilling plan (needs drills)
+  std::optional<std::string> undersize;                   // drill sizes under the final one (default 2)
+  bool enlarge_only = false;                              // every bound's lower end is today's size
+  std::optional<std::string> layout;                      // hole,x_mm,y_mm,finger, for the template
+  std::optional<std::string> template_svg;                // the 1:1 drilling template
+  std::optional<std::string> plan_page;                   // the plan as a printable HTML page
   std::string objective = "rms";
   std::optional<std::string> json;  // "-": standard output
   std::optional<std::string> html;  // the visual report; "-": standard output

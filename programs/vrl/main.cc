@@ -14,6 +14,7 @@
 // and every results file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,9 +33,11 @@
 #include <CLI/CLI.hpp>
 
 #include "base/errors.h"
+#include "base/trim.h"
 #include "description/air_values.h"
 #include "engine/breath.h"
 #include "engine/run.h"
+#include "fingering/layout.h"
 #include "programs/breath_options.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
@@ -46,6 +49,7 @@
 #include "render/air_report.h"
 #include "render/breath_report.h"
 #include "render/designer_page.h"
+#include "render/finger_chart_svg.h"
 #include "render/html/html_report.h"
 #include "render/results.h"
 #include "request/air.h"
@@ -252,6 +256,7 @@ struct RunOutcome {
   vrl::PressureRange breath_range = {};     // its pressures
   std::optional<vrl::Air> air;              // --air
   std::optional<vrl::AirTable> table;       // --air-table
+  std::string chart_svg = {};               // --layout: the page's fingering chart
 };
 
 // Makes every output of the run and puts them in place together; the exit
@@ -314,6 +319,7 @@ int put_outputs(const vrl::VrlOptions& o, vrl::LengthUnit unit, RunOutcome run, 
     page.air = run.table ? &*run.table : nullptr;
     if (run.air)
       page.context = "Played in " + vrl::air_words(*run.air) + ": " + vrl::air_record_text(*run.air, unit) + ".";
+    page.chart_svg = std::move(run.chart_svg);
     vrl::write_html_report(text, page);
     outputs.push_back({*o.html, text.str(), to_stdout(o.html)});
   }
@@ -437,6 +443,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
   std::optional<vrl::BreathResult> breath;
   vrl::PressureRange breath_range;
   std::optional<vrl::AirTable> table;
+  std::string chart_svg;
   try {
     const vrl::Description& d = *read;
     vrl::EvaluationOptions every;
@@ -462,6 +469,18 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
                              air.value_or(vrl::Air{}), unit);
       if (trace) vrl::write_air_table(std::cout, *table);
     }
+    if (o.layout) {
+      // The rows as the description has them, in the layout's arrangement.
+      const vrl::HoleLayout layout = vrl::read_layout(vrl::read_input_file(*o.layout), *o.layout);
+      vrl::check_layout(layout, d.NTROU);
+      vrl::FingerChart chart{vrl::trim_blanks(d.title), "the rows of " + o.input + ", vrl " VRL_VERSION, &layout, {}};
+      for (const vrl::NoteResult& n : results) {
+        const auto& row = d.DOIGTE[static_cast<std::size_t>(n.degree - 1)];
+        chart.degrees.push_back({vrl::note_with_octave(vrl::target_note_name(n), n.target_used_hz),
+                                 std::vector<int>(row.begin(), row.begin() + std::max(d.NTROU, 0)), n.cents_used()});
+      }
+      chart_svg = vrl::finger_chart_element(chart);
+    }
     if (o.breath) {
       breath_range = vrl::parse_pressures("--breath", *o.breath);
       breath = vrl::breath_sweep(d, {breath_range.low, breath_range.high, unit, settings.aim_hz});
@@ -474,7 +493,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
   return put_outputs(o, unit,
                      {std::move(end), std::move(report).str(), std::move(results), with_targets, std::move(warnings),
                       std::move(targets_said), std::move(targets_text), plan, std::move(dat_text), std::move(breath),
-                      breath_range, air, std::move(table)},
+                      breath_range, air, std::move(table), std::move(chart_svg)},
                      trace);
 }
 
@@ -486,6 +505,7 @@ int command_line_run(int argc, char** argv) {
     return *status;
   }
   if (std::optional<std::string> problem = vrl::check_names(named_files(o))) return usage_error(*problem);
+  if (o.layout && !o.html) return usage_error("--layout draws the fingering chart of the --html page: it needs --html");
   if (o.designer && !vrl::designer_built()) {
     std::cerr << "vrl: --designer: this build of vrl has no designer page (emscripten was missing when it was built)\n";
     return 2;

@@ -17,6 +17,10 @@ void add_vrl_options(CLI::App& app, VrlOptions& o) {
   app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
   app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
   app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
+  app.add_option("--layout", o.layout,
+                 "with --html, the page draws a fingering chart of the rows with the holes where this CSV "
+                 "(hole,x_mm,y_mm,finger) places them")
+      ->type_name("FILE");
   app.add_option("--designer", o.designer,
                  "live designer: one HTML page in which the values can be changed (- : standard output)")
       ->type_name("FILE");
@@ -54,6 +58,7 @@ CommandLineFiles named_files(const VrlOptions& o) {
   if (o.html) files.outputs.push_back({"--html", *o.html});
   if (o.designer) files.outputs.push_back({"--designer", *o.designer});
   if (o.target.targets) files.other_inputs.push_back({"--targets", *o.target.targets});
+  if (o.layout) files.other_inputs.push_back({"--layout", *o.layout});
   return files;
 }
 

@@ -23,6 +23,7 @@ struct VrlOptions {
   std::optional<int> degree;
   std::optional<std::string> json, csv, html;  // "-": standard output
   std::optional<std::string> designer;         // the designer page, likewise
+  std::optional<std::string> layout;           // hole,x_mm,y_mm,finger: the page's fingering chart
   bool sweep = false;
   bool quiet = false;
   TargetOptions target;               // --targets, --temperament, --tonic, --strict

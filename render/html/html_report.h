@@ -120,6 +120,9 @@ struct HtmlPage {
   // The table of the notes' cents by the temperature of the air (an
   // AirTable of render/air_report.h); null: none.
   const AirTable* air = nullptr;
+  // A fingering chart drawn as an <svg> element (render/finger_chart_svg.h),
+  // shown after the table; empty: none.
+  std::string chart_svg = {};
 };
 
 // The notes as the page shows them against the targets used are
