@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/breath.h"
 #include "render/results.h"
 
 #include "listen/analysis.h"
@@ -45,13 +46,26 @@ inline constexpr float kBreathBinDb = 3.0f;
 
 Breath breath_of(const Analysis& a, std::size_t recording, std::size_t note);
 
+// The model's bend of the degree a --breath recording is named as: its
+// cents against the degree's target over the pressures swept (Pa), from
+// breath_sweep. The level of a recording is not a calibrated pressure, so
+// the two bends are compared by their range of cents, not point by point.
+struct ModelBreath {
+  double low_pa = 0.0, high_pa = 0.0;
+  float density = 0.0f;          // the air's, kg/m3
+  std::vector<float> pressures;  // Pa, low_pa first
+  BreathNote note;               // the degree's, its cents at each pressure
+};
+
 struct ListenReport {
   std::string version;
   std::string description;  // the --input file
   std::vector<Analysis> analyses;
   std::vector<MeasuredNote> measured;  // in degree order; empty under --breath
   std::optional<Breath> breath;
-  std::vector<std::string> warnings;  // as printed
+  std::optional<ModelBreath> model_breath;  // under --breath with the degree named
+  std::string no_model_breath;              // why there is none under --breath (one line)
+  std::vector<std::string> warnings;        // as printed
 };
 
 std::string measured_csv(const ListenReport& r);
