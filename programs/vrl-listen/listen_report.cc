@@ -77,13 +77,16 @@ Breath breath_of(const Analysis& a, std::size_t recording, std::size_t note) {
   const double bin = kBreathBinDb;
   const double low = std::floor(sorted.front() / bin) * bin;
   for (double from = low; from <= sorted.back(); from += bin) {
-    std::vector<double> in;
+    std::vector<double> in, at;
     for (std::size_t k = 0; k < levels.size(); ++k) {
-      if (levels[k] >= from && levels[k] < from + bin) in.push_back(cents[k]);
+      if (levels[k] >= from && levels[k] < from + bin) {
+        in.push_back(cents[k]);
+        at.push_back(levels[k]);
+      }
     }
     if (in.size() < 3) continue;
     b.points.push_back(
-        {static_cast<float>(from + bin / 2), static_cast<float>(median_of(in)), static_cast<int>(in.size())});
+        {static_cast<float>(median_of(at)), static_cast<float>(median_of(in)), static_cast<int>(in.size())});
   }
   return b;
 }
@@ -122,12 +125,22 @@ void write_console(std::ostream& out, const ListenReport& r) {
       out << line;
     }
     out << "bend: " << fixed(b.cents_per_db, 2) << " cents per dB; from " << fixed(b.softest_db, 1) << " dB to "
-        << fixed(b.loudest_db, 1) << " dB the note rises " << fixed(b.rise_cents, 1) << " cents\n";
+        << fixed(b.loudest_db, 1) << " dB the note " << (b.rise_cents < 0.0f ? "falls " : "rises ")
+        << fixed(std::fabs(b.rise_cents), 1) << " cents\n";
     if (r.model_breath) {
       const ModelBreath& mb = *r.model_breath;
       const BreathNote& n = mb.note;
       out << "model: degree " << n.degree << " (" << n.name << ") from " << fixed(mb.low_pa, 0) << " Pa to "
-          << fixed(mb.high_pa, 0) << " Pa goes from " << or_dash(n.low_cents, 1) << " to " << or_dash(n.high_cents, 1)
+          << fixed(mb.high_pa, 0) << " Pa ";
+      if (!std::isfinite(n.low_cents) || !std::isfinite(n.high_cents)) {
+        out << "sounds no note "
+            << (std::isfinite(n.low_cents)    ? "at the higher end"
+                : std::isfinite(n.high_cents) ? "at the lower end"
+                                              : "at these pressures")
+            << ": try other --pressures\n";
+        return;
+      }
+      out << "goes from " << or_dash(n.low_cents, 1) << " to " << or_dash(n.high_cents, 1)
           << " cents against its target, a bend of " << or_dash(n.high_cents - n.low_cents, 1) << " cents; "
           << (std::isfinite(n.in_tune_pa) ? "in tune at " + fixed(n.in_tune_pa, 1) + " Pa"
                                           : std::string("in tune nowhere in the range"))
@@ -433,8 +446,8 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
   if (r.breath) {
     const Breath& b = *r.breath;
     out << "<h2>Breath</h2>\n<p>The pitch against the level over the steady part: " << fixed(b.cents_per_db, 2)
-        << " cents per dB; from " << fixed(b.softest_db, 1) << " dB to " << fixed(b.loudest_db, 1)
-        << " dB the note rises " << fixed(b.rise_cents, 1)
+        << " cents per dB; from " << fixed(b.softest_db, 1) << " dB to " << fixed(b.loudest_db, 1) << " dB the note "
+        << (b.rise_cents < 0.0f ? "falls " : "rises ") << fixed(std::fabs(b.rise_cents), 1)
         << " cents.</p>\n<table>\n<tr><th>level (dB)</th><th>cents "
            "(against the note's median)</th><th>frames</th></tr>\n";
     for (const BreathPoint& p : b.points) {

@@ -31,7 +31,7 @@ struct MeasuredNote {
 // The bend of one note played from soft to loud: its steady frames' cents
 // against the note's median, binned by level.
 struct BreathPoint {
-  float level_db = 0.0f;  // the bin's middle
+  float level_db = 0.0f;  // the median level of the bin's frames
   float cents = 0.0f;     // the median of its frames
   int frames = 0;
 };
@@ -43,6 +43,9 @@ struct Breath {
   float rise_cents = 0.0f;                     // cents_per_db times (loudest_db - softest_db)
 };
 inline constexpr float kBreathBinDb = 3.0f;
+// A note whose steady levels span less than this is not a crescendo: its
+// slope is warned of as meaningless.
+inline constexpr float kBreathSpanDb = 6.0f;
 
 Breath breath_of(const Analysis& a, std::size_t recording, std::size_t note);
 

@@ -207,6 +207,12 @@ int run(ListenOptions& o) {
     std::vector<std::size_t> chosen;
     if (o.breath) {
       report.breath = vrl::breath_of(a, k, longest_note(a));
+      const float span = report.breath->loudest_db - report.breath->softest_db;
+      if (!(span >= vrl::kBreathSpanDb)) {
+        warn(a.recording.name + ": its level spans only " + vrl::fixed(span, 1) +
+             " dB: the bend is read from a note played from soft to loud (" + vrl::fixed(vrl::kBreathSpanDb, 0) +
+             " dB or more), and this one tells little");
+      }
       if (a.notes.size() > 1) {
         warn(a.recording.name + ": " + std::to_string(a.notes.size()) + " notes found (at " + times_of(a) +
              "): the longest is read");

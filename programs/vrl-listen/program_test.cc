@@ -210,6 +210,12 @@ TEST(ListenProgram, CrescendoBesideTheModelsBend) {
       << run.out;
   EXPECT_NE(run.out.find("(the level of a recording is not a calibrated pressure: compare the bends, not the points)"),
             std::string::npos);
+  const ProgramRun nothing = listen_in(dir, {"5-crescendo.wav", "--breath", "--pressures", "1:2"});
+  ASSERT_EQ(nothing.status, 0) << nothing.err;
+  EXPECT_NE(nothing.out.find("\nmodel: degree 5 (" + expected["name"].get<std::string>() +
+                             ") from 1 Pa to 2 Pa sounds no note at these pressures: try other --pressures\n"),
+            std::string::npos)
+      << nothing.out;
   const std::string page = slurp(dir / "b.html");
   EXPECT_NE(page.find("aria-label=\"measured bend\""), std::string::npos);
   EXPECT_NE(page.find("aria-label=\"bend of the model\""), std::string::npos);
@@ -238,6 +244,31 @@ TEST(ListenProgram, CrescendoBesideTheModelsBend) {
     EXPECT_NE(without.out.find("\nmodel: " + c.why + "\n"), std::string::npos) << without.out;
     EXPECT_GT(r["breath"]["points"].size(), 3u);
   }
+}
+
+// A note held at one level is no crescendo: its slope is noise, and is
+// warned of; a pitch that sinks as the note swells is said to fall.
+TEST(ListenProgram, BreathSaysWhatTheNoteDid) {
+  ScratchDir dir("vrl_listen_breath_said");
+  fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
+  write_sound(dir / "1-held.wav", played(44100, {440.0}, {-12.0}, 1.5), 44100);
+  Synth synth(44100);
+  std::vector<float> samples;
+  synth.silence(0.3, samples);
+  synth.add({.hz = 440.0, .seconds = 3.0, .level_db = -6.0, .crescendo_db = 24.0, .rise_cents = -15.0, .gap_s = 0.3},
+            samples);
+  write_sound(dir / "1-sinking.wav", samples, 44100);
+  const ProgramRun held = listen_in(dir, {"1-held.wav", "--breath"});
+  ASSERT_EQ(held.status, 0) << held.err;
+  EXPECT_EQ(held.err.rfind("vrl-listen: warning: 1-held.wav: its level spans only 0.", 0), 0u) << held.err;
+  EXPECT_NE(held.err.find(" dB: the bend is read from a note played from soft to loud (6 dB or more), and this one "
+                          "tells little\n"),
+            std::string::npos)
+      << held.err;
+  const ProgramRun sinking = listen_in(dir, {"1-sinking.wav", "--breath"});
+  ASSERT_EQ(sinking.status, 0) << sinking.err;
+  EXPECT_EQ(sinking.err, "");
+  EXPECT_NE(sinking.out.find(" dB the note falls 1"), std::string::npos) << sinking.out;
 }
 
 TEST(ListenProgram, RefusedWithOneLineAndNothingWritten) {
