@@ -274,8 +274,8 @@ Json report_json(const ListenReport& r) {
 namespace {
 
 // One recording's chart: its voiced frames' cents against the degree of
-// the note they lie in (frames outside every note of a degree are grey,
-// against the nearest equal-tempered note), the target at 0 and the
+// the note they lie in (the frames of a note no degree is taken from are
+// grey, against the nearest equal-tempered note on A 440 Hz), the target at 0 and the
 // model's prediction of each note as a line over the note.
 void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
   const Analysis& a = r.analyses[index];
@@ -301,6 +301,7 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
   }
   // Each frame's reference: the degree target of the note it lies in.
   std::vector<double> reference(a.track.size(), std::nan(""));
+  std::vector<char> untaken(a.track.size(), 0);  // in a note no degree is measured by
   std::vector<const MeasuredNote*> of_note(a.notes.size(), nullptr);
   for (const MeasuredNote& m : r.measured) {
     if (m.recording == index) of_note[m.note] = &m;
@@ -309,8 +310,13 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
     const FoundNote& n = a.notes[k];
     // The bend is drawn against the note's own median, its target aside.
     const MeasuredNote* m = r.breath ? nullptr : of_note[k];
-    const double ref = m && std::isfinite(m->target_hz) ? m->target_hz : n.hz;
-    for (long i = n.first; i < n.last; ++i) reference[static_cast<std::size_t>(i)] = ref;
+    const bool aside = !r.breath && !m;
+    const double nearest = 440.0 * std::exp2(std::round(12.0 * std::log2(n.hz / 440.0)) / 12.0);
+    const double ref = m && std::isfinite(m->target_hz) ? m->target_hz : aside ? nearest : n.hz;
+    for (long i = n.first; i < n.last; ++i) {
+      reference[static_cast<std::size_t>(i)] = ref;
+      untaken[static_cast<std::size_t>(i)] = aside ? 1 : 0;
+    }
     out << "<rect x=\"" << fixed(x(n.steady_start_s), 1) << "\" y=\"" << top << "\" width=\""
         << fixed(x(n.steady_end_s) - x(n.steady_start_s), 1) << "\" height=\"" << height - top - bottom
         << "\" fill=\"#eef4ff\"/>\n";
@@ -332,16 +338,22 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
     }
   }
   std::string path;
+  bool grey = false;
+  const auto flush = [&] {
+    if (!path.empty()) {
+      out << "<polyline class=\"track" << (grey ? " untaken" : "") << "\" fill=\"none\" stroke=\""
+          << (grey ? "#999" : "#000") << "\" points=\"" << path << "\"/>\n";
+    }
+    path.clear();
+  };
   for (std::size_t i = 0; i < a.track.size(); ++i) {
     const PitchFrame& f = a.track[i];
-    if (!std::isfinite(f.hz) || !std::isfinite(reference[i])) {
-      if (!path.empty()) out << "<polyline class=\"track\" fill=\"none\" stroke=\"#000\" points=\"" << path << "\"/>\n";
-      path.clear();
-      continue;
-    }
+    if (!std::isfinite(f.hz) || !std::isfinite(reference[i]) || (untaken[i] != 0) != grey) flush();
+    if (!std::isfinite(f.hz) || !std::isfinite(reference[i])) continue;
+    grey = untaken[i] != 0;
     path += (path.empty() ? "" : " ") + fixed(x(f.time_s), 1) + "," + fixed(y(cents_between(f.hz, reference[i])), 1);
   }
-  if (!path.empty()) out << "<polyline class=\"track\" fill=\"none\" stroke=\"#000\" points=\"" << path << "\"/>\n";
+  flush();
   out << "</svg>\n";
 }
 
@@ -418,8 +430,11 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
       << ". Look at each track before trusting its note: the steady part (shaded) should be flat, at the "
          "height of its measured line.</p>\n";
   out << "<p class=\"key\"><span>black: the pitch, cents against the degree's target"
-      << (r.breath ? " (the bend: against the note's median)" : "")
-      << "</span><span style=\"color:#06c\">"
+      << (r.breath ? " (the bend: against the note's median)" : "") << "</span>"
+      << (r.breath ? ""
+                   : "<span style=\"color:#999\">grey: a note no degree is taken from, against the nearest "
+                     "equal-tempered note (A 440 Hz)</span>")
+      << "<span style=\"color:#06c\">"
          "blue: the note measured (median of the steady part)</span><span style=\"color:#c60\">dashed orange: the "
          "model's prediction</span><span>(from -50 to +50 cents; beyond, drawn at the edge)</span></p>\n";
   if (!r.warnings.empty()) {

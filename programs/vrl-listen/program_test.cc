@@ -271,6 +271,29 @@ TEST(ListenProgram, BreathSaysWhatTheNoteDid) {
   EXPECT_NE(sinking.out.find(" dB the note falls 1"), std::string::npos) << sinking.out;
 }
 
+// Of two notes in a degree's recording the longest is taken; the other is
+// drawn grey, not as if it were in tune against its own median.
+TEST(ListenProgram, NoteNotTakenDrawnApart) {
+  ScratchDir dir("vrl_listen_untaken");
+  fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
+  Synth synth(44100);
+  std::vector<float> samples;
+  synth.silence(0.3, samples);
+  synth.add({.hz = 440.0, .seconds = 1.2, .level_db = -12.0, .gap_s = 0.3}, samples);
+  synth.add({.hz = 530.0, .seconds = 0.6, .level_db = -12.0, .gap_s = 0.3}, samples);
+  write_sound(dir / "1.wav", samples, 44100);
+  const ProgramRun run = listen_in(dir, {"1.wav", "--html", "p.html", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = slurp(dir / "p.html");
+  const std::size_t taken = page.find("<polyline class=\"track\""),
+                    aside = page.find("<polyline class=\"track untaken\"");
+  ASSERT_NE(taken, std::string::npos);
+  ASSERT_NE(aside, std::string::npos);
+  EXPECT_LT(taken, aside);
+  EXPECT_EQ(page.find("<polyline class=\"track\"", aside), std::string::npos);
+  EXPECT_NE(page.find("grey: a note no degree is taken from"), std::string::npos);
+}
+
 TEST(ListenProgram, RefusedWithOneLineAndNothingWritten) {
   ScratchDir dir("vrl_listen_refused");
   fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
