@@ -292,7 +292,8 @@ int run(ListenOptions& o) {
     }
     const double from_target = std::isfinite(m.target_hz) ? vrl::cents_between(n.hz, m.target_hz) : 0.0;
     const double from_model = std::isfinite(m.model_hz) ? vrl::cents_between(n.hz, m.model_hz) : from_target;
-    if (!o.breath && std::fabs(from_target) > kFarCents && std::fabs(from_model) > kFarCents) {
+    // Under --breath too: the model's bend drawn beside it is the degree's.
+    if (std::fabs(from_target) > kFarCents && std::fabs(from_model) > kFarCents) {
       warn(at + vrl::fixed(n.hz, 2) + " Hz lies " + vrl::fixed(from_target, 0) + " cents from its target (" +
            m.note_name + ") and " + vrl::fixed(from_model, 0) + " cents from the model's: is it the degree named?");
     }

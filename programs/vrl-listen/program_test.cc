@@ -269,6 +269,14 @@ TEST(ListenProgram, BreathSaysWhatTheNoteDid) {
   ASSERT_EQ(sinking.status, 0) << sinking.err;
   EXPECT_EQ(sinking.err, "");
   EXPECT_NE(sinking.out.find(" dB the note falls 1"), std::string::npos) << sinking.out;
+  // Named as another degree, the model's bend beside it would be that degree's.
+  const ProgramRun named = listen_in(dir, {"1-sinking.wav", "--breath", "--degree", "5", "--quiet"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err.rfind("vrl-listen: warning: 1-sinking.wav, degree 5 at 0.31 s: 438.06 Hz lies -408 cents ", 0),
+            0u)
+      << named.err;
+  EXPECT_NE(named.err.find(" cents from its target (DO#) and "), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find(" cents from the model's: is it the degree named?\n"), std::string::npos) << named.err;
 }
 
 // Of two notes in a degree's recording the longest is taken; the other is
