@@ -27,6 +27,26 @@ std::string where(const Analysis& a, const FoundNote& n) {
 
 std::string or_dash(double v, int decimals) { return std::isfinite(v) ? fixed(v, decimals) : "-"; }
 
+// "degree 5 (DO#) from 100 Pa to 2000 Pa goes from -33.2 to 122.6 cents
+// against its target, a bend of 155.8 cents; in tune at 586.5 Pa", or
+// where the model sounds no note at an end, that it does.
+std::string model_said(const ModelBreath& mb) {
+  const BreathNote& n = mb.note;
+  std::string out = "degree " + std::to_string(n.degree) + " (" + n.name + ") from " + fixed(mb.low_pa, 0) + " Pa to " +
+                    fixed(mb.high_pa, 0) + " Pa ";
+  if (!std::isfinite(n.low_cents) || !std::isfinite(n.high_cents)) {
+    return out + "sounds no note " +
+           (std::isfinite(n.low_cents)    ? "at the higher end"
+            : std::isfinite(n.high_cents) ? "at the lower end"
+                                          : "at these pressures") +
+           ": try other --pressures";
+  }
+  return out + "goes from " + fixed(n.low_cents, 1) + " to " + fixed(n.high_cents, 1) +
+         " cents against its target, a bend of " + fixed(n.high_cents - n.low_cents, 1) + " cents; " +
+         (std::isfinite(n.in_tune_pa) ? "in tune at " + fixed(n.in_tune_pa, 1) + " Pa"
+                                      : "in tune nowhere in the range");
+}
+
 }  // namespace
 
 std::string fixed(double value, int decimals) {
@@ -129,22 +149,9 @@ void write_console(std::ostream& out, const ListenReport& r) {
         << fixed(std::fabs(b.rise_cents), 1) << " cents\n";
     if (r.model_breath) {
       const ModelBreath& mb = *r.model_breath;
-      const BreathNote& n = mb.note;
-      out << "model: degree " << n.degree << " (" << n.name << ") from " << fixed(mb.low_pa, 0) << " Pa to "
-          << fixed(mb.high_pa, 0) << " Pa ";
-      if (!std::isfinite(n.low_cents) || !std::isfinite(n.high_cents)) {
-        out << "sounds no note "
-            << (std::isfinite(n.low_cents)    ? "at the higher end"
-                : std::isfinite(n.high_cents) ? "at the lower end"
-                                              : "at these pressures")
-            << ": try other --pressures\n";
-        return;
-      }
-      out << "goes from " << or_dash(n.low_cents, 1) << " to " << or_dash(n.high_cents, 1)
-          << " cents against its target, a bend of " << or_dash(n.high_cents - n.low_cents, 1) << " cents; "
-          << (std::isfinite(n.in_tune_pa) ? "in tune at " + fixed(n.in_tune_pa, 1) + " Pa"
-                                          : std::string("in tune nowhere in the range"))
-          << "\n";
+      const std::string said = model_said(mb);
+      out << "model: " << said << "\n";
+      if (said.find("sounds no note") != std::string::npos) return;
       out << "  (the level of a recording is not a calibrated pressure: compare the bends, not the points)\n";
     } else if (!r.no_model_breath.empty()) {
       out << "model: " << r.no_model_breath << "\n";
@@ -505,13 +512,8 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
     }
     out << "</div>\n";
     if (r.model_breath) {
-      const BreathNote& n = r.model_breath->note;
-      out << "<p>The model, from " << fixed(r.model_breath->low_pa, 0) << " Pa to " << fixed(r.model_breath->high_pa, 0)
-          << " Pa: " << or_dash(n.low_cents, 1) << " to " << or_dash(n.high_cents, 1) << " cents, a bend of "
-          << or_dash(n.high_cents - n.low_cents, 1) << " cents; "
-          << (std::isfinite(n.in_tune_pa) ? "in tune at " + fixed(n.in_tune_pa, 1) + " Pa"
-                                          : std::string("in tune nowhere in the range"))
-          << ". Measured: a rise of " << fixed(b.rise_cents, 1) << " cents over "
+      out << "<p>The model: " << xml_escape(model_said(*r.model_breath)) << ". Measured: the note "
+          << (b.rise_cents < 0.0f ? "falls " : "rises ") << fixed(std::fabs(b.rise_cents), 1) << " cents over "
           << fixed(b.loudest_db - b.softest_db, 1)
           << " dB.</p>\n<p><strong>The level of a recording is not a calibrated pressure</strong> (it depends on the "
              "microphone, its distance and its gain), so the two are compared by their range of cents, not point by "

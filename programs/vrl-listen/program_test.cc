@@ -210,12 +210,15 @@ TEST(ListenProgram, CrescendoBesideTheModelsBend) {
       << run.out;
   EXPECT_NE(run.out.find("(the level of a recording is not a calibrated pressure: compare the bends, not the points)"),
             std::string::npos);
-  const ProgramRun nothing = listen_in(dir, {"5-crescendo.wav", "--breath", "--pressures", "1:2"});
+  const ProgramRun nothing = listen_in(dir, {"5-crescendo.wav", "--breath", "--pressures", "1:2", "--html", "n.html"});
   ASSERT_EQ(nothing.status, 0) << nothing.err;
   EXPECT_NE(nothing.out.find("\nmodel: degree 5 (" + expected["name"].get<std::string>() +
                              ") from 1 Pa to 2 Pa sounds no note at these pressures: try other --pressures\n"),
             std::string::npos)
       << nothing.out;
+  EXPECT_NE(
+      slurp(dir / "n.html").find(") from 1 Pa to 2 Pa sounds no note at these pressures: try other --pressures. "),
+      std::string::npos);
   const std::string page = slurp(dir / "b.html");
   EXPECT_NE(page.find("aria-label=\"measured bend\""), std::string::npos);
   EXPECT_NE(page.find("aria-label=\"bend of the model\""), std::string::npos);
