@@ -27,6 +27,26 @@ std::string where(const Analysis& a, const FoundNote& n) {
 
 std::string or_dash(double v, int decimals) { return std::isfinite(v) ? fixed(v, decimals) : "-"; }
 
+// "degree 5 (DO#) from 100 Pa to 2000 Pa goes from -33.2 to 122.6 cents
+// against its target, a bend of 155.8 cents; in tune at 586.5 Pa", or
+// where the model sounds no note at an end, that it does.
+std::string model_said(const ModelBreath& mb) {
+  const BreathNote& n = mb.note;
+  std::string out = "degree " + std::to_string(n.degree) + " (" + n.name + ") from " + fixed(mb.low_pa, 0) + " Pa to " +
+                    fixed(mb.high_pa, 0) + " Pa ";
+  if (!std::isfinite(n.low_cents) || !std::isfinite(n.high_cents)) {
+    return out + "sounds no note " +
+           (std::isfinite(n.low_cents)    ? "at the higher end"
+            : std::isfinite(n.high_cents) ? "at the lower end"
+                                          : "at these pressures") +
+           ": try other --pressures";
+  }
+  return out + "goes from " + fixed(n.low_cents, 1) + " to " + fixed(n.high_cents, 1) +
+         " cents against its target, a bend of " + fixed(n.high_cents - n.low_cents, 1) + " cents; " +
+         (std::isfinite(n.in_tune_pa) ? "in tune at " + fixed(n.in_tune_pa, 1) + " Pa"
+                                      : "in tune nowhere in the range");
+}
+
 }  // namespace
 
 std::string fixed(double value, int decimals) {
@@ -77,13 +97,16 @@ Breath breath_of(const Analysis& a, std::size_t recording, std::size_t note) {
   const double bin = kBreathBinDb;
   const double low = std::floor(sorted.front() / bin) * bin;
   for (double from = low; from <= sorted.back(); from += bin) {
-    std::vector<double> in;
+    std::vector<double> in, at;
     for (std::size_t k = 0; k < levels.size(); ++k) {
-      if (levels[k] >= from && levels[k] < from + bin) in.push_back(cents[k]);
+      if (levels[k] >= from && levels[k] < from + bin) {
+        in.push_back(cents[k]);
+        at.push_back(levels[k]);
+      }
     }
     if (in.size() < 3) continue;
     b.points.push_back(
-        {static_cast<float>(from + bin / 2), static_cast<float>(median_of(in)), static_cast<int>(in.size())});
+        {static_cast<float>(median_of(at)), static_cast<float>(median_of(in)), static_cast<int>(in.size())});
   }
   return b;
 }
@@ -122,7 +145,17 @@ void write_console(std::ostream& out, const ListenReport& r) {
       out << line;
     }
     out << "bend: " << fixed(b.cents_per_db, 2) << " cents per dB; from " << fixed(b.softest_db, 1) << " dB to "
-        << fixed(b.loudest_db, 1) << " dB the note rises " << fixed(b.rise_cents, 1) << " cents\n";
+        << fixed(b.loudest_db, 1) << " dB the note " << (b.rise_cents < 0.0f ? "falls " : "rises ")
+        << fixed(std::fabs(b.rise_cents), 1) << " cents\n";
+    if (r.model_breath) {
+      const ModelBreath& mb = *r.model_breath;
+      const std::string said = model_said(mb);
+      out << "model: " << said << "\n";
+      if (said.find("sounds no note") != std::string::npos) return;
+      out << "  (the level of a recording is not a calibrated pressure: compare the bends, not the points)\n";
+    } else if (!r.no_model_breath.empty()) {
+      out << "model: " << r.no_model_breath << "\n";
+    }
     return;
   }
   out << "degree  note    measured Hz  target Hz  cents  model Hz  spread  level dB  confidence  weight  found\n";
@@ -216,6 +249,30 @@ Json report_json(const ListenReport& r) {
     }
     breath["points"] = points;
     doc["breath"] = breath;
+    if (r.model_breath) {
+      const ModelBreath& mb = *r.model_breath;
+      const BreathNote& n = mb.note;
+      Json model = Json::object();
+      model["degree"] = n.degree;
+      model["name"] = n.name;
+      model["low_pa"] = json_real(static_cast<float>(mb.low_pa));
+      model["high_pa"] = json_real(static_cast<float>(mb.high_pa));
+      model["density"] = json_real(mb.density);
+      model["in_tune_pa"] = json_real(n.in_tune_pa);
+      model["in_tune_vjet"] = json_real(n.in_tune_vjet);
+      model["low_cents"] = json_real(n.low_cents);
+      model["high_cents"] = json_real(n.high_cents);
+      model["bend_cents"] = json_real(n.high_cents - n.low_cents);
+      Json pressures = Json::array(), cents = Json::array();
+      for (float p : mb.pressures) pressures.push_back(json_real(p));
+      for (float c : n.cents) cents.push_back(json_real(c));
+      model["pressures"] = pressures;
+      model["cents"] = cents;
+      doc["model_breath"] = model;
+    } else {
+      doc["model_breath"] = nullptr;
+      doc["model_breath_missing"] = r.no_model_breath;
+    }
   }
   doc["warnings"] = r.warnings;
   return doc;
@@ -224,8 +281,8 @@ Json report_json(const ListenReport& r) {
 namespace {
 
 // One recording's chart: its voiced frames' cents against the degree of
-// the note they lie in (frames outside every note of a degree are grey,
-// against the nearest equal-tempered note), the target at 0 and the
+// the note they lie in (the frames of a note no degree is taken from are
+// grey, against the nearest equal-tempered note on A 440 Hz), the target at 0 and the
 // model's prediction of each note as a line over the note.
 void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
   const Analysis& a = r.analyses[index];
@@ -251,6 +308,7 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
   }
   // Each frame's reference: the degree target of the note it lies in.
   std::vector<double> reference(a.track.size(), std::nan(""));
+  std::vector<char> untaken(a.track.size(), 0);  // in a note no degree is measured by
   std::vector<const MeasuredNote*> of_note(a.notes.size(), nullptr);
   for (const MeasuredNote& m : r.measured) {
     if (m.recording == index) of_note[m.note] = &m;
@@ -259,8 +317,13 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
     const FoundNote& n = a.notes[k];
     // The bend is drawn against the note's own median, its target aside.
     const MeasuredNote* m = r.breath ? nullptr : of_note[k];
-    const double ref = m && std::isfinite(m->target_hz) ? m->target_hz : n.hz;
-    for (long i = n.first; i < n.last; ++i) reference[static_cast<std::size_t>(i)] = ref;
+    const bool aside = !r.breath && !m;
+    const double nearest = 440.0 * std::exp2(std::round(12.0 * std::log2(n.hz / 440.0)) / 12.0);
+    const double ref = m && std::isfinite(m->target_hz) ? m->target_hz : aside ? nearest : n.hz;
+    for (long i = n.first; i < n.last; ++i) {
+      reference[static_cast<std::size_t>(i)] = ref;
+      untaken[static_cast<std::size_t>(i)] = aside ? 1 : 0;
+    }
     out << "<rect x=\"" << fixed(x(n.steady_start_s), 1) << "\" y=\"" << top << "\" width=\""
         << fixed(x(n.steady_end_s) - x(n.steady_start_s), 1) << "\" height=\"" << height - top - bottom
         << "\" fill=\"#eef4ff\"/>\n";
@@ -282,17 +345,82 @@ void write_chart(std::ostream& out, const ListenReport& r, std::size_t index) {
     }
   }
   std::string path;
+  bool grey = false;
+  const auto flush = [&] {
+    if (!path.empty()) {
+      out << "<polyline class=\"track" << (grey ? " untaken" : "") << "\" fill=\"none\" stroke=\""
+          << (grey ? "#999" : "#000") << "\" points=\"" << path << "\"/>\n";
+    }
+    path.clear();
+  };
   for (std::size_t i = 0; i < a.track.size(); ++i) {
     const PitchFrame& f = a.track[i];
-    if (!std::isfinite(f.hz) || !std::isfinite(reference[i])) {
-      if (!path.empty()) out << "<polyline class=\"track\" fill=\"none\" stroke=\"#000\" points=\"" << path << "\"/>\n";
-      path.clear();
-      continue;
-    }
+    if (!std::isfinite(f.hz) || !std::isfinite(reference[i]) || (untaken[i] != 0) != grey) flush();
+    if (!std::isfinite(f.hz) || !std::isfinite(reference[i])) continue;
+    grey = untaken[i] != 0;
     path += (path.empty() ? "" : " ") + fixed(x(f.time_s), 1) + "," + fixed(y(cents_between(f.hz, reference[i])), 1);
   }
-  if (!path.empty()) out << "<polyline class=\"track\" fill=\"none\" stroke=\"#000\" points=\"" << path << "\"/>\n";
+  flush();
   out << "</svg>\n";
+}
+
+// A small chart of a bend: cents (y) against xs, dots joined, over a band
+// of span cents centred on the points' middle, so that two charts drawn
+// with one span show their ranges of cents at one scale. log_x: xs spaced
+// by their logarithm (pressures). Points whose cents are NaN are left out.
+void write_bend_chart(std::ostream& out, const std::string& label, const std::vector<double>& xs,
+                      const std::vector<double>& ys, bool log_x, const std::string& x_unit, double span) {
+  const double width = 460, height = 240, left = 46, right = 12, top = 12, bottom = 34;
+  double lo = INFINITY, hi = -INFINITY, xl = INFINITY, xh = -INFINITY;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    if (!std::isfinite(ys[k])) continue;
+    lo = std::min(lo, ys[k]);
+    hi = std::max(hi, ys[k]);
+    xl = std::min(xl, xs[k]);
+    xh = std::max(xh, xs[k]);
+  }
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+      << "\" role=\"img\" aria-label=\"" << xml_escape(label) << "\">\n";
+  if (!std::isfinite(lo) || !(xh > xl)) {
+    out << "<text x=\"" << width / 2 << "\" y=\"" << height / 2 << "\" text-anchor=\"middle\" font-size=\"12\">"
+        << "too few points to draw</text>\n</svg>\n";
+    return;
+  }
+  const double middle = (lo + hi) / 2, c0 = middle - span / 2;
+  const auto fx = [&](double v) { return log_x ? std::log(v) : v; };
+  const auto x = [&](double v) { return left + (width - left - right) * (fx(v) - fx(xl)) / (fx(xh) - fx(xl)); };
+  const auto y = [&](double c) { return top + (height - top - bottom) * (1.0 - (c - c0) / span); };
+  const double step = span > 100 ? 20 : span > 40 ? 10 : span > 16 ? 5 : 2;
+  for (double c = std::ceil(c0 / step) * step; c <= c0 + span; c += step) {
+    out << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << fixed(y(c), 1) << "\" y2=\""
+        << fixed(y(c), 1) << "\" stroke=\"" << (std::fabs(c) < 1e-9 ? "#555" : "#ddd") << "\"/><text x=\"" << left - 4
+        << "\" y=\"" << fixed(y(c) + 4, 1) << "\" text-anchor=\"end\" font-size=\"11\">" << (c > 0 ? "+" : "")
+        << fixed(c, 0) << "</text>\n";
+  }
+  std::vector<double> ticks;
+  if (log_x) {
+    for (double decade = std::pow(10.0, std::floor(std::log10(xl))); decade <= xh; decade *= 10) {
+      for (double m : {1.0, 2.0, 5.0}) {
+        if (m * decade >= xl * 0.999 && m * decade <= xh * 1.001) ticks.push_back(m * decade);
+      }
+    }
+  } else {
+    const double dx = (xh - xl) > 30 ? 10 : (xh - xl) > 12 ? 5 : 2;
+    for (double v = std::ceil(xl / dx) * dx; v <= xh; v += dx) ticks.push_back(v);
+  }
+  for (double v : ticks) {
+    out << "<text x=\"" << fixed(x(v), 1) << "\" y=\"" << height - bottom + 14
+        << "\" text-anchor=\"middle\" font-size=\"11\">" << fixed(v, 0) << "</text>\n";
+  }
+  out << "<text x=\"" << (left + width - right) / 2 << "\" y=\"" << height - 4
+      << "\" text-anchor=\"middle\" font-size=\"11\">" << xml_escape(x_unit) << "</text>\n";
+  std::string path;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    if (!std::isfinite(ys[k])) continue;
+    path += (path.empty() ? "" : " ") + fixed(x(xs[k]), 1) + "," + fixed(y(ys[k]), 1);
+    out << "<circle cx=\"" << fixed(x(xs[k]), 1) << "\" cy=\"" << fixed(y(ys[k]), 1) << "\" r=\"2.5\"/>\n";
+  }
+  out << "<polyline class=\"bend\" fill=\"none\" stroke=\"#06c\" points=\"" << path << "\"/>\n</svg>\n";
 }
 
 }  // namespace
@@ -309,8 +437,11 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
       << ". Look at each track before trusting its note: the steady part (shaded) should be flat, at the "
          "height of its measured line.</p>\n";
   out << "<p class=\"key\"><span>black: the pitch, cents against the degree's target"
-      << (r.breath ? " (the bend: against the note's median)" : "")
-      << "</span><span style=\"color:#06c\">"
+      << (r.breath ? " (the bend: against the note's median)" : "") << "</span>"
+      << (r.breath ? ""
+                   : "<span style=\"color:#999\">grey: a note no degree is taken from, against the nearest "
+                     "equal-tempered note (A 440 Hz)</span>")
+      << "<span style=\"color:#06c\">"
          "blue: the note measured (median of the steady part)</span><span style=\"color:#c60\">dashed orange: the "
          "model's prediction</span><span>(from -50 to +50 cents; beyond, drawn at the edge)</span></p>\n";
   if (!r.warnings.empty()) {
@@ -337,8 +468,8 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
   if (r.breath) {
     const Breath& b = *r.breath;
     out << "<h2>Breath</h2>\n<p>The pitch against the level over the steady part: " << fixed(b.cents_per_db, 2)
-        << " cents per dB; from " << fixed(b.softest_db, 1) << " dB to " << fixed(b.loudest_db, 1)
-        << " dB the note rises " << fixed(b.rise_cents, 1)
+        << " cents per dB; from " << fixed(b.softest_db, 1) << " dB to " << fixed(b.loudest_db, 1) << " dB the note "
+        << (b.rise_cents < 0.0f ? "falls " : "rises ") << fixed(std::fabs(b.rise_cents), 1)
         << " cents.</p>\n<table>\n<tr><th>level (dB)</th><th>cents "
            "(against the note's median)</th><th>frames</th></tr>\n";
     for (const BreathPoint& p : b.points) {
@@ -346,6 +477,50 @@ void write_listen_page(std::ostream& out, const ListenReport& r) {
           << "</td></tr>\n";
     }
     out << "</table>\n";
+    std::vector<double> levels, measured;
+    for (const BreathPoint& p : b.points) {
+      levels.push_back(p.level_db);
+      measured.push_back(p.cents);
+    }
+    const auto range_of = [](const std::vector<double>& v) {
+      double lo = INFINITY, hi = -INFINITY;
+      for (double c : v) {
+        if (std::isfinite(c)) lo = std::min(lo, c), hi = std::max(hi, c);
+      }
+      return std::isfinite(lo) ? hi - lo : 0.0;
+    };
+    std::vector<double> pressures, model;
+    if (r.model_breath) {
+      for (std::size_t k = 0; k < r.model_breath->pressures.size(); ++k) {
+        pressures.push_back(r.model_breath->pressures[k]);
+        model.push_back(k < r.model_breath->note.cents.size() ? r.model_breath->note.cents[k] : NAN);
+      }
+    }
+    const double span = std::max({range_of(measured), range_of(model), 10.0}) * 1.2;
+    out << "<div style=\"display:flex;gap:16px;flex-wrap:wrap\">\n<figure "
+           "style=\"margin:0;width:460px\"><figcaption>Measured: "
+           "cents against the note's median, by the level of the recording</figcaption>\n";
+    write_bend_chart(out, "measured bend", levels, measured, false, "level (dB of the recording)", span);
+    out << "</figure>\n";
+    if (r.model_breath) {
+      const ModelBreath& mb = *r.model_breath;
+      const BreathNote& n = mb.note;
+      out << "<figure style=\"margin:0;width:460px\"><figcaption>The model: degree " << n.degree << " ("
+          << xml_escape(n.name) << "), cents against its target, by the blowing pressure</figcaption>\n";
+      write_bend_chart(out, "bend of the model", pressures, model, true, "blowing pressure (Pa)", span);
+      out << "</figure>\n";
+    }
+    out << "</div>\n";
+    if (r.model_breath) {
+      out << "<p>The model: " << xml_escape(model_said(*r.model_breath)) << ". Measured: the note "
+          << (b.rise_cents < 0.0f ? "falls " : "rises ") << fixed(std::fabs(b.rise_cents), 1) << " cents over "
+          << fixed(b.loudest_db - b.softest_db, 1)
+          << " dB.</p>\n<p><strong>The level of a recording is not a calibrated pressure</strong> (it depends on the "
+             "microphone, its distance and its gain), so the two are compared by their range of cents, not point by "
+             "point. Both charts have the same scale of cents.</p>\n";
+    } else if (!r.no_model_breath.empty()) {
+      out << "<p>The model: " << xml_escape(r.no_model_breath) << ".</p>\n";
+    }
   }
   for (std::size_t k = 0; k < r.analyses.size(); ++k) {
     out << "<h2>" << xml_escape(r.analyses[k].recording.name) << "</h2>\n";

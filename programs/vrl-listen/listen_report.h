@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/breath.h"
 #include "render/results.h"
 
 #include "listen/analysis.h"
@@ -30,7 +31,7 @@ struct MeasuredNote {
 // The bend of one note played from soft to loud: its steady frames' cents
 // against the note's median, binned by level.
 struct BreathPoint {
-  float level_db = 0.0f;  // the bin's middle
+  float level_db = 0.0f;  // the median level of the bin's frames
   float cents = 0.0f;     // the median of its frames
   int frames = 0;
 };
@@ -42,8 +43,22 @@ struct Breath {
   float rise_cents = 0.0f;                     // cents_per_db times (loudest_db - softest_db)
 };
 inline constexpr float kBreathBinDb = 3.0f;
+// A note whose steady levels span less than this is not a crescendo: its
+// slope is warned of as meaningless.
+inline constexpr float kBreathSpanDb = 6.0f;
 
 Breath breath_of(const Analysis& a, std::size_t recording, std::size_t note);
+
+// The model's bend of the degree a --breath recording is named as: its
+// cents against the degree's target over the pressures swept (Pa), from
+// breath_sweep. The level of a recording is not a calibrated pressure, so
+// the two bends are compared by their range of cents, not point by point.
+struct ModelBreath {
+  double low_pa = 0.0, high_pa = 0.0;
+  float density = 0.0f;          // the air's, kg/m3
+  std::vector<float> pressures;  // Pa, low_pa first
+  BreathNote note;               // the degree's, its cents at each pressure
+};
 
 struct ListenReport {
   std::string version;
@@ -51,7 +66,9 @@ struct ListenReport {
   std::vector<Analysis> analyses;
   std::vector<MeasuredNote> measured;  // in degree order; empty under --breath
   std::optional<Breath> breath;
-  std::vector<std::string> warnings;  // as printed
+  std::optional<ModelBreath> model_breath;  // under --breath with the degree named
+  std::string no_model_breath;              // why there is none under --breath (one line)
+  std::vector<std::string> warnings;        // as printed
 };
 
 std::string measured_csv(const ListenReport& r);

@@ -27,7 +27,9 @@
 
 #include "base/shortest.h"
 #include "base/trim.h"
+#include "engine/breath.h"
 #include "listen/analysis.h"
+#include "programs/breath_options.h"
 #include "programs/command_line.h"
 #include "programs/console_run.h"
 #include "programs/numbers.h"
@@ -59,7 +61,7 @@ struct ListenOptions {
   std::string input = "vrl.dat";
   std::string output = "measured.csv";
   bool output_given = false;
-  std::optional<std::string> degree, degrees, json, html, threads;
+  std::optional<std::string> degree, degrees, json, html, threads, pressures;
   bool quiet = false, breath = false, force = false;
   vrl::TargetOptions target;
 };
@@ -136,6 +138,9 @@ int run(ListenOptions& o) {
     if (o.output_given)
       throw vrl::OptionError("--breath writes no measured notes: give --json or --html instead of --output");
   }
+  if (o.pressures && !o.breath) throw vrl::OptionError("--pressures is the model's range under --breath");
+  vrl::PressureRange pressures{100.0, 2000.0};
+  if (o.pressures) pressures = vrl::parse_pressures("--pressures", *o.pressures);
   std::vector<int> scale;
   if (o.degrees) scale = parse_degrees(*o.degrees);
   if (o.degree) scale = {static_cast<int>(vrl::parse_whole("--degree", *o.degree, 1, vrl::kMaxDegrees))};
@@ -202,12 +207,36 @@ int run(ListenOptions& o) {
     std::vector<std::size_t> chosen;
     if (o.breath) {
       report.breath = vrl::breath_of(a, k, longest_note(a));
+      const float span = report.breath->loudest_db - report.breath->softest_db;
+      if (!(span >= vrl::kBreathSpanDb)) {
+        warn(a.recording.name + ": its level spans only " + vrl::fixed(span, 1) +
+             " dB: the bend is read from a note played from soft to loud (" + vrl::fixed(vrl::kBreathSpanDb, 0) +
+             " dB or more), and this one tells little");
+      }
       if (a.notes.size() > 1) {
         warn(a.recording.name + ": " + std::to_string(a.notes.size()) + " notes found (at " + times_of(a) +
              "): the longest is read");
       }
-      if (degrees.empty()) break;
+      if (degrees.empty()) {
+        report.no_model_breath =
+            "no degree named (give --degree N, or name the file after its degree): the model's bend is not shown";
+        break;
+      }
       chosen = {report.breath->note};
+      if (prepared.d.IANCHE == 1) {
+        report.no_model_breath = o.input +
+                                 ": the excitation is the reed (IANCHE = 1), which has no jet: the model's pitch "
+                                 "does not follow a blowing pressure, only the measured bend is shown";
+      } else {
+        vrl::BreathSettings sweep;
+        sweep.low_pa = pressures.low;
+        sweep.high_pa = pressures.high;
+        sweep.unit = vrl::LengthUnit::kM;
+        sweep.target_hz = vrl::target_aims(prepared.targets);
+        const vrl::BreathResult swept = vrl::breath_sweep(prepared.d, sweep);
+        report.model_breath = vrl::ModelBreath{pressures.low, pressures.high, static_cast<float>(swept.density),
+                                               swept.pressures, swept.notes[static_cast<std::size_t>(degrees[0] - 1)]};
+      }
     } else if (degrees.size() > 1) {
       if (a.notes.size() != degrees.size()) {
         throw vrl::Error(vrl::Fault::kFile, a.recording.name, 0,
@@ -263,7 +292,8 @@ int run(ListenOptions& o) {
     }
     const double from_target = std::isfinite(m.target_hz) ? vrl::cents_between(n.hz, m.target_hz) : 0.0;
     const double from_model = std::isfinite(m.model_hz) ? vrl::cents_between(n.hz, m.model_hz) : from_target;
-    if (!o.breath && std::fabs(from_target) > kFarCents && std::fabs(from_model) > kFarCents) {
+    // Under --breath too: the model's bend drawn beside it is the degree's.
+    if (std::fabs(from_target) > kFarCents && std::fabs(from_model) > kFarCents) {
       warn(at + vrl::fixed(n.hz, 2) + " Hz lies " + vrl::fixed(from_target, 0) + " cents from its target (" +
            m.note_name + ") and " + vrl::fixed(from_model, 0) + " cents from the model's: is it the degree named?");
     }
@@ -318,6 +348,10 @@ int command_line_run(int argc, char** argv) {
   app.add_flag("--breath", o.breath,
                "read one note played from soft to loud: its pitch against its level (the bend), on the console, "
                "in the JSON and on the page; no measured notes are written");
+  app.add_option("--pressures", o.pressures,
+                 "under --breath, the blowing pressures in Pa the model's bend of the degree is swept over "
+                 "(default 100:2000)")
+      ->type_name("LOW:HIGH");
   app.add_option("--threads", o.threads, "threads of the pitch tracking, 0 for every core (default 0)")->type_name("N");
   vrl::add_target_options(app, o.target, "; the targets the notes are shown against");
   app.add_flag("--force", o.force, "read the description even when its values look implausible");

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "programs/vrl-listen/listen_report.h"
 #include "testing/sound_file.h"
 #include "testing/synth.h"
 #include "testing/test_files.h"
@@ -163,6 +164,147 @@ TEST(ListenProgram, CrescendoGivesItsRise) {
   EXPECT_GT(breath["points"].size(), 6u);
 }
 
+// A crescendo named as degree 5, beside the model's bend of degree 5 over
+// the pressures asked: the same sweep vrl --breath gives, on the console,
+// in the JSON and drawn on the page; the reed has none, and says why.
+TEST(ListenProgram, CrescendoBesideTheModelsBend) {
+  ScratchDir dir("vrl_listen_breath_model");
+  fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
+  std::string reed = slurp(dir / "vrl.dat");
+  const std::size_t jet = reed.find("\n0 1. 0. 0.006");
+  ASSERT_NE(jet, std::string::npos);
+  reed[jet + 1] = '1';
+  spit(dir / "reed.dat", reed);
+  Synth synth(44100);
+  std::vector<float> samples;
+  synth.silence(0.3, samples);
+  synth.add({.hz = 523.25, .seconds = 3.0, .level_db = -6.0, .crescendo_db = 24.0, .rise_cents = 20.0, .gap_s = 0.3},
+            samples);
+  write_sound(dir / "5-crescendo.wav", samples, 44100);
+
+  const ProgramRun model =
+      run_program(VRL_BINARY, {"--breath", "200:1500", "--json", "-", "--degree", "0"}, dir.path(), "");
+  ASSERT_EQ(model.status, 0) << model.err;
+  const nlohmann::json expected = nlohmann::json::parse(model.out)["breath"]["notes"][4];
+
+  const ProgramRun run = listen_in(
+      dir, {"5-crescendo.wav", "--breath", "--pressures", "200:1500", "--json", "b.json", "--html", "b.html"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(slurp(dir / "b.json"));
+  const nlohmann::json& m = doc["model_breath"];
+  EXPECT_EQ(m["degree"], 5);
+  EXPECT_EQ(m["low_pa"], 200.0);
+  EXPECT_EQ(m["high_pa"], 1500.0);
+  for (const char* key : {"name", "in_tune_pa", "in_tune_vjet", "low_cents", "high_cents", "bend_cents", "cents"}) {
+    EXPECT_EQ(m[key], expected[key]) << key;
+  }
+  ASSERT_EQ(m["pressures"].size(), m["cents"].size());
+  EXPECT_EQ(m["pressures"].front(), 200.0);
+  EXPECT_FALSE(doc.contains("model_breath_missing"));
+  const auto one_decimal = [](const nlohmann::json& v) { return fixed(v.get<double>(), 1); };
+  EXPECT_NE(
+      run.out.find("model: degree 5 (" + expected["name"].get<std::string>() + ") from 200 Pa to 1500 Pa goes from " +
+                   one_decimal(expected["low_cents"]) + " to " + one_decimal(expected["high_cents"]) +
+                   " cents against its target, a bend of " + one_decimal(expected["bend_cents"]) + " cents; "),
+      std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("(the level of a recording is not a calibrated pressure: compare the bends, not the points)"),
+            std::string::npos);
+  const ProgramRun nothing = listen_in(dir, {"5-crescendo.wav", "--breath", "--pressures", "1:2", "--html", "n.html"});
+  ASSERT_EQ(nothing.status, 0) << nothing.err;
+  EXPECT_NE(nothing.out.find("\nmodel: degree 5 (" + expected["name"].get<std::string>() +
+                             ") from 1 Pa to 2 Pa sounds no note at these pressures: try other --pressures\n"),
+            std::string::npos)
+      << nothing.out;
+  EXPECT_NE(
+      slurp(dir / "n.html").find(") from 1 Pa to 2 Pa sounds no note at these pressures: try other --pressures. "),
+      std::string::npos);
+  const std::string page = slurp(dir / "b.html");
+  EXPECT_NE(page.find("aria-label=\"measured bend\""), std::string::npos);
+  EXPECT_NE(page.find("aria-label=\"bend of the model\""), std::string::npos);
+  EXPECT_NE(page.find("The level of a recording is not a calibrated pressure"), std::string::npos);
+
+  struct Missing {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  fs::copy_file(dir / "5-crescendo.wav", dir / "crescendo.wav");
+  const Missing missing[] = {
+      {{"crescendo.wav"},
+       "no degree named (give --degree N, or name the file after its degree): the model's bend is not shown"},
+      {{"5-crescendo.wav", "--input", "reed.dat"},
+       "reed.dat: the excitation is the reed (IANCHE = 1), which has no jet: the model's pitch does not follow a "
+       "blowing pressure, only the measured bend is shown"},
+  };
+  for (const Missing& c : missing) {
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--breath", "--json", "r.json"}) args.push_back(a);
+    const ProgramRun without = listen_in(dir, args);
+    ASSERT_EQ(without.status, 0) << without.err;
+    const nlohmann::json r = nlohmann::json::parse(slurp(dir / "r.json"));
+    EXPECT_TRUE(r["model_breath"].is_null());
+    EXPECT_EQ(r["model_breath_missing"], c.why);
+    EXPECT_NE(without.out.find("\nmodel: " + c.why + "\n"), std::string::npos) << without.out;
+    EXPECT_GT(r["breath"]["points"].size(), 3u);
+  }
+}
+
+// A note held at one level is no crescendo: its slope is noise, and is
+// warned of; a pitch that sinks as the note swells is said to fall.
+TEST(ListenProgram, BreathSaysWhatTheNoteDid) {
+  ScratchDir dir("vrl_listen_breath_said");
+  fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
+  write_sound(dir / "1-held.wav", played(44100, {440.0}, {-12.0}, 1.5), 44100);
+  Synth synth(44100);
+  std::vector<float> samples;
+  synth.silence(0.3, samples);
+  synth.add({.hz = 440.0, .seconds = 3.0, .level_db = -6.0, .crescendo_db = 24.0, .rise_cents = -15.0, .gap_s = 0.3},
+            samples);
+  write_sound(dir / "1-sinking.wav", samples, 44100);
+  const ProgramRun held = listen_in(dir, {"1-held.wav", "--breath"});
+  ASSERT_EQ(held.status, 0) << held.err;
+  EXPECT_EQ(held.err.rfind("vrl-listen: warning: 1-held.wav: its level spans only 0.", 0), 0u) << held.err;
+  EXPECT_NE(held.err.find(" dB: the bend is read from a note played from soft to loud (6 dB or more), and this one "
+                          "tells little\n"),
+            std::string::npos)
+      << held.err;
+  const ProgramRun sinking = listen_in(dir, {"1-sinking.wav", "--breath"});
+  ASSERT_EQ(sinking.status, 0) << sinking.err;
+  EXPECT_EQ(sinking.err, "");
+  EXPECT_NE(sinking.out.find(" dB the note falls 1"), std::string::npos) << sinking.out;
+  // Named as another degree, the model's bend beside it would be that degree's.
+  const ProgramRun named = listen_in(dir, {"1-sinking.wav", "--breath", "--degree", "5", "--quiet"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err.rfind("vrl-listen: warning: 1-sinking.wav, degree 5 at 0.31 s: 438.06 Hz lies -408 cents ", 0),
+            0u)
+      << named.err;
+  EXPECT_NE(named.err.find(" cents from its target (DO#) and "), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find(" cents from the model's: is it the degree named?\n"), std::string::npos) << named.err;
+}
+
+// Of two notes in a degree's recording the longest is taken; the other is
+// drawn grey, not as if it were in tune against its own median.
+TEST(ListenProgram, NoteNotTakenDrawnApart) {
+  ScratchDir dir("vrl_listen_untaken");
+  fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
+  Synth synth(44100);
+  std::vector<float> samples;
+  synth.silence(0.3, samples);
+  synth.add({.hz = 440.0, .seconds = 1.2, .level_db = -12.0, .gap_s = 0.3}, samples);
+  synth.add({.hz = 530.0, .seconds = 0.6, .level_db = -12.0, .gap_s = 0.3}, samples);
+  write_sound(dir / "1.wav", samples, 44100);
+  const ProgramRun run = listen_in(dir, {"1.wav", "--html", "p.html", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = slurp(dir / "p.html");
+  const std::size_t taken = page.find("<polyline class=\"track\""),
+                    aside = page.find("<polyline class=\"track untaken\"");
+  ASSERT_NE(taken, std::string::npos);
+  ASSERT_NE(aside, std::string::npos);
+  EXPECT_LT(taken, aside);
+  EXPECT_EQ(page.find("<polyline class=\"track\"", aside), std::string::npos);
+  EXPECT_NE(page.find("grey: a note no degree is taken from"), std::string::npos);
+}
+
 TEST(ListenProgram, RefusedWithOneLineAndNothingWritten) {
   ScratchDir dir("vrl_listen_refused");
   fs::copy_file(kPrototype / "vrl.dat", dir / "vrl.dat");
@@ -208,6 +350,13 @@ TEST(ListenProgram, RefusedWithOneLineAndNothingWritten) {
       {{"three.wav", "--degrees", "1-3,2"},
        2,
        "vrl-listen: --degrees: degree 2 is named twice (vrl-listen --help lists the options)\n"},
+      {{"1.wav", "--pressures", "100:2000"},
+       2,
+       "vrl-listen: --pressures is the model's range under --breath (vrl-listen --help lists the options)\n"},
+      {{"1.wav", "--breath", "--pressures", "2000:100"},
+       2,
+       "vrl-listen: --pressures: \"2000:100\" does not go from a lower pressure to a higher one (expected LOW:HIGH in "
+       "pascals, e.g. 100:2000) (vrl-listen --help lists the options)\n"},
       {{"1.wav", "--output", "vrl.dat"},
        2,
        "vrl-listen: --output vrl.dat: it is the input file (vrl-listen --help lists the options)\n"},
