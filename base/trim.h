@@ -1,5 +1,6 @@
 // Blank trimming of the texts a description holds (its title, the note
-// names of its scale), which the reader keeps padded as read.
+// names of its scale), which the reader keeps padded as read, and the
+// lowering of names a file may give in any case (a CSV's header).
 #ifndef VRL_TEXTIO_TRIM_H_
 #define VRL_TEXTIO_TRIM_H_
 
@@ -11,6 +12,9 @@ namespace vrl {
 // text without the blanks (spaces) at both of its ends; a tab or any other
 // character stays. All blanks: empty.
 std::string trim_blanks(std::string_view text);
+
+// text with its ASCII letters lowered; every other byte stays.
+std::string ascii_lower(std::string_view text);
 
 }  // namespace vrl
 

@@ -8,17 +8,12 @@
 #include <string>
 
 #include "base/csv.h"
+#include "base/trim.h"
 #include "vrl/error.h"
 
 namespace vrl {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -61,10 +56,10 @@ HoleLayout read_layout(std::string_view text, const std::string& name) {
   for (const CsvRow& row : table.rows) {
     const auto fault = [&](const std::string& why) { return Error(Fault::kUsage, name, row.line, why); };
     const std::vector<std::string>& f = row.fields;
-    if (first && lower(f[0]) == "hole") {
+    if (first && ascii_lower(f[0]) == "hole") {
       first = false;
-      const bool header = (f.size() == 3 || f.size() == 4) && lower(f[1]) == "x_mm" && lower(f[2]) == "y_mm" &&
-                          (f.size() == 3 || lower(f[3]) == "finger");
+      const bool header = (f.size() == 3 || f.size() == 4) && ascii_lower(f[1]) == "x_mm" &&
+                          ascii_lower(f[2]) == "y_mm" && (f.size() == 3 || ascii_lower(f[3]) == "finger");
       if (!header) throw fault("the header is not " + std::string("hole,x_mm,y_mm,finger"));
       continue;
     }
@@ -78,7 +73,7 @@ HoleLayout read_layout(std::string_view text, const std::string& name) {
     if (!x || !y) {
       throw fault("the position " + quoted(!x ? f[1] : f[2]) + " is not a number of mm");
     }
-    if (lower(f[0]) == "window") {
+    if (ascii_lower(f[0]) == "window") {
       if (layout.window_x_mm) throw fault("the window is given twice");
       layout.window_x_mm = *x;
       layout.window_y_mm = *y;
@@ -159,7 +154,7 @@ HoleLayout default_layout(int holes) {
 }
 
 FingerKind finger_kind(std::string_view finger) {
-  const std::string f = lower(finger);
+  const std::string f = ascii_lower(finger);
   if (f == "lt" || f == "rt" || f.find("thumb") != std::string::npos) return FingerKind::kThumb;
   if (f == "l4" || f == "r4" || f.find("little") != std::string::npos || f.find("pinky") != std::string::npos) {
     return FingerKind::kLittle;

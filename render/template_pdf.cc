@@ -26,33 +26,36 @@ constexpr double kA4Width = 210.0, kA4Height = 297.0;  // mm
 // cairo is loaded when a template is first drawn as PDF, not when the
 // program starts: vrl-tune then starts without mapping cairo and the
 // dozen libraries it brings, and a machine without cairo is told so only
-// when it asks for a PDF.
+// when it asks for a PDF. The functions of cairo the painter calls:
+#define VRL_CAIRO_FUNCTIONS(X)           \
+  X(cairo_arc)                           \
+  X(cairo_create)                        \
+  X(cairo_debug_reset_static_data)       \
+  X(cairo_destroy)                       \
+  X(cairo_line_to)                       \
+  X(cairo_move_to)                       \
+  X(cairo_new_path)                      \
+  X(cairo_pdf_surface_create_for_stream) \
+  X(cairo_rectangle)                     \
+  X(cairo_scale)                         \
+  X(cairo_select_font_face)              \
+  X(cairo_set_dash)                      \
+  X(cairo_set_font_size)                 \
+  X(cairo_set_line_width)                \
+  X(cairo_set_source_rgb)                \
+  X(cairo_show_page)                     \
+  X(cairo_show_text)                     \
+  X(cairo_status_to_string)              \
+  X(cairo_stroke)                        \
+  X(cairo_surface_destroy)               \
+  X(cairo_surface_finish)                \
+  X(cairo_surface_status)                \
+  X(cairo_text_extents)
+
 struct Cairo {
-#define VRL_CAIRO_FUNCTION(f) decltype(&::f) f = nullptr;
-  VRL_CAIRO_FUNCTION(cairo_arc)
-  VRL_CAIRO_FUNCTION(cairo_create)
-  VRL_CAIRO_FUNCTION(cairo_debug_reset_static_data)
-  VRL_CAIRO_FUNCTION(cairo_destroy)
-  VRL_CAIRO_FUNCTION(cairo_line_to)
-  VRL_CAIRO_FUNCTION(cairo_move_to)
-  VRL_CAIRO_FUNCTION(cairo_new_path)
-  VRL_CAIRO_FUNCTION(cairo_pdf_surface_create_for_stream)
-  VRL_CAIRO_FUNCTION(cairo_rectangle)
-  VRL_CAIRO_FUNCTION(cairo_scale)
-  VRL_CAIRO_FUNCTION(cairo_select_font_face)
-  VRL_CAIRO_FUNCTION(cairo_set_dash)
-  VRL_CAIRO_FUNCTION(cairo_set_font_size)
-  VRL_CAIRO_FUNCTION(cairo_set_line_width)
-  VRL_CAIRO_FUNCTION(cairo_set_source_rgb)
-  VRL_CAIRO_FUNCTION(cairo_show_page)
-  VRL_CAIRO_FUNCTION(cairo_show_text)
-  VRL_CAIRO_FUNCTION(cairo_status_to_string)
-  VRL_CAIRO_FUNCTION(cairo_stroke)
-  VRL_CAIRO_FUNCTION(cairo_surface_destroy)
-  VRL_CAIRO_FUNCTION(cairo_surface_finish)
-  VRL_CAIRO_FUNCTION(cairo_surface_status)
-  VRL_CAIRO_FUNCTION(cairo_text_extents)
-#undef VRL_CAIRO_FUNCTION
+#define VRL_CAIRO_MEMBER(f) decltype(&::f) f = nullptr;
+  VRL_CAIRO_FUNCTIONS(VRL_CAIRO_MEMBER)
+#undef VRL_CAIRO_MEMBER
   decltype(&::FcFini) FcFini = nullptr;
 };
 
@@ -80,31 +83,9 @@ const Cairo& cairo_library(const std::string& name) {
         problem = std::string("cairo has no ") + symbol;
       }
     };
-#define VRL_CAIRO_FUNCTION(f) find(lib, c->f, #f);
-    VRL_CAIRO_FUNCTION(cairo_arc)
-    VRL_CAIRO_FUNCTION(cairo_create)
-    VRL_CAIRO_FUNCTION(cairo_debug_reset_static_data)
-    VRL_CAIRO_FUNCTION(cairo_destroy)
-    VRL_CAIRO_FUNCTION(cairo_line_to)
-    VRL_CAIRO_FUNCTION(cairo_move_to)
-    VRL_CAIRO_FUNCTION(cairo_new_path)
-    VRL_CAIRO_FUNCTION(cairo_pdf_surface_create_for_stream)
-    VRL_CAIRO_FUNCTION(cairo_rectangle)
-    VRL_CAIRO_FUNCTION(cairo_scale)
-    VRL_CAIRO_FUNCTION(cairo_select_font_face)
-    VRL_CAIRO_FUNCTION(cairo_set_dash)
-    VRL_CAIRO_FUNCTION(cairo_set_font_size)
-    VRL_CAIRO_FUNCTION(cairo_set_line_width)
-    VRL_CAIRO_FUNCTION(cairo_set_source_rgb)
-    VRL_CAIRO_FUNCTION(cairo_show_page)
-    VRL_CAIRO_FUNCTION(cairo_show_text)
-    VRL_CAIRO_FUNCTION(cairo_status_to_string)
-    VRL_CAIRO_FUNCTION(cairo_stroke)
-    VRL_CAIRO_FUNCTION(cairo_surface_destroy)
-    VRL_CAIRO_FUNCTION(cairo_surface_finish)
-    VRL_CAIRO_FUNCTION(cairo_surface_status)
-    VRL_CAIRO_FUNCTION(cairo_text_extents)
-#undef VRL_CAIRO_FUNCTION
+#define VRL_CAIRO_FIND(f) find(lib, c->f, #f);
+    VRL_CAIRO_FUNCTIONS(VRL_CAIRO_FIND)
+#undef VRL_CAIRO_FIND
     find(fc, c->FcFini, "FcFini");
     if (whole) {
       loaded = c;

@@ -16,6 +16,7 @@
 #include "base/csv.h"
 #include "base/errors.h"
 #include "base/shortest.h"
+#include "base/trim.h"
 #include "tuner/maker_units.h"
 #include "tuner/solver.h"
 #include "tuner/tuning.h"
@@ -25,12 +26,6 @@
 namespace vrl {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A row's fields as one text, for a message.
 std::string joined(const std::vector<std::string>& fields, char separator) {
@@ -122,11 +117,11 @@ MeasuredNotes load_measurements(std::string_view text, const std::string& name) 
     const int line = table.rows[r].line;
     const std::string row = joined(fields, table.separator);
     const auto fault = [&](const std::string& why) { return Error(Fault::kUsage, name, line, why); };
-    if (r == 0 && lower(fields[0]) == "degree") {
+    if (r == 0 && ascii_lower(fields[0]) == "degree") {
       // The header names the columns: degree, then hz or cents, then an
       // optional weight.
-      const std::string second = fields.size() >= 2 ? lower(fields[1]) : std::string();
-      const bool weight = fields.size() == 3 && lower(fields[2]) == "weight";
+      const std::string second = fields.size() >= 2 ? ascii_lower(fields[1]) : std::string();
+      const bool weight = fields.size() == 3 && ascii_lower(fields[2]) == "weight";
       if ((second != "hz" && second != "cents") || (fields.size() != 2 && !weight)) {
         throw fault("the header " + quote_token(row) +
                     " does not name the columns degree,hz or degree,cents (then an optional weight)");
