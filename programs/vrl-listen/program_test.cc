@@ -101,6 +101,7 @@ TEST(ListenProgram, ScaleInOneRecordingCutAndAssignedInOrder) {
   EXPECT_NE(page.find("<line class=\"model\""), std::string::npos);
 }
 
+#ifdef VRL_TUNE_BINARY  // the calibration needs vrl-tune
 // The built prototype B sounded at its predicted notes, one file a degree
 // named after it, measured, and the design A calibrated to those
 // measurements: the fit finds B's values as it does from typed notes.
@@ -140,6 +141,7 @@ TEST(ListenProgram, RoundTripFromTheBuiltPrototypeToItsValues) {
   EXPECT_NEAR(calibrated.VINT, built.VINT, 1e-3 * built.VINT);
   EXPECT_NEAR(calibrated.DLEMB0, built.DLEMB0, 1e-3 * built.DLEMB0);
 }
+#endif  // VRL_TUNE_BINARY
 
 TEST(ListenProgram, CrescendoGivesItsRise) {
   ScratchDir dir("vrl_listen_breath");
