@@ -709,6 +709,10 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                         }
                         if (o.plan && plan_shown != nullptr) {
                           table << "\n";
+                          if (!stages.empty()) {
+                            table << "The drilling plan below is of the fired instrument: its drills and notes are "
+                                     "the fired ones, not those of a stage of the clay above.\n";
+                          }
                           vrl::write_plan_console(table, *plan_shown);
                         }
                       }},
