@@ -39,7 +39,13 @@ std::string said(const PlanReport& report) {
          " under its final diameter, then reamed one size at a time; a hole not yet drilled is closed in every "
          "fingering";
   }
-  return s + "; drills " + report.drills;
+  s += "; drills " + report.drills;
+  if (!report.stage.empty()) {
+    s += "; at the stage " + report.stage +
+         " of the clay: each size is the fired one grown to that stage (cut it then; it shrinks to the fired "
+         "size), each note the one the piece sounds then";
+  }
+  return s;
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ struct PlanReport {
   std::string title;   // the description's
   std::string output;  // the tuned description's name
   std::string generator;
+  // The stage of the clay the plan is of (vrl-tune --stage): its drills
+  // and notes are those of that stage; empty: the fired instrument.
+  std::string stage = {};
 };
 
 // The note a degree (1-based) tunes, with its octave: "LA#4"; empty for 0.

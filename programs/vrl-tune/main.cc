@@ -220,6 +220,11 @@ BenchAsked bench_asked(const vrl::TuneOptions& o) {
   if (o.undersize && !b.plan) {
     throw vrl::OptionError("--undersize belongs to the drilling plan: it needs --plan (or --template, --plan-page)");
   }
+  if (b.plan && o.stage && o.enlarge_only) {
+    throw vrl::OptionError(
+        "--enlarge-only re-tunes an instrument already fired: its plan has no stage of the clay "
+        "(--stage)");
+  }
   if (o.undersize && o.enlarge_only) {
     throw vrl::OptionError("--undersize and --enlarge-only: with --enlarge-only every hole starts from its size today");
   }
@@ -234,6 +239,28 @@ BenchAsked bench_asked(const vrl::TuneOptions& o) {
   }
 #endif
   return b;
+}
+
+// plan as it is cut at the stage of the clay named stage: each step's
+// description the fired one's grown to that stage (engine/stages.h), its
+// drill grown as a length, its note evaluated as the plan evaluates the
+// fired ones.
+void plan_at_stage(vrl::DrillPlan& plan, const vrl::Description& start, const vrl::Description& tuned,
+                   const std::vector<vrl::DegreeTarget>& targets, double factor) {
+  std::vector<vrl::Description> grown;
+  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+    grown.push_back(vrl::grown_by(vrl::step_description(start, tuned, plan, i, false), factor));
+  }
+  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+    vrl::PlanStep& step = plan.steps[i];
+    step.drill = static_cast<float>(static_cast<double>(step.drill) / factor);
+    if (step.degree == 0) continue;
+    const std::vector<vrl::NoteResult> notes =
+        targets.empty() ? vrl::evaluate(grown[i]) : vrl::evaluate(grown[i], targets);
+    const vrl::NoteResult& n = notes[static_cast<std::size_t>(step.degree - 1)];
+    step.hz = n.sounding_hz();
+    step.cents = n.cents_used();
+  }
 }
 
 // The template of the tuned description: the holes where the layout puts
@@ -617,6 +644,14 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (bench.plan) {
     drill_plan =
         vrl::drilling_plan(original, tuned, {settings.drills, bench.undersize, o.enlarge_only, settings.targets});
+    // At a stage of the clay (--stage) the plan and the template are of
+    // the piece as it is then.
+    double factor = 1.0;
+    for (const vrl::ClayStage& st : o.stage ? vrl::clay_stages(shrink) : std::vector<vrl::ClayStage>{}) {
+      if (st.name == *o.stage) factor = st.factor;
+    }
+    if (o.stage) plan_at_stage(*drill_plan, original, tuned, settings.targets, factor);
+    const vrl::Description drawn = vrl::grown_by(tuned, factor);
     plan_report = {&*drill_plan,
                    result.after,
                    unit,
@@ -626,12 +661,13 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                    vrl::trim_blanks(tuned.title),
                    o.output,
                    "vrl-tune " VRL_VERSION};
-    if (o.template_svg) template_text = drilling_template(o, tuned, plan_report);
+    if (o.stage) plan_report.stage = *o.stage;
+    if (o.template_svg) template_text = drilling_template(o, drawn, plan_report);
     if (o.plan_page && o.template_svg && is_pdf(*o.template_svg)) {
       // The page draws the template as SVG whatever file it is written to.
       vrl::TuneOptions svg = o;
       svg.template_svg = "template.svg";
-      page_template = drilling_template(svg, tuned, plan_report);
+      page_template = drilling_template(svg, drawn, plan_report);
     } else {
       page_template = template_text;
     }
@@ -709,7 +745,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                         }
                         if (o.plan && plan_shown != nullptr) {
                           table << "\n";
-                          if (!stages.empty()) {
+                          if (!stages.empty() && !o.stage) {
                             table << "The drilling plan below is of the fired instrument: its drills and notes are "
                                      "the fired ones, not those of a stage of the clay above.\n";
                           }

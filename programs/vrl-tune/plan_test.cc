@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "description/opening.h"
+#include "engine/stages.h"
 #include "fingering/layout.h"
 #include "testing/examples.h"
 #include "testing/test_files.h"
@@ -109,6 +110,53 @@ TEST(DrillingPlan, EveryStepIsWhatVrlPredicts) {
     const nlohmann::json& after = doc["notes"][final_step["degree"].get<std::size_t>() - 1];
     EXPECT_EQ(final_step["cents"], after["cents_after"]) << after.dump();
   }
+}
+
+// At a stage of the clay (--stage wet of --shrink drying=6%,bisque=5%):
+// every drill is the fired plan's grown as a length, every step's note is
+// vrl's on the step's description grown to that stage (written as a file),
+// and the last step is the stage's description --output holds.
+TEST(DrillingPlan, AtAStageOfTheClayEveryStepIsWhatVrlPredicts) {
+  const fs::path example = kExamples / "transverse12";
+  ScratchDir dir("vrl_plan_stage");
+  const std::string text = slurp(example / "vrl.dat");
+  spit(dir / "vrl.dat", text);
+  const std::vector<std::string> common = {"--drills", "0.5", "--plan", "--shrink", "drying=6%,bisque=5%", "--quiet"};
+  std::vector<std::string> fired_args = common, wet_args = common;
+  fired_args.insert(fired_args.end(), {"--output", "fired.dat", "--json", "fired.json"});
+  wet_args.insert(wet_args.end(), {"--output", "wet.dat", "--json", "wet.json", "--stage", "wet"});
+  ASSERT_EQ(tune_in(dir, fired_args).status, 0);
+  const ProgramRun run = tune_in(dir, wet_args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json fired = nlohmann::json::parse(slurp(dir / "fired.json"))["plan"];
+  const nlohmann::json wet = nlohmann::json::parse(slurp(dir / "wet.json"))["plan"];
+  ASSERT_EQ(wet.size(), fired.size());
+  const double factor = (1.0 - 0.06) * (1.0 - 0.05);  // the wet lengths are the fired ones over this
+
+  const Description original = load_description(text, "vrl.dat");
+  const Description tuned = load_description(slurp(dir / "fired.dat"), "fired.dat");
+  PlanSettings settings;
+  settings.drills.step = 0.5 / 1000.0;
+  const DrillPlan plan = drilling_plan(original, tuned, settings);
+  ASSERT_EQ(plan.steps.size(), wet.size());
+  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    const float grown = static_cast<float>(static_cast<double>(plan.steps[i].drill) / factor);
+    EXPECT_FLOAT_EQ(wet[i]["drill_mm"].get<float>(), grown * 1000.0f);
+    if (plan.steps[i].degree == 0) continue;
+    const Description d = grown_by(step_description(original, tuned, plan, i, false), factor);
+    spit(dir / "step.dat", rewrite_description(text, original, d));
+    const ProgramRun vrl = run_program(
+        VRL_BINARY, {"--input", "step.dat", "--report", "step.out", "--degree", "0", "--json", "-"}, dir.path(), "");
+    ASSERT_EQ(vrl.status, 0) << vrl.err;
+    const nlohmann::json notes = nlohmann::json::parse(vrl.out)["notes"];
+    const nlohmann::json& note = notes[static_cast<std::size_t>(plan.steps[i].degree - 1)];
+    EXPECT_EQ(wet[i]["hz"], note["sounding_hz"]);
+    EXPECT_EQ(wet[i]["cents"], note["cents"]);
+  }
+  // The last step is the whole piece at the stage: the description written.
+  const Description last = grown_by(step_description(original, tuned, plan, plan.steps.size() - 1, false), factor);
+  EXPECT_EQ(rewrite_description(text, original, last), slurp(dir / "wet.dat"));
 }
 
 TEST(DrillingPlan, EnlargeOnlyNeverLowersASize) {
@@ -259,6 +307,8 @@ TEST(DrillingPlan, CommandLinesRefused) {
        "vrl-tune: --undersize: \"-1\" is not a whole number from 0 to 100"},
       {{"--drills", "0.5", "--plan", "--undersize", "1", "--enlarge-only"},
        "vrl-tune: --undersize and --enlarge-only: with --enlarge-only every hole starts from its size today"},
+      {{"--drills", "0.5", "--plan", "--enlarge-only", "--shrink", "12%", "--stage", "wet"},
+       "vrl-tune: --enlarge-only re-tunes an instrument already fired: its plan has no stage of the clay (--stage)"},
       {{"--drills", "0.5", "--plan", "--layout", "l.csv"},
        "vrl-tune: --layout places the holes on the drilling template: it needs --template FILE.svg"},
       {{"--enlarge-only", "--max-diameter", "3"},
