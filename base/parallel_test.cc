@@ -56,6 +56,10 @@ TEST(ShareOut, FirstFaultReachesTheCaller) {
                            return [&](long first, long) {
                              ++taken;
                              if (first == 10) throw std::runtime_error("job 10");
+                             // Work enough that the other threads cannot take
+                             // every job before the fault is seen (about 1.7 s
+                             // of it in all): the test says the rest is not run.
+                             std::this_thread::sleep_for(std::chrono::microseconds(50));
                            };
                          }),
                std::runtime_error);
