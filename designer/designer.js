@@ -909,13 +909,15 @@
     timing: () => ({ update: lastUpdateMs, evaluation: lastEvaluationMs }),
     // what the tuner (tuner.js) reads: the module, the notes of the last
     // results, the note selected (0-based: pointed at or focused), a
-    // note's target in hertz and the description's name
+    // note's target in hertz, the description's name, and the page's
+    // download of a file
     hooks: {
       module: () => M,
       notes: () => (results ? results.notes : []),
       selected: () => sweepNote,
       targetOf: (n) => targetOf(n),
       inputName: () => inputName,
+      download: (name, bytes, type) => download(name, bytes, type),
     },
   };
 })();

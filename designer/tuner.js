@@ -123,14 +123,7 @@
 
   function download() {
     const name = (hooks.inputName().replace(/^.*[\\/]/, "") || "vrl.dat").replace(/\.[^.]*$/, "") + ".measured.csv";
-    const url = URL.createObjectURL(new Blob([measuredCsv()], { type: "text/csv" }));
-    const a = document.createElement("a");
-    a.href = url;
-    a.download = name;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
+    hooks.download(name, measuredCsv(), "text/csv");
   }
 
   function drawKept() {
