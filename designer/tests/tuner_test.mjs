@@ -17,41 +17,16 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, a, i, all) => (a.startsWith("--") ? [...pairs, [a.slice(2), all[i + 1]]] : pairs), []));
+import { args, checks, findChromium, loadPuppeteer, puppeteerMissing } from "./harness.mjs";
+
 const vrl = path.resolve(args.vrl);
 const listen = path.resolve(args.listen);
 const source = path.resolve(args.source);
 const work = path.resolve(args.work);
 
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? "ok   " : "FAIL ") + what);
-  if (!ok) failures += 1;
-}
-function finish(error) {
-  if (error) console.log(String(error.stack || error));
-  console.log(failures === 0 && !error ? "tuner tests: passed" : `tuner tests: FAILED (${failures} checks${error ? ", and an error" : ""})`);
-  process.exit(failures === 0 && !error ? 0 : 1);
-}
-
-let puppeteer;
-try {
-  puppeteer = (await import("puppeteer-core")).default;
-} catch {
-  finish(new Error("puppeteer-core is not installed in designer/tests: run ./install-deps.sh --tests"));
-}
-
-function findChromium() {
-  if (process.env.VRL_CHROMIUM) return process.env.VRL_CHROMIUM;
-  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const p = path.join(dir, name);
-      if (fs.existsSync(p)) return p;
-    }
-  }
-  throw new Error("no chromium on the PATH (set VRL_CHROMIUM)");
-}
+const { check, finish } = checks("tuner");
+const puppeteer = await loadPuppeteer();
+if (puppeteer === null) finish(new Error(puppeteerMissing));
 
 // A steady note of hz for seconds at rate, 16-bit mono WAV; the noise from
 // a fixed seed, so the file is the same on every run. Chromium loops it.
