@@ -151,10 +151,22 @@ def designer_figures(build, source, work):
     return figures
 
 
+def build_python(build):
+    """The Python the build's module was made for (its CMake cache says), else this one."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("Python3_EXECUTABLE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return sys.executable
+
+
 def python_lines(build, script):
     """name -> (value, unit) from the `name: value unit` lines of a Python script run on a build's module."""
     env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
-    done = subprocess.run([sys.executable, script], env=env, capture_output=True, text=True, timeout=900)
+    done = subprocess.run([build_python(build), script], env=env, capture_output=True, text=True, timeout=900)
     if done.returncode != 0:
         return None
     got = {}
@@ -216,6 +228,8 @@ def main():
         for name, (value, unit) in (got["new"] or {}).items():
             base_value = (got["base"] or {}).get(name)
             t.add(f"python_variants.py: {name}", unit, [base_value[0]] if base_value else [], [value])
+        if got["new"] is None:
+            t.note("bench/python_variants.py failed on the new build's module (is it built, with numpy?): no rows")
         if got["base"] is None:
             t.note("bench/python_variants.py failed on the base's module (a feature it lacks): its column is -")
     else:

@@ -12,7 +12,8 @@
 // Besides the sanitizers, it checks that a parse ends with a status (0, 1
 // or 2) or with options, never with an exception; that an option that
 // takes a value never took, as a separate argument, one that begins with
-// "--"; and that the file-name checks do not throw.
+// "--"; that the file-name checks do not throw; and that vrl's parse with
+// only the options its command line names is its parse with every option.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,31 @@ void parse_as(const char* program, std::vector<std::string> args, AddOptions add
   after(o);
 }
 
+// vrl sets up only the options its command line names: the parse must end
+// as it does with every option set up, in status, words and options.
+void check_named_parse(std::vector<std::string> args) {
+  std::vector<char*> argv{const_cast<char*>("vrl")};
+  for (std::string& a : args) argv.push_back(a.data());
+  const int argc = static_cast<int>(argv.size());
+  argv.push_back(nullptr);
+  struct Parse {
+    std::optional<int> status;
+    std::string said;
+    vrl::VrlOptions o;
+  } parses[2];
+  for (int named = 0; named < 2; ++named) {
+    Parse& p = parses[named];
+    CLI::App app{"fuzz", "vrl"};
+    vrl::add_vrl_options(app, p.o, named ? vrl::NamedOptions(argc, argv.data()) : vrl::NamedOptions());
+    Silenced quiet;
+    p.status = vrl::parse_command_line(app, argc, argv.data(), "vrl", "version");
+    p.said = quiet.sink.str();
+  }
+  if (parses[0].status != parses[1].status || parses[0].said != parses[1].said || !(parses[0].o == parses[1].o)) {
+    finding("the named options parsed otherwise than every option");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -128,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
           });
     } else if (!tune) {
+      check_named_parse(args);
       parse_as<vrl::VrlOptions>(
           "vrl", args, vrl::add_vrl_options,
           [](const vrl::VrlOptions& o) {

@@ -6,12 +6,14 @@
 
 namespace vrl {
 
-void add_air_options(CLI::App& app, AirOptions& o, bool tuned_at) {
-  app.add_option("--air", o.air,
-                 "the air it is played in, replacing RHO, GAMMA and PATM: T=30,RH=90,CO2=4,P=101.325 (C, %, % by "
-                 "volume, kPa; any of them, the others 20 C, 0 %, 0.04 %, 101.325 kPa)")
-      ->type_name("T=C,RH=%,CO2=%,P=KPA");
-  if (tuned_at) {
+void add_air_options(CLI::App& app, AirOptions& o, bool tuned_at, const NamedOptions& named) {
+  if (named("--air")) {
+    app.add_option("--air", o.air,
+                   "the air it is played in, replacing RHO, GAMMA and PATM: T=30,RH=90,CO2=4,P=101.325 (C, %, % by "
+                   "volume, kPa; any of them, the others 20 C, 0 %, 0.04 %, 101.325 kPa)")
+        ->type_name("T=C,RH=%,CO2=%,P=KPA");
+  }
+  if (tuned_at && named("--tuned-at")) {
     app.add_option("--tuned-at", o.tuned_at,
                    "with --measured: the air the notes were measured in, when it is not the playing air (as --air)")
         ->type_name("T=C,RH=%,CO2=%,P=KPA");

@@ -10,16 +10,19 @@
 #include <CLI/CLI.hpp>
 
 #include "acoustics/air.h"
+#include "programs/named_options.h"
 
 namespace vrl {
 
 struct AirOptions {
   std::optional<std::string> air;       // the air the instrument is played in
   std::optional<std::string> tuned_at;  // vrl-tune: the air the measured notes were read in
+
+  bool operator==(const AirOptions&) const = default;
 };
 
-// Adds --air to app; with tuned_at, --tuned-at too.
-void add_air_options(CLI::App& app, AirOptions& o, bool tuned_at);
+// Adds --air to app; with tuned_at, --tuned-at too (those of them named).
+void add_air_options(CLI::App& app, AirOptions& o, bool tuned_at, const NamedOptions& named = {});
 
 // The conditions of the option named option (text unset: nothing). Throws
 // OptionError ("--air: \"X=3\": ...") when they cannot be taken.

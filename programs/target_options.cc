@@ -6,17 +6,23 @@
 
 namespace vrl {
 
-void add_target_options(CLI::App& app, TargetOptions& o, const std::string& targets_note) {
-  std::string names;
-  for (const Temperament& t : temperaments()) names += (names.empty() ? "" : ", ") + std::string(t.name);
-  app.add_option(
-         "--targets", o.targets,
-         "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c)" + targets_note)
-      ->type_name("FILE");
-  app.add_option("--temperament", o.temperament, "targets of a temperament: " + names)->type_name("NAME");
-  app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
-      ->type_name("NOTE");
-  app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
+void add_target_options(CLI::App& app, TargetOptions& o, const std::string& targets_note, const NamedOptions& named) {
+  if (named("--targets")) {
+    app.add_option("--targets", o.targets,
+                   "targets CSV degree,target,weight: a note (DO5, F#4), a frequency (523.25Hz) or cents (-13.7c)" +
+                       targets_note)
+        ->type_name("FILE");
+  }
+  if (named("--temperament")) {
+    std::string names;
+    for (const Temperament& t : temperaments()) names += (names.empty() ? "" : ", ") + std::string(t.name);
+    app.add_option("--temperament", o.temperament, "targets of a temperament: " + names)->type_name("NAME");
+  }
+  if (named("--tonic")) {
+    app.add_option("--tonic", o.tonic, "the temperament's tonic, e.g. DO or F# (default: the note of degree 1)")
+        ->type_name("NOTE");
+  }
+  if (named("--strict")) app.add_flag("--strict", o.strict, "implausible values are errors: status 1, nothing written");
 }
 
 std::optional<std::string> check_target_options(const TargetOptions& o) {

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "programs/named_options.h"
 #include "vrl/targets.h"
 
 namespace vrl {
@@ -19,11 +20,15 @@ struct TargetOptions {
   std::optional<std::string> temperament;  // with tonic
   std::optional<std::string> tonic;
   bool strict = false;  // plausibility warnings are errors
+
+  bool operator==(const TargetOptions&) const = default;
 };
 
-// Adds the four options to app, each filling o; targets_note ends the help
-// of --targets (what the program does with a weight of 0).
-void add_target_options(CLI::App& app, TargetOptions& o, const std::string& targets_note);
+// Adds the four options to app (those of them named), each filling o;
+// targets_note ends the help of --targets (what the program does with a
+// weight of 0).
+void add_target_options(CLI::App& app, TargetOptions& o, const std::string& targets_note,
+                        const NamedOptions& named = {});
 
 // What is wrong with the temperament and the tonic given, as a command
 // line's problem ("--temperament: unknown temperament ..."); nothing when

@@ -500,7 +500,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
 int command_line_run(int argc, char** argv) {
   vrl::VrlOptions o;
   CLI::App app{"vrl: the frequency each fingering of a vessel flute sounds, against its tempered target.", "vrl"};
-  vrl::add_vrl_options(app, o);
+  vrl::add_vrl_options(app, o, vrl::NamedOptions(argc, argv));
   if (std::optional<int> status = vrl::parse_command_line(app, argc, argv, "vrl", "vrl " VRL_VERSION)) {
     return *status;
   }

@@ -7,38 +7,57 @@
 
 namespace vrl {
 
-void add_vrl_options(CLI::App& app, VrlOptions& o) {
-  app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
-  app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
-  app.add_option("--degree", o.degree,
-                 "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the console is "
-                 "not asked)")
-      ->type_name("N");
-  app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
-  app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
-  app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
-  app.add_option("--layout", o.layout,
-                 "with --html, the page draws a fingering chart of the rows with the holes where this CSV "
-                 "(hole,x_mm,y_mm,finger) places them")
-      ->type_name("FILE");
-  app.add_option("--designer", o.designer,
-                 "live designer: one HTML page in which the values can be changed (- : standard output)")
-      ->type_name("FILE");
-  app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
-  app.add_flag("--quiet", o.quiet, "no console trace");
-  add_target_options(app, o.target, "");
-  app.add_option("--unit", o.unit,
-                 "length unit the description is written in, for the plausibility checks and the designer page: m, "
-                 "cm, mm or in (default m)")
-      ->type_name("UNIT");
-  app.add_option("--breath", o.breath,
-                 "blowing pressures LOW:HIGH in Pa (e.g. 100:2000): the pressure at which each note is in tune and "
-                 "its cents at LOW and at HIGH, the jet speed VJET swept as sqrt(2 p / RHO) (an air jet only)")
-      ->type_name("LOW:HIGH");
-  add_air_options(app, o.air, false);
-  app.add_flag("--air-table", o.air_table,
-               "a table of each note's cents at 10, 15, ... 35 C and per kelvin (the other conditions --air's, or "
-               "standard), on the console, the JSON and the page");
+void add_vrl_options(CLI::App& app, VrlOptions& o, const NamedOptions& named) {
+  if (named("--input")) {
+    app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
+  }
+  if (named("--report")) app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
+  if (named("--degree")) {
+    app.add_option(
+           "--degree", o.degree,
+           "degree to evaluate as the all-degrees run evaluates it, 0 or negative: every degree (the console is "
+           "not asked)")
+        ->type_name("N");
+  }
+  if (named("--json")) app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
+  if (named("--csv")) {
+    app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
+  }
+  if (named("--html")) {
+    app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
+  }
+  if (named("--layout")) {
+    app.add_option("--layout", o.layout,
+                   "with --html, the page draws a fingering chart of the rows with the holes where this CSV "
+                   "(hole,x_mm,y_mm,finger) places them")
+        ->type_name("FILE");
+  }
+  if (named("--designer")) {
+    app.add_option("--designer", o.designer,
+                   "live designer: one HTML page in which the values can be changed (- : standard output)")
+        ->type_name("FILE");
+  }
+  if (named("--sweep")) app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
+  if (named("--quiet")) app.add_flag("--quiet", o.quiet, "no console trace");
+  add_target_options(app, o.target, "", named);
+  if (named("--unit")) {
+    app.add_option("--unit", o.unit,
+                   "length unit the description is written in, for the plausibility checks and the designer page: m, "
+                   "cm, mm or in (default m)")
+        ->type_name("UNIT");
+  }
+  if (named("--breath")) {
+    app.add_option("--breath", o.breath,
+                   "blowing pressures LOW:HIGH in Pa (e.g. 100:2000): the pressure at which each note is in tune and "
+                   "its cents at LOW and at HIGH, the jet speed VJET swept as sqrt(2 p / RHO) (an air jet only)")
+        ->type_name("LOW:HIGH");
+  }
+  add_air_options(app, o.air, false, named);
+  if (named("--air-table")) {
+    app.add_flag("--air-table", o.air_table,
+                 "a table of each note's cents at 10, 15, ... 35 C and per kelvin (the other conditions --air's, or "
+                 "standard), on the console, the JSON and the page");
+  }
   app.set_version_flag("--version", "vrl " VRL_VERSION);
 }
 

@@ -12,6 +12,7 @@
 
 #include "description/units.h"
 #include "programs/air_options.h"
+#include "programs/named_options.h"
 #include "programs/output_names.h"
 #include "programs/target_options.h"
 
@@ -31,10 +32,13 @@ struct VrlOptions {
   std::optional<std::string> breath;  // LOW:HIGH, blowing pressures in Pa
   AirOptions air;                     // --air
   bool air_table = false;             // the notes' cents from 10 to 35 C
+
+  bool operator==(const VrlOptions&) const = default;
 };
 
-// Adds every option of vrl, --version among them, to app, each filling o.
-void add_vrl_options(CLI::App& app, VrlOptions& o);
+// Adds the options of vrl that named holds (default every one), and
+// --version, to app, each filling o.
+void add_vrl_options(CLI::App& app, VrlOptions& o, const NamedOptions& named = {});
 
 // The unit of --unit, or the command line's problem with it ("--unit:
 // "ft" is not a length unit ...").
