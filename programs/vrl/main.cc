@@ -374,11 +374,23 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
   }
   // The run, the report, the checks and the pages all read the description
   // with the air record of --air. A text that cannot be read is left as it
-  // is, for the run to report its fault.
+  // is, for the run to report its fault; one that is read but cannot take
+  // the air is a fault here, never a run in the file's own air.
   if (air) {
     try {
       dat_text = vrl::text_with_air(dat_text, o.input, *air, unit);
-    } catch (const vrl::Error&) {
+    } catch (const vrl::Error& error) {
+      bool read = true;
+      try {
+        vrl::load_description(std::string_view(dat_text), o.input);
+      } catch (const vrl::Error&) {
+        read = false;
+      }
+      if (read) {
+        Ending end;
+        end.fault = error;
+        return finish(end);
+      }
     }
   }
   if (o.breath) {
