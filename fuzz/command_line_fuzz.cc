@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (!tune) {
       check_named_parse(args);
       parse_as<vrl::VrlOptions>(
-          "vrl", args, vrl::add_vrl_options,
+          "vrl", args, [](CLI::App& app, vrl::VrlOptions& o) { vrl::add_vrl_options(app, o); },
           [](const vrl::VrlOptions& o) {
             std::vector<const std::string*> v{&o.input, &o.report};
             for (const auto* f : {&o.json, &o.csv, &o.html}) {
