@@ -15,6 +15,7 @@
 
 #include "base/shortest.h"
 #include "testing/test_files.h"
+#include "testing/tune_in.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +25,6 @@ namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
 const fs::path kPrototype = kExamples / "prototype";
-
-ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
-}
 
 TEST(CalibrationProgram, PrototypeRoundTrip) {
   ScratchDir dir("vrl_calibration_round_trip");

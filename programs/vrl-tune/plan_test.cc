@@ -20,6 +20,7 @@
 #include "testing/examples.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
+#include "testing/tune_in.h"
 #include "tuner/plan.h"
 #include "vrl/description.h"
 #include "vrl/rewrite.h"
@@ -30,10 +31,6 @@ namespace vrl {
 namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
-
-ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
-}
 
 // Every step's cents as vrl --json gives them for the step's description
 // (written as a file, every other line as the example has it), the step's

@@ -21,6 +21,7 @@
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
 #include "testing/tune_designs.h"
+#include "testing/tune_in.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;
@@ -29,10 +30,6 @@ namespace vrl {
 namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
-
-ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

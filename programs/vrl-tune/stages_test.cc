@@ -16,6 +16,7 @@
 #include "engine/breath.h"
 #include "testing/float_bits.h"
 #include "testing/test_files.h"
+#include "testing/tune_in.h"
 #include "vrl/description.h"
 #include "vrl/evaluation.h"
 
@@ -25,10 +26,6 @@ namespace vrl {
 namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
-
-ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
-}
 
 float as_float(const nlohmann::json& v) { return v.is_null() ? NAN : v.get<float>(); }
 

@@ -17,6 +17,7 @@
 
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
+#include "testing/tune_in.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,6 @@ const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
 ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(VRL_BINARY, args, dir.path(), input);
 }
-ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
-}
-
 TEST(TargetsProgram, DiatonicDesignFittedExactlyToItsTargets) {
   ScratchDir dir("vrl_targets_diatonic");
   fs::copy_file(kExamples / "diatonic6" / "vrl.dat", dir.path() / "vrl.dat");

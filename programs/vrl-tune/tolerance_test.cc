@@ -18,6 +18,7 @@
 
 #include "testing/test_files.h"
 #include "testing/tune_designs.h"
+#include "testing/tune_in.h"
 
 namespace fs = std::filesystem;
 
@@ -25,10 +26,6 @@ namespace vrl {
 namespace {
 
 const fs::path kExample = fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat";
-
-ProgramRun tune_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_TUNE_BINARY, args, dir.path(), "");
-}
 
 TEST(ToleranceProgram, SameJsonWhateverTheThreads) {
   ScratchDir dir("vrl_tolerance_threads");
