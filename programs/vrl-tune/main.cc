@@ -37,7 +37,6 @@
 #include "engine/breath.h"
 #include "engine/note_loop.h"
 #include "engine/stages.h"
-#include "fingering/layout.h"
 #include "programs/air_options.h"
 #include "programs/breath_options.h"
 #include "programs/command_line.h"
@@ -53,6 +52,7 @@
 #include "programs/tolerance_options.h"
 #include "programs/tune_request.h"
 #include "programs/value_lists.h"
+#include "programs/vrl-tune/bench_outputs.h"
 #include "programs/vrl-tune/tune_options.h"
 #include "render/air_report.h"
 #include "render/breath_report.h"
@@ -60,10 +60,6 @@
 #include "render/html/html_report.h"
 #include "render/plan_report.h"
 #include "render/results.h"
-#include "render/template_svg.h"
-#ifdef VRL_WITH_CAIRO
-#include "render/template_pdf.h"
-#endif
 #include "render/tolerance_report.h"
 #include "render/tune_report.h"
 #include "request/air.h"
@@ -196,113 +192,6 @@ std::string air_record_words(const vrl::Air& air, vrl::LengthUnit unit) {
   return vrl::air_words(air) + " (" + vrl::air_record_text(air, unit) + ")";
 }
 
-// What the maker's bench asks of a tuning: the drilling plan, its
-// template and its page, checked before any file is read.
-struct BenchAsked {
-  bool plan = false;  // --plan, --template or --plan-page
-  int undersize = 2;
-};
-
-// A template named *.pdf (in any case) is written as PDF.
-bool is_pdf(const std::string& name) {
-  return name.size() >= 4 &&
-         (name.compare(name.size() - 4, 4, ".pdf") == 0 || name.compare(name.size() - 4, 4, ".PDF") == 0);
-}
-
-BenchAsked bench_asked(const vrl::TuneOptions& o) {
-  BenchAsked b;
-  b.plan = o.plan || o.template_svg.has_value() || o.plan_page.has_value();
-  if (b.plan && !o.drills) {
-    throw vrl::OptionError(
-        "--plan, --template and --plan-page need --drills STEP|FILE: the plan drills each hole "
-        "with those sizes");
-  }
-  if (o.undersize && !b.plan) {
-    throw vrl::OptionError("--undersize belongs to the drilling plan: it needs --plan (or --template, --plan-page)");
-  }
-  if (b.plan && o.stage && o.enlarge_only) {
-    throw vrl::OptionError(
-        "--enlarge-only re-tunes an instrument already fired: its plan has no stage of the clay "
-        "(--stage)");
-  }
-  if (o.undersize && o.enlarge_only) {
-    throw vrl::OptionError("--undersize and --enlarge-only: with --enlarge-only every hole starts from its size today");
-  }
-  if (o.layout && !o.template_svg) {
-    throw vrl::OptionError("--layout places the holes on the drilling template: it needs --template FILE.svg");
-  }
-  if (o.undersize) b.undersize = static_cast<int>(vrl::parse_whole("--undersize", *o.undersize, 0, 100));
-#ifndef VRL_WITH_CAIRO
-  if (o.template_svg && is_pdf(*o.template_svg)) {
-    throw vrl::OptionError("--template " + *o.template_svg +
-                           ": this vrl-tune was built without cairo and writes the template as SVG only (FILE.svg)");
-  }
-#endif
-  return b;
-}
-
-// plan as it is cut at the stage of the clay named stage: each step's
-// description the fired one's grown to that stage (engine/stages.h), its
-// drill grown as a length, its note evaluated as the plan evaluates the
-// fired ones.
-void plan_at_stage(vrl::DrillPlan& plan, const vrl::Description& start, const vrl::Description& tuned,
-                   const std::vector<vrl::DegreeTarget>& targets, double factor) {
-  std::vector<vrl::Description> grown;
-  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
-    grown.push_back(vrl::grown_by(vrl::step_description(start, tuned, plan, i, false), factor));
-  }
-  for (std::size_t i = 0; i < plan.steps.size(); ++i) {
-    vrl::PlanStep& step = plan.steps[i];
-    step.drill = static_cast<float>(static_cast<double>(step.drill) / factor);
-    if (step.degree == 0) continue;
-    const std::vector<vrl::NoteResult> notes =
-        targets.empty() ? vrl::evaluate(grown[i]) : vrl::evaluate(grown[i], targets);
-    const vrl::NoteResult& n = notes[static_cast<std::size_t>(step.degree - 1)];
-    step.hz = n.sounding_hz();
-    step.cents = n.cents_used();
-  }
-}
-
-// The template of the tuned description: the holes where the layout puts
-// them (the one given, or the arrangement drawn for their count), at their
-// tuned diameters, with the plan's drills and notes.
-std::string drilling_template(const vrl::TuneOptions& o, const vrl::Description& tuned, const vrl::PlanReport& plan) {
-  vrl::HoleLayout layout;
-  if (o.layout) {
-    layout = vrl::read_layout(vrl::read_input_file(*o.layout), *o.layout);
-    vrl::check_layout(layout, tuned.NTROU);
-  } else {
-    layout = vrl::default_layout(tuned.NTROU);
-  }
-  const double mm = vrl::mm_per_unit(plan.unit);
-  vrl::DrillTemplate t;
-  t.title = vrl::trim_blanks(tuned.title);
-  t.subtitle = "the holes of " + o.output + " at their tuned diameters (" + plan.generator + ")";
-  if (layout.chosen_for_drawing) t.note = std::string(vrl::kDrawingOnly);
-  double left = std::numeric_limits<double>::infinity(), y_sum = 0.0;
-  for (const vrl::LayoutHole& h : layout.holes) {
-    const std::size_t i = static_cast<std::size_t>(h.hole - 1);
-    t.holes.push_back({h.hole, h.finger, h.x_mm, h.y_mm, static_cast<double>(tuned.DTROU[i]) * mm,
-                       vrl::hole_drills(plan, h.hole),
-                       vrl::plan_note(plan, vrl::first_opening_degree(tuned, static_cast<int>(i)))});
-    left = std::min(left, h.x_mm);
-    y_sum += h.y_mm;
-  }
-  t.window_area_mm2 = static_cast<double>(tuned.SEMB) * mm * mm;
-  if (tuned.IANCHE != 1 && tuned.BJET > 0.0f) t.window_width_mm = static_cast<double>(tuned.BJET) * mm;
-  if (layout.window_x_mm) {
-    t.window_x_mm = *layout.window_x_mm;
-    t.window_y_mm = *layout.window_y_mm;
-  } else if (!layout.holes.empty()) {
-    t.window_x_mm = left - 20.0;
-    t.window_y_mm = y_sum / static_cast<double>(layout.holes.size());
-  }
-#ifdef VRL_WITH_CAIRO
-  if (is_pdf(*o.template_svg)) return vrl::template_pdf(t, *o.template_svg);
-#endif
-  return vrl::template_svg(t);
-}
-
 // A fit's JSON document, with the study of the fitted description (when
 // there is one) as its "tolerance" member, and the air of the run.
 template <typename FitReport>
@@ -327,8 +216,6 @@ void write_fit_table(std::ostream& out, const FitReport& fit, const vrl::Toleran
   }
 }
 
-// The tolerance study of the description as given: the table, the JSON
-// and the page; no description is written.
 // --shrink and --stage belong to a tuning: the sizes fitted are the fired
 // ones.
 void refuse_stages(const vrl::TuneOptions& o, const char* run) {
@@ -339,6 +226,8 @@ void refuse_stages(const vrl::TuneOptions& o, const char* run) {
   }
 }
 
+// The tolerance study of the description as given: the table, the JSON
+// and the page; no description is written.
 int tolerance_run(const vrl::TuneOptions& o, const StudyPlan& plan) {
   refuse_stages(o, "--tolerance alone");
   const vrl::LengthUnit unit = vrl::parse_unit(o.unit);
@@ -514,7 +403,7 @@ bool asks_for_fit(const vrl::TuneOptions& o) {
 // into the description.
 int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
   if (o.fit) throw vrl::OptionError("--fit names the values calibrated to --measured FILE");
-  const BenchAsked bench = bench_asked(o);
+  const vrl::BenchAsked bench = vrl::bench_asked(o);
   vrl::TuningAsked asked_options = vrl::tuning_asked(
       {o.vary, o.holes, o.range, o.unit, o.objective, o.min_diameter, o.max_diameter, o.bounds, o.drills});
   vrl::TuneSettings& settings = asked_options.settings;
@@ -650,7 +539,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
     for (const vrl::ClayStage& st : o.stage ? vrl::clay_stages(shrink) : std::vector<vrl::ClayStage>{}) {
       if (st.name == *o.stage) factor = st.factor;
     }
-    if (o.stage) plan_at_stage(*drill_plan, original, tuned, settings.targets, factor);
+    if (o.stage) vrl::plan_at_stage(*drill_plan, original, tuned, settings.targets, factor);
     const vrl::Description drawn = vrl::grown_by(tuned, factor);
     plan_report = {&*drill_plan,
                    result.after,
@@ -662,12 +551,12 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                    o.output,
                    "vrl-tune " VRL_VERSION};
     if (o.stage) plan_report.stage = *o.stage;
-    if (o.template_svg) template_text = drilling_template(o, drawn, plan_report);
-    if (o.plan_page && o.template_svg && is_pdf(*o.template_svg)) {
+    if (o.template_svg) template_text = vrl::drilling_template(o, drawn, plan_report);
+    if (o.plan_page && o.template_svg && vrl::is_pdf(*o.template_svg)) {
       // The page draws the template as SVG whatever file it is written to.
       vrl::TuneOptions svg = o;
       svg.template_svg = "template.svg";
-      page_template = drilling_template(svg, drawn, plan_report);
+      page_template = vrl::drilling_template(svg, drawn, plan_report);
     } else {
       page_template = template_text;
     }
