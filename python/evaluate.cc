@@ -309,11 +309,11 @@ long variant_chunk(std::size_t n, int threads) {
 // each variant's values written over it, and each note evaluated as it
 // sounds only (the described search, which none of the results returned
 // depends on, is left out). Every value the note loop reads is written by
-// it or by the variant first, so a run taken from variant to variant gives
-// the numbers of a run made afresh for each (the fingering search takes
-// its runs on the same way). The results of a note are formed as
-// note_result and apply_targets form them, through one NoteResult kept
-// (no allocation a note).
+// it or by the variant first, so a run kept from variant to variant gives
+// the numbers of a run made afresh for each (the fingering search keeps
+// its runs so too). The results of a note are formed as note_result and
+// apply_targets form them, through one NoteResult kept (no allocation a
+// note).
 class VariantLane {
  public:
   // Where the notes of one variant go, one entry a note.
