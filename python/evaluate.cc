@@ -3,6 +3,8 @@
 // the described report and the HTML page.
 #include "python/module.h"
 
+#include "engine/note_loop.h"
+
 namespace vrl_python {
 // The notes of p against the plan's targets (the scale's when it has none).
 // The values are those p holds when it is called (taken with the
@@ -296,6 +298,82 @@ Varied varied_of(const std::string& name, py::handle value, const Scalars& base,
   return v;
 }
 
+// A chunk of variants: small enough that the threads finish together (the
+// last chunk taken is about a millisecond of work), large enough that
+// taking one costs nothing.
+long variant_chunk(std::size_t n, int threads) {
+  return std::clamp(static_cast<long>(n) / (static_cast<long>(threads) * 64), 1L, 32L);
+}
+
+// What one thread evaluates the variants on: a run made once from base,
+// each variant's values written over it, and each note evaluated as it
+// sounds only (the described search, which none of the results returned
+// depends on, is left out). Every value the note loop reads is written by
+// it or by the variant first, so a run kept from variant to variant gives
+// the numbers of a run made afresh for each (the fingering search keeps
+// its runs so too). The results of a note are formed as note_result and
+// apply_targets form them, through one NoteResult kept (no allocation a
+// note).
+class VariantLane {
+ public:
+  // Where the notes of one variant go, one entry a note.
+  struct Row {
+    float* cents;
+    float* sounding_hz;
+    std::uint8_t* warning;
+  };
+
+  VariantLane(const vrl::Description& base, const std::vector<vrl::DegreeTarget>& targets, int degree)
+      : run(vrl::run_of(base)), probe_(1), on_note_([this](const vrl::Run& r) { take(r); }) {
+    loop_.sound = true;
+    loop_.described = false;
+    selection_ = vrl::degree_as_in_full_run(degree, run->NTESS, "degree", 0);
+    aim_at(targets);
+  }
+  VariantLane(const VariantLane&) = delete;
+  VariantLane& operator=(const VariantLane&) = delete;
+
+  // The targets the notes aim at and are judged against from now on (none:
+  // the scale's).
+  void aim_at(std::vector<vrl::DegreeTarget> targets) {
+    targets_ = std::move(targets);
+    aims_ = vrl::target_aims(targets_);
+    loop_.aim_hz = aims_;
+  }
+
+  // The notes of the variant run holds, into row.
+  void evaluate(Row row) {
+    row_ = row;
+    vrl::evaluate_notes(*run, selection_, loop_, on_note_);
+  }
+
+  const std::unique_ptr<vrl::Run> run;
+
+ private:
+  void take(const vrl::Run& r) {
+    vrl::NoteResult& note = probe_[0];
+    note.degree = r.NDEG;
+    note.OREF = r.OREF;
+    note.OTUBE = r.sound.OTUBE;
+    note.CENTS = r.sound.CENTS;
+    note.warning = r.sound.warning;
+    note.target_source = vrl::TargetSource::kScale;
+    note.target_cents = note.CENTS;
+    if (!targets_.empty()) vrl::apply_targets(probe_, targets_);
+    *row_.cents++ = note.cents_used();
+    *row_.sounding_hz++ = note.sounding_hz();
+    *row_.warning++ = static_cast<std::uint8_t>(note.warning);
+  }
+
+  vrl::NoteLoopOptions loop_;
+  vrl::NoteSelection selection_{1, 0};
+  std::vector<vrl::DegreeTarget> targets_;
+  std::vector<float> aims_;
+  std::vector<vrl::NoteResult> probe_;
+  Row row_{};
+  const std::function<void(const vrl::Run&)> on_note_;
+};
+
 // N variants of base, values[name] giving each record that varies for
 // every variant, evaluated on threads without a Description each: a
 // thread's own copy of base (expanded once, with the interpreter lock
@@ -356,19 +434,15 @@ Variants evaluate_variants(const PyDescription& base, py::handle values, py::han
   {
     py::gil_scoped_release release;
     const int workers = vrl::thread_count(threads);
-    vrl::share_out(workers, static_cast<long>(n), chunk_of(n, workers), [&]() -> vrl::ChunkWork {
-      auto d = std::make_shared<vrl::Description>(*start);
-      return [&, d](long first, long last) {
+    vrl::share_out(workers, static_cast<long>(n), variant_chunk(n, workers), [&]() -> vrl::ChunkWork {
+      auto lane = std::make_shared<VariantLane>(*start, fixed, degree);
+      return [&, lane](long first, long last) {
         for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(last); ++i) {
-          for (const Varied& v : varied) v.put(i, *d);
-          const std::vector<vrl::NoteResult> results =
-              !with_targets ? vrl::evaluate(*d, degree)
-                            : vrl::evaluate(*d, retargeted ? vrl::resolve_targets(plan, *d) : fixed, degree);
-          for (std::size_t k = 0; k < notes; ++k) {
-            cents_out[i * notes + k] = results[k].cents_used();
-            hz_out[i * notes + k] = results[k].sounding_hz();
-            warning_out[i * notes + k] = static_cast<std::uint8_t>(results[k].warning);
-          }
+          vrl::Run& run = *lane->run;
+          for (const Varied& v : varied) v.put(i, run);
+          if (retargeted) vrl::build_scale(run);  // DIAPAS or IDECAL vary, and so does the scale
+          if (with_targets && retargeted) lane->aim_at(vrl::resolve_targets(plan, run));
+          lane->evaluate({cents_out + i * notes, hz_out + i * notes, warning_out + i * notes});
         }
       };
     });

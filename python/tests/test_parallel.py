@@ -85,6 +85,14 @@ def variant_values(base, rng):
         ({"DOIGTE": fingering, "KTROU": np.repeat(base.KTROU[None], N, axis=0), "IANCHE": np.zeros(N, dtype=np.int64)}, {}),
         ({"SEMB": float(base.SEMB) * rng.uniform(0.5, 2.0, N)}, {"temperament": "just"}),
         ({"DIAPAS": rng.uniform(430, 450, N), "LBRUTE": base.LBRUTE * rng.uniform(0.5, 3, (N, holes))}, {"temperament": "meantone"}),
+        # The scale moves under targets a file gives (hertz, a note, cents).
+        ({"IDECAL": rng.integers(-3, 4, N), "DCOL": float(base.DCOL) * rng.uniform(0.8, 1.2, N)},
+         {"targets": vrl.Targets.from_text("degree,target\n1,DO5\n3,523.25Hz\n4,-13.7c\n")}),
+        # The reed and the jet in turn, and variants without a mode (NaN,
+        # a volume of zero) between the others: none leaves a trace on the
+        # variants after it.
+        ({"IANCHE": rng.integers(0, 2, N), "VINT": float(base.VINT) * np.where(np.arange(N) % 5 == 0, np.nan, 1.0),
+          "GAIN": np.where(np.arange(N) % 7 == 3, 0.0, float(base.GAIN))}, {}),
     ]
 
 
