@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/shortest.h"
 #include "description/reader.h"
@@ -65,11 +67,20 @@ void check_value(std::vector<PlausibilityWarning>& out, bool skip, int line, con
                            hint(v, r, power)});
 }
 
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
-  std::istringstream in{std::string(text)};
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+// The lines of text as std::getline gives them: without their '\n' (a
+// '\r' before it stays), the last one also when no line end follows it.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
   return lines;
 }
 
@@ -78,7 +89,7 @@ std::vector<std::string> lines_of(std::string_view text) {
 std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::string_view text,
                                                     const PlausibilityUnit& unit) {
   std::vector<PlausibilityWarning> out;
-  const std::vector<std::string> lines = lines_of(text);
+  const std::vector<std::string_view> lines = lines_of(text);
 
   // A decimal comma on a line of a value record: a whole number, a comma
   // and digits standing alone between blanks ("0,002 0,0025"). Commas that
@@ -90,7 +101,7 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
   for (std::size_t r = 0; r < d.spans.size(); ++r) {
     const LineSpan& span = d.spans[r];
     for (int n = span.first; n > 0 && n <= span.last && n <= static_cast<int>(lines.size()); ++n) {
-      const std::string& l = lines[static_cast<std::size_t>(n - 1)];
+      const std::string_view l = lines[static_cast<std::size_t>(n - 1)];
       for (std::size_t i = 1; i + 1 < l.size(); ++i) {
         if (l[i] != ',' || !digit(l[i - 1]) || !digit(l[i + 1])) continue;
         std::size_t a = i, b = i + 1;
@@ -98,8 +109,7 @@ std::vector<PlausibilityWarning> check_plausibility(const Description& d, std::s
         if (a > 0 && (l[a - 1] == '-' || l[a - 1] == '+')) --a;
         while (b < l.size() && digit(l[b])) ++b;
         if ((a > 0 && !blank(l[a - 1])) || (b < l.size() && !blank(l[b]))) continue;
-        std::string number = l.substr(a, b - a);
-        std::string fixed = number;
+        std::string fixed(l.substr(a, b - a));
         fixed[i - a] = '.';
         out.push_back({n, "a decimal comma? write " + fixed});
         comma[r] = true;

@@ -29,6 +29,13 @@ std::string with_line(int n, const std::string& replacement, const std::string& 
   return text;
 }
 
+// text with every line end a CR LF.
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 std::vector<std::string> warnings_of(const std::string& text, const PlausibilityUnit& unit = {}) {
   const Description d = load_description(std::string_view(text));
   std::vector<std::string> lines;
@@ -50,6 +57,9 @@ TEST(Plausibility, OneWarningPerMistake) {
        {"vrl.dat, line 5: VINT = 43 m3 is not a vessel flute's (they have 1e-06 to 0.005 m3); are the sizes in "
         "cm3?"}},
       {"decimal commas", with_line(9, "0,002 0,003 0,0049 0,0095"), {"vrl.dat, line 9: a decimal comma? write 0.002"}},
+      {"decimal commas, the lines ending in CR LF",
+       crlf(with_line(9, "0,002 0,003 0,0049 0,0095")),
+       {"vrl.dat, line 9: a decimal comma? write 0.002"}},
       // Commas that separate values are the reader's own syntax.
       {"values separated by commas", with_line(9, "0.0020394456,0.0029933027,0.004893699,0.009513659"), {}},
       {"codes separated by commas", with_line(23, "1,0,1,1"), {}},

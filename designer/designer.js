@@ -71,7 +71,10 @@
     M.HEAPU8.set(bytes, p);
     return p;
   }
-  const lastText = (p) => M.UTF8ToString(p, M._designer_text_size());
+  // The module's last text (UTF-8 without a NUL inside, its size given by
+  // the module), decoded in one go rather than scanned for its end.
+  const utf8 = new TextDecoder();
+  const lastText = (p) => utf8.decode(M.HEAPU8.subarray(p, p + M._designer_text_size()));
   const lastBytes = (p) => M.HEAPU8.slice(p, p + M._designer_text_size());
   const moduleMessage = () => M.UTF8ToString(M._designer_message());
   // Why a call failed, in words: an Error's message; anything else thrown

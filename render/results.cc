@@ -215,14 +215,8 @@ namespace {
 // own, indented two blanks a level, a list of plain values on one line.
 class ResultsWriter {
  public:
-  // room: the bytes the text is expected to take; holes: the most holes
-  // of a note, which sizes the table of texts of reals.
-  ResultsWriter(std::string& text, std::size_t room, std::size_t holes)
-      : text_(text),
-        shortest_bits_(std::bit_width(std::clamp<std::size_t>(4 * holes, 64, 4096) - 1)),
-        shortest_(std::size_t{1} << shortest_bits_) {
-    text_.resize(room);
-  }
+  // room: the bytes the text is expected to take.
+  ResultsWriter(std::string& text, std::size_t room) : text_(text) { text_.resize(room); }
   // The text ends: the room not written is given back.
   ~ResultsWriter() { text_.resize(size_); }
 
@@ -277,14 +271,16 @@ class ResultsWriter {
   }
   void real(float value) {
     // The same values come again and again (each hole's corrected length
-    // takes two values over the notes): their texts are kept by their bits
-    // in a small table, each slot holding the last value that fell in it.
+    // takes two values over the notes, and most values stay from one
+    // evaluation of an edited description to the next): their texts are
+    // kept by their bits in a table of the thread's that outlives the
+    // writer, each slot holding the last value that fell in it.
     if (!std::isfinite(value)) {
       put("null");
       return;
     }
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    Shortest& slot = shortest_[(bits * 2654435761u) >> (32 - shortest_bits_)];
+    Shortest& slot = shortest_table()[(bits * 2654435761u) >> (32 - kShortestBits)];
     if (slot.size == 0 || slot.bits != bits) {
       const std::string text = shortest_decimal(value);
       slot.bits = bits;
@@ -348,13 +344,16 @@ class ResultsWriter {
     std::uint8_t size = 0;  // 0: empty
     char text[15];
   };
+  static constexpr int kShortestBits = 12;  // 4096 slots, 80 KB a thread
+  static std::vector<Shortest>& shortest_table() {
+    thread_local std::vector<Shortest> table(std::size_t{1} << kShortestBits);
+    return table;
+  }
 
   std::string& text_;
   std::size_t size_ = 0;
   int depth_ = 0;
   bool first_ = true;
-  int shortest_bits_;  // 6 to 12
-  std::vector<Shortest> shortest_;
 };
 
 void write_note(ResultsWriter& w, const NoteResult& n, bool with_sweep, bool with_targets) {
@@ -445,12 +444,9 @@ std::string results_json_text(const ResultsHeader& header, const std::vector<Not
   std::string text;
   {
     // Room for about 16 bytes a value, so that the text seldom grows.
-    std::size_t values = 0, holes = 0;
-    for (const NoteResult& n : notes) {
-      values += 40 + 2 * n.LCORRIGE.size() + (with_sweep ? 4 * n.sweep.size() : 0);
-      holes = std::max(holes, n.LCORRIGE.size());
-    }
-    ResultsWriter w(text, 512 + 16 * values, holes);
+    std::size_t values = 0;
+    for (const NoteResult& n : notes) values += 40 + 2 * n.LCORRIGE.size() + (with_sweep ? 4 * n.sweep.size() : 0);
+    ResultsWriter w(text, 512 + 16 * values);
     write_results(w, header, notes, with_sweep);
   }
   text += '\n';

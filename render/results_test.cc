@@ -300,6 +300,8 @@ TEST(Results, RealsAreTheShortestDecimalOfTheirFloat) {
 // every example and on a note without a mode, with and without the
 // sweeps, against the scale, a temperament and a targets file, and with a
 // title and warnings that must be escaped or hold bytes that are not UTF-8.
+// One after the other in one thread, so that the texts of reals the writer
+// keeps from call to call meet thousands of other values in their slots.
 TEST(Results, OnePassTextIsTheDocumentsText) {
   std::vector<fs::path> descriptions;
   for (const fs::path& example : example_dirs()) descriptions.push_back(example / "vrl.dat");
