@@ -215,8 +215,19 @@ namespace {
 // own, indented two blanks a level, a list of plain values on one line.
 class ResultsWriter {
  public:
-  // room: the bytes the text is expected to take.
-  ResultsWriter(std::string& text, std::size_t room) : text_(text) { text_.resize(room); }
+  // room: the bytes the text is expected to take; values: about how many
+  // reals it writes, which sizes the table of their texts.
+  ResultsWriter(std::string& text, std::size_t room, std::size_t values) : text_(text) {
+    text_.resize(room);
+    Table& t = table();
+    const int wanted = std::bit_width(std::clamp<std::size_t>(values / 2, 64, 4096) - 1);
+    if (wanted > t.bits) {
+      t.bits = wanted;
+      t.slots.assign(std::size_t{1} << wanted, Shortest{});
+    }
+    slots_ = t.slots.data();
+    shift_ = 32 - t.bits;
+  }
   // The text ends: the room not written is given back.
   ~ResultsWriter() { text_.resize(size_); }
 
@@ -280,7 +291,7 @@ class ResultsWriter {
       return;
     }
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    Shortest& slot = shortest_table()[(bits * 2654435761u) >> (32 - kShortestBits)];
+    Shortest& slot = slots_[(bits * 2654435761u) >> shift_];
     if (slot.size == 0 || slot.bits != bits) {
       const std::string text = shortest_decimal(value);
       slot.bits = bits;
@@ -344,16 +355,25 @@ class ResultsWriter {
     std::uint8_t size = 0;  // 0: empty
     char text[15];
   };
-  static constexpr int kShortestBits = 12;  // 4096 slots, 80 KB a thread
-  static std::vector<Shortest>& shortest_table() {
-    thread_local std::vector<Shortest> table(std::size_t{1} << kShortestBits);
-    return table;
+  // The thread's table: 64 to 4096 slots (20 bytes each), grown to what the
+  // largest text so far wanted, and kept from one text to the next (the
+  // designer page writes the texts of an edited description again and
+  // again, most of its values the same).
+  struct Table {
+    int bits = 0;
+    std::vector<Shortest> slots;
+  };
+  static Table& table() {
+    thread_local Table t;
+    return t;
   }
 
   std::string& text_;
   std::size_t size_ = 0;
   int depth_ = 0;
   bool first_ = true;
+  Shortest* slots_;
+  int shift_;
 };
 
 void write_note(ResultsWriter& w, const NoteResult& n, bool with_sweep, bool with_targets) {
@@ -446,7 +466,7 @@ std::string results_json_text(const ResultsHeader& header, const std::vector<Not
     // Room for about 16 bytes a value, so that the text seldom grows.
     std::size_t values = 0;
     for (const NoteResult& n : notes) values += 40 + 2 * n.LCORRIGE.size() + (with_sweep ? 4 * n.sweep.size() : 0);
-    ResultsWriter w(text, 512 + 16 * values);
+    ResultsWriter w(text, 512 + 16 * values, values);
     write_results(w, header, notes, with_sweep);
   }
   text += '\n';
