@@ -4,6 +4,7 @@
 #include "fingering/search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -15,6 +16,7 @@
 
 #include "base/parallel.h"
 #include "base/trim.h"
+#include "acoustics/lcor.h"
 #include "engine/note.h"
 #include "engine/note_loop.h"
 #include "engine/run.h"
@@ -154,20 +156,64 @@ class Judge {
   // the degree, its row the fingering.
   Evaluated operator()(Run& r) const {
     evaluate_sound_note(r, inv_scol_, aim_of(r, aims_));
+    return judged(r);
+  }
+
+  // The same for every fingering of degree r.NDEG at once: prepare_degree
+  // once, with any row of the degree in r, then for each fingering its
+  // holes (set_holes) and sounded.
+  float prepare_degree(Run& r) const {
+    prepare_note(r, inv_scol_, nullptr);
+    return aim_of(r, aims_);
+  }
+  Evaluated sounded(Run& r, float aim) const {
+    sound_search(r, aim, false);
+    return judged(r);
+  }
+
+ private:
+  Evaluated judged(const Run& r) const {
     const std::size_t k = static_cast<std::size_t>(r.NDEG - 1);
     const bool scale = targets_.empty() || targets_[k].source == TargetSource::kScale;
     return Evaluated{r.sound.OTUBE, scale ? r.sound.CENTS : cents_against(r.sound.OTUBE, targets_[k].hz)};
   }
 
- private:
   const std::vector<DegreeTarget>& targets_;
   std::vector<float> aims_;
   double inv_scol_;
 };
 
+// The corrected length of every hole open (code 0) and closed (code 1), as
+// lcor_with_powers forms it. A hole's correction depends on its own state
+// only, so that a fingering of 0s and 1s takes its lengths from here, each
+// the float the note's own correction would give.
+struct HoleLengths {
+  std::array<float, kMaxHoles> open{};
+  std::array<float, kMaxHoles> closed{};
+
+  // REQUIRES: r prepared by prepare_sweep (its powers PCOR).
+  explicit HoleLengths(const Run& r) {
+    std::array<float, kMaxHoles> state{};
+    lcor_with_powers(r.LBRUTE, state, r.DTROU, r.NTROU, r.KTROU, r.PCOR, open, nullptr);
+    state.fill(1.0f);
+    lcor_with_powers(r.LBRUTE, state, r.DTROU, r.NTROU, r.KTROU, r.PCOR, closed, nullptr);
+  }
+
+  // The hole states and corrected lengths of row (codes 0 and 1 only) into
+  // r, as prepare_note sets them for that row.
+  void set_holes(Run& r, const FingeringRow& row) const {
+    for (std::size_t h = 0; h < static_cast<std::size_t>(r.NTROU); ++h) {
+      r.CP[h] = static_cast<float>(row[h]);
+      r.LCORRIGE[h] = row[h] != 0 ? closed[h] : open[h];
+    }
+  }
+};
+
 // Every fingering of every degree, in chunks shared among the threads, each
-// evaluated on a run of its own, a copy of the chain's.
-std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judge& judge,
+// evaluated on a run of its own, a copy of the chain's: the degree's
+// embouchure and target once a chunk, each fingering's hole lengths from
+// lengths, then its sweep.
+std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judge& judge, const HoleLengths& lengths,
                                                     const std::vector<FingeringSpace>& spaces,
                                                     const FingeringSettings& settings) {
   constexpr long kChunk = 512;
@@ -190,9 +236,12 @@ std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judg
             const auto [k, first] = jobs[static_cast<std::size_t>(j)];
             const long last = std::min(first + kChunk, spaces[k].count());
             run->NDEG = static_cast<int>(k) + 1;
+            spaces[k].fill(first, run->DOIGTE[k]);
+            const float aim = judge.prepare_degree(*run);
             for (long i = first; i < last; ++i) {
               spaces[k].fill(i, run->DOIGTE[k]);
-              found[k][static_cast<std::size_t>(i)] = judge(*run);
+              lengths.set_holes(*run, run->DOIGTE[k]);
+              found[k][static_cast<std::size_t>(i)] = judge.sounded(*run, aim);
             }
             done += last - first;
           }
@@ -272,7 +321,7 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   }
 
   const std::vector<FingeringSpace> spaces = spaces_of(d, kept, free, settings.changes);
-  const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, spaces, settings);
+  const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, HoleLengths(*chain), spaces, settings);
   std::vector<std::vector<int>> rows;
   for (std::size_t k = 0; k < found.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
   // Only the places a caller looks at are put in order: the fingerings

@@ -57,8 +57,14 @@ class FingeringSpace {
 };
 
 // One fingering as it sounds: its angular frequency and its cents against
-// the degree's target, both NaN when it finds no mode.
+// the degree's target, both NaN when it finds no mode. One made without
+// values holds none (its floats are not set): a list of them is sized
+// without writing its memory, which the threads that evaluate the
+// fingerings then write each its own part of.
 struct Evaluated {
+  Evaluated() {}  // NOLINT: not set on purpose
+  Evaluated(float otube, float c) : OTUBE(otube), cents(c) {}
+
   float OTUBE;
   float cents;
 };
