@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "acoustics/lcor.h"
 #include "base/parallel.h"
 #include "base/trim.h"
-#include "acoustics/lcor.h"
 #include "engine/note.h"
 #include "engine/note_loop.h"
 #include "engine/run.h"
@@ -321,7 +321,8 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   }
 
   const std::vector<FingeringSpace> spaces = spaces_of(d, kept, free, settings.changes);
-  const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, HoleLengths(*chain), spaces, settings);
+  const std::vector<std::vector<Evaluated>> found =
+      evaluate_spaces(*chain, judge, HoleLengths(*chain), spaces, settings);
   std::vector<std::vector<int>> rows;
   for (std::size_t k = 0; k < found.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
   // Only the places a caller looks at are put in order: the fingerings
