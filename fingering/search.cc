@@ -202,10 +202,11 @@ struct HoleLengths {
   // The hole states and corrected lengths of row (codes 0 and 1 only) into
   // r, as prepare_note sets them for that row.
   void set_holes(Run& r, const FingeringRow& row) const {
-    for (std::size_t h = 0; h < static_cast<std::size_t>(r.NTROU); ++h) {
-      r.CP[h] = static_cast<float>(row[h]);
-      r.LCORRIGE[h] = row[h] != 0 ? closed[h] : open[h];
-    }
+    for (std::size_t h = 0; h < static_cast<std::size_t>(r.NTROU); ++h) set_hole(r, row, h);
+  }
+  void set_hole(Run& r, const FingeringRow& row, std::size_t h) const {
+    r.CP[h] = static_cast<float>(row[h]);
+    r.LCORRIGE[h] = row[h] != 0 ? closed[h] : open[h];
   }
 };
 
@@ -243,7 +244,8 @@ struct Evaluation {
 // Every fingering of every degree, in chunks shared among the threads, each
 // evaluated on a run of its own, a copy of the chain's: the degree's
 // embouchure and target once a chunk, each fingering's hole lengths from
-// lengths, then its sweep. The thread that evaluates the last chunk of a
+// lengths (with every row of the free holes, only the holes that change
+// from the fingering before), then its sweep. The thread that evaluates the last chunk of a
 // degree ranks that degree (rank_degree, with rows and current, the
 // first `first` places), while the others go on with the next degrees.
 Evaluation evaluate_spaces(const Run& chain, const Judge& judge, const HoleLengths& lengths,
@@ -276,12 +278,19 @@ Evaluation evaluate_spaces(const Run& chain, const Judge& judge, const HoleLengt
             const auto [k, first] = jobs[static_cast<std::size_t>(j)];
             const long last = std::min(first + kChunk, spaces[k].count());
             std::vector<Evaluated>& found = e.found[k];
+            FingeringRow& row = run->DOIGTE[k];
+            const FingeringSpace& space = spaces[k];
             run->NDEG = static_cast<int>(k) + 1;
-            spaces[k].fill(first, run->DOIGTE[k]);
+            space.fill(first, row);
             const float aim = judge.prepare_degree(*run);
+            lengths.set_holes(*run, row);
             for (long i = first; i < last; ++i) {
-              spaces[k].fill(i, run->DOIGTE[k]);
-              lengths.set_holes(*run, run->DOIGTE[k]);
+              if (i > first && space.every_row()) {
+                space.step(i, row, [&](std::size_t h) { lengths.set_hole(*run, row, h); });
+              } else if (i > first) {
+                space.fill(i, row);
+                lengths.set_holes(*run, row);
+              }
               found[static_cast<std::size_t>(i)] = judge.sounded(*run, aim);
             }
             done += last - first;
