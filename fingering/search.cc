@@ -245,9 +245,10 @@ struct Evaluation {
 // evaluated on a run of its own, a copy of the chain's: the degree's
 // embouchure and target once a chunk, each fingering's hole lengths from
 // lengths (with every row of the free holes, only the holes that change
-// from the fingering before), then its sweep. The thread that evaluates the last chunk of a
-// degree ranks that degree (rank_degree, with rows and current, the
-// first `first` places), while the others go on with the next degrees.
+// from the fingering before), then its sweep. The thread that evaluates
+// the last chunk of a degree ranks that degree (rank_degree with its row
+// and current note, the first first_places places), while the others go
+// on with the next degrees.
 Evaluation evaluate_spaces(const Run& chain, const Judge& judge, const HoleLengths& lengths,
                            const std::vector<FingeringSpace>& spaces, const std::vector<std::vector<int>>& rows,
                            const std::vector<Evaluated>& current, std::size_t first_places,
