@@ -104,8 +104,9 @@ std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long
   for (std::size_t i = 0; i < degrees; ++i) {
     const std::size_t k = path.k[i];
     key_at[i].resize(order[k].size());
+    FingeringRow row;  // written whole by fill up to the holes' count
     for (std::size_t p = 0; p < order[k].size(); ++p) {
-      const std::vector<int> row = spaces[k].row(order[k][p]);
+      spaces[k].fill(order[k][p], row);
       std::uint32_t key = 0;
       for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
       key_at[i][p] = key;
@@ -214,8 +215,9 @@ class ChartPath {
       const std::size_t k = path_.k[i];
       const std::size_t n = std::min(c, order_[k].size());
       keys_[i].assign(n * words_, 0);
+      FingeringRow row;  // written whole by fill up to the holes' count
       for (std::size_t p = 0; p < n; ++p) {
-        const std::vector<int> row = spaces_[k].row(order_[k][p]);
+        spaces_[k].fill(order_[k][p], row);
         for (std::size_t j = 0; j < free_.size(); ++j) {
           if (row[static_cast<std::size_t>(free_[j])] != 0) keys_[i][p * words_ + j / 64] |= 1ULL << (j % 64);
         }
