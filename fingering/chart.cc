@@ -106,9 +106,15 @@ std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long
     key_at[i].resize(order[k].size());
     FingeringRow row;  // written whole by fill up to the holes' count
     for (std::size_t p = 0; p < order[k].size(); ++p) {
-      spaces[k].fill(order[k][p], row);
       std::uint32_t key = 0;
-      for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
+      if (spaces[k].every_row()) {
+        // The number's bits are the free holes', the first the highest.
+        const auto number = static_cast<std::uint32_t>(order[k][p]);
+        for (std::size_t j = 0; j < free.size(); ++j) key |= ((number >> (free.size() - 1 - j)) & 1u) << j;
+      } else {
+        spaces[k].fill(order[k][p], row);
+        for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
+      }
       key_at[i][p] = key;
       position[i][key] = static_cast<std::int32_t>(p);
       costs[i][key] = cost(found[k][static_cast<std::size_t>(order[k][p])]);
