@@ -53,7 +53,8 @@ Error no_chart(int limit) {
 
 // Over every row of the free holes (a row's key: bit j for free hole j
 // closed), v[x] becomes the least v[y] of the rows y within `radius`
-// changes of x, by `less`: `radius` steps of one change each.
+// changes of x, by `less`: `radius` steps of one change each. v holds
+// 2^bits rows.
 template <typename T, typename Less>
 void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scratch, const Less& less) {
   if (radius >= bits) {
@@ -65,9 +66,14 @@ void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scrat
   for (int step = 0; step < radius; ++step) {
     scratch = v;
     for (int j = 0; j < bits; ++j) {
+      // The rows x and x + bit, bit j clear in x, side by side, each
+      // block of them in one run.
       const std::size_t bit = std::size_t{1} << j;
-      for (std::size_t x = 0; x < v.size(); ++x) {
-        if (less(v[x ^ bit], scratch[x])) scratch[x] = v[x ^ bit];
+      for (std::size_t block = 0; block < v.size(); block += 2 * bit) {
+        for (std::size_t x = block; x < block + bit; ++x) {
+          if (less(v[x + bit], scratch[x])) scratch[x] = v[x + bit];
+          if (less(v[x], scratch[x + bit])) scratch[x + bit] = v[x];
+        }
       }
     }
     v.swap(scratch);
