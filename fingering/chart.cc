@@ -53,7 +53,8 @@ Error no_chart(int limit) {
 
 // Over every row of the free holes (a row's key: bit j for free hole j
 // closed), v[x] becomes the least v[y] of the rows y within `radius`
-// changes of x, by `less`: `radius` steps of one change each.
+// changes of x, by `less`: `radius` steps of one change each. v holds
+// 2^bits rows.
 template <typename T, typename Less>
 void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scratch, const Less& less) {
   if (radius >= bits) {
@@ -65,9 +66,14 @@ void least_within(std::vector<T>& v, int bits, int radius, std::vector<T>& scrat
   for (int step = 0; step < radius; ++step) {
     scratch = v;
     for (int j = 0; j < bits; ++j) {
+      // The rows x and x + bit, bit j clear in x, side by side, each
+      // block of them in one run.
       const std::size_t bit = std::size_t{1} << j;
-      for (std::size_t x = 0; x < v.size(); ++x) {
-        if (less(v[x ^ bit], scratch[x])) scratch[x] = v[x ^ bit];
+      for (std::size_t block = 0; block < v.size(); block += 2 * bit) {
+        for (std::size_t x = block; x < block + bit; ++x) {
+          if (less(v[x + bit], scratch[x])) scratch[x] = v[x + bit];
+          if (less(v[x], scratch[x + bit])) scratch[x + bit] = v[x];
+        }
       }
     }
     v.swap(scratch);
@@ -104,10 +110,17 @@ std::vector<std::size_t> chart_over_every_row(const std::vector<std::vector<long
   for (std::size_t i = 0; i < degrees; ++i) {
     const std::size_t k = path.k[i];
     key_at[i].resize(order[k].size());
+    FingeringRow row;  // written whole by fill up to the holes' count
     for (std::size_t p = 0; p < order[k].size(); ++p) {
-      const std::vector<int> row = spaces[k].row(order[k][p]);
       std::uint32_t key = 0;
-      for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
+      if (spaces[k].every_row()) {
+        // The number's bits are the free holes', the first the highest.
+        const auto number = static_cast<std::uint32_t>(order[k][p]);
+        for (std::size_t j = 0; j < free.size(); ++j) key |= ((number >> (free.size() - 1 - j)) & 1u) << j;
+      } else {
+        spaces[k].fill(order[k][p], row);
+        for (std::size_t j = 0; j < free.size(); ++j) key |= row[static_cast<std::size_t>(free[j])] != 0 ? 1u << j : 0u;
+      }
       key_at[i][p] = key;
       position[i][key] = static_cast<std::int32_t>(p);
       costs[i][key] = cost(found[k][static_cast<std::size_t>(order[k][p])]);
@@ -214,8 +227,9 @@ class ChartPath {
       const std::size_t k = path_.k[i];
       const std::size_t n = std::min(c, order_[k].size());
       keys_[i].assign(n * words_, 0);
+      FingeringRow row;  // written whole by fill up to the holes' count
       for (std::size_t p = 0; p < n; ++p) {
-        const std::vector<int> row = spaces_[k].row(order_[k][p]);
+        spaces_[k].fill(order_[k][p], row);
         for (std::size_t j = 0; j < free_.size(); ++j) {
           if (row[static_cast<std::size_t>(free_[j])] != 0) keys_[i][p * words_ + j / 64] |= 1ULL << (j % 64);
         }

@@ -4,6 +4,7 @@
 #include "fingering/search.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "acoustics/lcor.h"
 #include "base/parallel.h"
 #include "base/trim.h"
 #include "engine/note.h"
@@ -154,30 +156,117 @@ class Judge {
   // the degree, its row the fingering.
   Evaluated operator()(Run& r) const {
     evaluate_sound_note(r, inv_scol_, aim_of(r, aims_));
+    return judged(r);
+  }
+
+  // The same for every fingering of degree r.NDEG at once: prepare_degree
+  // once, with any row of the degree in r, then for each fingering its
+  // holes (set_holes) and sounded.
+  float prepare_degree(Run& r) const {
+    prepare_note(r, inv_scol_, nullptr);
+    return aim_of(r, aims_);
+  }
+  Evaluated sounded(Run& r, float aim) const {
+    sound_search(r, aim, false);
+    return judged(r);
+  }
+
+ private:
+  Evaluated judged(const Run& r) const {
     const std::size_t k = static_cast<std::size_t>(r.NDEG - 1);
     const bool scale = targets_.empty() || targets_[k].source == TargetSource::kScale;
     return Evaluated{r.sound.OTUBE, scale ? r.sound.CENTS : cents_against(r.sound.OTUBE, targets_[k].hz)};
   }
 
- private:
   const std::vector<DegreeTarget>& targets_;
   std::vector<float> aims_;
   double inv_scol_;
 };
 
+// The corrected length of every hole open (code 0) and closed (code 1), as
+// lcor_with_powers forms it. A hole's correction depends on its own state
+// only, so that a fingering of 0s and 1s takes its lengths from here, each
+// the float the note's own correction would give.
+struct HoleLengths {
+  std::array<float, kMaxHoles> open{};
+  std::array<float, kMaxHoles> closed{};
+
+  // REQUIRES: r prepared by prepare_sweep (its powers PCOR).
+  explicit HoleLengths(const Run& r) {
+    std::array<float, kMaxHoles> state{};
+    lcor_with_powers(r.LBRUTE, state, r.DTROU, r.NTROU, r.KTROU, r.PCOR, open, nullptr);
+    state.fill(1.0f);
+    lcor_with_powers(r.LBRUTE, state, r.DTROU, r.NTROU, r.KTROU, r.PCOR, closed, nullptr);
+  }
+
+  // The hole states and corrected lengths of row (codes 0 and 1 only) into
+  // r, as prepare_note sets them for that row.
+  void set_holes(Run& r, const FingeringRow& row) const {
+    for (std::size_t h = 0; h < static_cast<std::size_t>(r.NTROU); ++h) set_hole(r, row, h);
+  }
+  void set_hole(Run& r, const FingeringRow& row, std::size_t h) const {
+    r.CP[h] = static_cast<float>(row[h]);
+    r.LCORRIGE[h] = row[h] != 0 ? closed[h] : open[h];
+  }
+};
+
+// One degree ranked: its fingerings in rank order (the first places asked
+// for), and the place of its row as given.
+struct Ranked {
+  std::vector<long> order;
+  bool current_tried = false;  // the row as given is among the fingerings tried
+  long current_rank = 0;       // its 1-based place, or where it would stand
+};
+
+// Degree k ranked from its notes found: only the first `first` places in
+// order. row: its row as given; current: that row's note.
+Ranked rank_degree(const std::vector<Evaluated>& found, const FingeringSpace& space, const std::vector<int>& row,
+                   const Evaluated& current, std::size_t first) {
+  Ranked r;
+  r.order = rank_order(found, first);
+  const long at = space.find(row);
+  r.current_tried = at >= 0;
+  if (r.current_tried) {
+    r.current_rank = rank_of(found, at);
+  } else {
+    long ahead = 0;
+    for (const Evaluated& e : found) ahead += ranks_before(current, e) ? 0 : 1;
+    r.current_rank = ahead + 1;
+  }
+  return r;
+}
+
+struct Evaluation {
+  std::vector<std::vector<Evaluated>> found;  // per degree, per fingering number
+  std::vector<Ranked> ranked;                 // per degree
+};
+
 // Every fingering of every degree, in chunks shared among the threads, each
-// evaluated on a run of its own, a copy of the chain's.
-std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judge& judge,
-                                                    const std::vector<FingeringSpace>& spaces,
-                                                    const FingeringSettings& settings) {
+// evaluated on a run of its own, a copy of the chain's: the degree's
+// embouchure and target once a chunk, each fingering's hole lengths from
+// lengths (with every row of the free holes, only the holes that change
+// from the fingering before), then its sweep. The thread that evaluates
+// the last chunk of a degree ranks that degree (rank_degree with its row
+// and current note, the first first_places places), while the others go
+// on with the next degrees.
+Evaluation evaluate_spaces(const Run& chain, const Judge& judge, const HoleLengths& lengths,
+                           const std::vector<FingeringSpace>& spaces, const std::vector<std::vector<int>>& rows,
+                           const std::vector<Evaluated>& current, std::size_t first_places,
+                           const FingeringSettings& settings) {
   constexpr long kChunk = 512;
   long total = 0;
   for (const FingeringSpace& s : spaces) total += s.count();
-  std::vector<std::vector<Evaluated>> found(spaces.size());
+  Evaluation e;
+  e.found.resize(spaces.size());
+  e.ranked.resize(spaces.size());
   std::vector<std::pair<std::size_t, long>> jobs;
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    found[k].resize(static_cast<std::size_t>(spaces[k].count()));
-    for (long first = 0; first < spaces[k].count(); first += kChunk) jobs.emplace_back(k, first);
+  // The chunks of each degree not yet evaluated.
+  std::unique_ptr<std::atomic<long>[]> left(new std::atomic<long>[spaces.size()]);
+  for (std::size_t k = 0; k < spaces.size(); ++k) {
+    e.found[k].resize(static_cast<std::size_t>(spaces[k].count()));
+    long chunks = 0;
+    for (long first = 0; first < spaces[k].count(); first += kChunk, ++chunks) jobs.emplace_back(k, first);
+    left[k].store(chunks);
   }
   std::atomic<long> done{0};
   const auto progress = [&] { settings.progress(done.load(), total); };
@@ -189,53 +278,33 @@ std::vector<std::vector<Evaluated>> evaluate_spaces(const Run& chain, const Judg
           for (long j = first_job; j < last_job; ++j) {
             const auto [k, first] = jobs[static_cast<std::size_t>(j)];
             const long last = std::min(first + kChunk, spaces[k].count());
+            std::vector<Evaluated>& found = e.found[k];
+            FingeringRow& row = run->DOIGTE[k];
+            const FingeringSpace& space = spaces[k];
             run->NDEG = static_cast<int>(k) + 1;
+            space.fill(first, row);
+            const float aim = judge.prepare_degree(*run);
+            lengths.set_holes(*run, row);
             for (long i = first; i < last; ++i) {
-              spaces[k].fill(i, run->DOIGTE[k]);
-              found[k][static_cast<std::size_t>(i)] = judge(*run);
+              if (i > first && space.every_row()) {
+                space.step(i, row, [&](std::size_t h) { lengths.set_hole(*run, row, h); });
+              } else if (i > first) {
+                space.fill(i, row);
+                lengths.set_holes(*run, row);
+              }
+              found[static_cast<std::size_t>(i)] = judge.sounded(*run, aim);
             }
             done += last - first;
+            // The last chunk of the degree sees every other's notes.
+            if (left[k].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+              e.ranked[k] = rank_degree(found, spaces[k], rows[k], current[k], first_places);
+            }
           }
         };
       },
       settings.progress ? std::function<void()>(progress) : std::function<void()>());
   if (settings.progress) settings.progress(total, total);
-  return found;
-}
-
-// One degree ranked: its fingerings in rank order (the first places asked
-// for), and the place of its row as given.
-struct Ranked {
-  std::vector<long> order;
-  bool current_tried = false;  // the row as given is among the fingerings tried
-  long current_rank = 0;       // its 1-based place, or where it would stand
-};
-
-// Each degree ranked, the degrees shared among the threads: only the first
-// `first` places of each in order. rows: the rows as given; current: their
-// notes.
-std::vector<Ranked> rank_degrees(const std::vector<std::vector<Evaluated>>& found,
-                                 const std::vector<FingeringSpace>& spaces, const std::vector<std::vector<int>>& rows,
-                                 const std::vector<Evaluated>& current, std::size_t first, int threads) {
-  std::vector<Ranked> ranked(found.size());
-  share_out(thread_count(threads), static_cast<long>(found.size()), 1, [&]() -> ChunkWork {
-    return [&](long first_degree, long last_degree) {
-      for (std::size_t k = static_cast<std::size_t>(first_degree); k < static_cast<std::size_t>(last_degree); ++k) {
-        Ranked& r = ranked[k];
-        r.order = rank_order(found[k], first);
-        const long at = spaces[k].find(rows[k]);
-        r.current_tried = at >= 0;
-        if (r.current_tried) {
-          r.current_rank = rank_of(found[k], at);
-        } else {
-          long ahead = 0;
-          for (const Evaluated& e : found[k]) ahead += ranks_before(current[k], e) ? 0 : 1;
-          r.current_rank = ahead + 1;
-        }
-      }
-    };
-  });
-  return ranked;
+  return e;
 }
 
 }  // namespace
@@ -272,9 +341,8 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   }
 
   const std::vector<FingeringSpace> spaces = spaces_of(d, kept, free, settings.changes);
-  const std::vector<std::vector<Evaluated>> found = evaluate_spaces(*chain, judge, spaces, settings);
   std::vector<std::vector<int>> rows;
-  for (std::size_t k = 0; k < found.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
+  for (std::size_t k = 0; k < spaces.size(); ++k) rows.emplace_back(d.DOIGTE[k].begin(), d.DOIGTE[k].begin() + holes);
   // Only the places a caller looks at are put in order: the fingerings
   // listed, the candidates of the most playable, or every one for a chart.
   std::size_t ordered = SIZE_MAX;
@@ -282,7 +350,9 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
     ordered = static_cast<std::size_t>(settings.best);
     if (settings.prefer_playable >= 0.0f) ordered = std::max(ordered, kMostPlayableCandidates);
   }
-  std::vector<Ranked> ranked = rank_degrees(found, spaces, rows, current, ordered, settings.threads);
+  Evaluation evaluation = evaluate_spaces(*chain, judge, HoleLengths(*chain), spaces, rows, current, ordered, settings);
+  const std::vector<std::vector<Evaluated>>& found = evaluation.found;
+  std::vector<Ranked>& ranked = evaluation.ranked;
   std::vector<std::vector<long>> order(found.size());
   for (std::size_t k = 0; k < found.size(); ++k) order[k] = std::move(ranked[k].order);
   if (settings.prefer_playable >= 0.0f && !settings.hand) {

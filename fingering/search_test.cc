@@ -117,6 +117,43 @@ TEST(FingeringSearch, SixHolesRankEverySixtyFourRowsAsTheLibraryEvaluatesThem) {
   }
 }
 
+// Every fingering listed sounds, to the bit, as the library evaluates its
+// row alone: whatever the holes' correction classes and raw lengths, and
+// on a reed as on a jet.
+TEST(FingeringSearch, EveryRowListedSoundsAsTheLibraryEvaluatesIt) {
+  struct Case {
+    const char* example;
+    std::vector<int> classes;  // KTROU of each hole; empty: as the example has them
+    float lengthen = 0.0f;     // added to the raw length of every other hole
+  };
+  const std::vector<Case> cases = {
+      {"examples/diatonic6", {}, 0.0f},
+      {"examples/diatonic6", {0, 2, 1, 0, 2, 1}, 0.001f},
+      {"examples/reed", {2, 0, 1, 2, 0, 1, 2}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.example << " classes " << c.classes.size());
+    Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / c.example);
+    for (std::size_t h = 0; h < c.classes.size(); ++h) d.KTROU[h] = c.classes[h];
+    for (std::size_t h = 0; h < static_cast<std::size_t>(d.NTROU); h += 2) d.LBRUTE[h] += c.lengthen;
+    FingeringSettings s;
+    s.best = 1 << d.NTROU;
+    s.threads = 3;
+    const FingeringSearch found = search_fingerings(d, s);
+    ASSERT_EQ(found.degrees.size(), static_cast<std::size_t>(d.NTESS));
+    for (const DegreeFingerings& g : found.degrees) {
+      ASSERT_EQ(g.best.size(), static_cast<std::size_t>(s.best));
+      for (const FingeringNote& f : g.best) {
+        Description copy = d;
+        std::copy(f.row.begin(), f.row.end(), copy.DOIGTE[static_cast<std::size_t>(g.degree - 1)].begin());
+        const NoteResult note = evaluate(copy, {}, g.degree)[0];
+        EXPECT_EQ(bits(f.OTUBE), bits(note.OTUBE)) << "degree " << g.degree << " row " << row_text(f.row);
+        EXPECT_EQ(bits(f.cents), bits(note.cents_used())) << "degree " << g.degree << " row " << row_text(f.row);
+      }
+    }
+  }
+}
+
 TEST(FingeringSearch, TargetsOfAFileJudgeTheFingerings) {
   const std::filesystem::path dir = std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6";
   const Description d = example_description(dir);

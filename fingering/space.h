@@ -33,6 +33,22 @@ class FingeringSpace {
   // Writes fingering i into row (holes 0 to NTROU-1).
   void fill(long i, FingeringRow& row) const;
 
+  // With every fingering of the free holes (changes negative), one step
+  // on: row holds fingering i - 1 (i >= 1) and becomes fingering i, and
+  // changed(h) is called for each 0-based hole h whose code changes (the
+  // free holes of the lowest bits, on average two).
+  bool every_row() const { return changes_ < 0; }
+  template <typename Changed>
+  void step(long i, FingeringRow& row, const Changed& changed) const {
+    const std::size_t n = free_.size();
+    const unsigned long turned = static_cast<unsigned long>(i) ^ static_cast<unsigned long>(i - 1);
+    for (std::size_t j = 0; j < n && (turned >> j) != 0; ++j) {
+      const std::size_t h = static_cast<std::size_t>(free_[n - 1 - j]);
+      row[h] = static_cast<int>((static_cast<unsigned long>(i) >> j) & 1UL);
+      changed(h);
+    }
+  }
+
   // Fingering i as one code per hole.
   std::vector<int> row(long i) const;
 
@@ -57,8 +73,14 @@ class FingeringSpace {
 };
 
 // One fingering as it sounds: its angular frequency and its cents against
-// the degree's target, both NaN when it finds no mode.
+// the degree's target, both NaN when it finds no mode. One made without
+// values holds none (its floats are not set): a list of them is sized
+// without writing its memory, which the threads that evaluate the
+// fingerings then write each its own part of.
 struct Evaluated {
+  Evaluated() {}  // NOLINT: not set on purpose
+  Evaluated(float otube, float c) : OTUBE(otube), cents(c) {}
+
   float OTUBE;
   float cents;
 };

@@ -1,6 +1,7 @@
 // The rank order of one degree's fingerings: the ranking stated (with a
 // mode first, then |cents|, a tie to the smaller number), the same order
-// in full and in part, and each fingering's place.
+// in full and in part, and each fingering's place; the step from one
+// fingering to the next.
 #include "fingering/space.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,32 @@ TEST(FingeringRank, OrderInFullAndInPartAndEachPlaceFollowTheRanking) {
   for (std::size_t p = 0; p < expected.size(); ++p) {
     EXPECT_EQ(rank_of(found, expected[p]), static_cast<long>(p) + 1) << "fingering " << expected[p];
   }
+}
+
+// Stepping through every fingering gives, at each, the row fill writes,
+// and names exactly the holes whose codes changed: free holes among kept
+// ones, the first free hole the highest bit.
+TEST(FingeringSpace, StepGivesEachRowAndTheHolesThatChanged) {
+  const FingeringSpace space({1, 0, 1, 1, 0, 1}, {0, 2, 3, 5}, -1);
+  ASSERT_TRUE(space.every_row());
+  FingeringRow row{};
+  space.fill(0, row);
+  for (long i = 1; i < space.count(); ++i) {
+    SCOPED_TRACE(i);
+    const FingeringRow before = row;
+    std::vector<std::size_t> changed;
+    space.step(i, row, [&](std::size_t h) { changed.push_back(h); });
+    FingeringRow filled{};
+    space.fill(i, filled);
+    EXPECT_EQ(row, filled);
+    std::vector<std::size_t> differ;
+    for (std::size_t h = 0; h < 6; ++h) {
+      if (before[h] != filled[h]) differ.push_back(h);
+    }
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, differ);
+  }
+  EXPECT_FALSE(FingeringSpace({0, 0, 0}, {0, 1, 2}, 1).every_row());
 }
 
 }  // namespace
