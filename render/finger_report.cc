@@ -87,6 +87,7 @@ void write_console(std::ostream& out, const FingerReport& report) {
         << " a finger moved from a neighbouring degree, " << kWeakFingerCost << " more for a thumb or little finger)\n";
   }
   if (report.with_targets) out << "cents against the targets given\n";
+  if (!report.air.empty()) out << "played in " << report.air << "\n";
   out << "\n";
 
   const int fw = std::max(report.holes, 8);  // the fingering column

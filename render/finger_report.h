@@ -47,6 +47,9 @@ struct FingerReport {
   std::string lists_all = "the JSON and the page";
   std::string writes_chart = "writing the chart";
   bool air_written = false;  // the chart's air record was written too (vrl-finger --air)
+  // The air the fingerings were evaluated in, in words ("30 C, 0 % RH,
+  // ...: RHO 1.16, ..."); empty: the description's own air record.
+  std::string air = {};
 };
 
 // What was tried, in one sentence: "every fingering was tried, 4096 a

@@ -21,6 +21,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "description/air_values.h"
 #include "engine/note_loop.h"
 #include "fingering/layout.h"
 #include "fingering/search.h"
@@ -199,6 +200,7 @@ int run(const vrl::FingerOptions& o) {
   report.lists_all = "--json and --html";
   report.writes_chart = "--write FILE";
   report.air_written = air.has_value();
+  if (air) report.air = vrl::air_words(*air) + ": " + vrl::air_record_text(*air, unit);
   std::string json_doc;
   if (o.json) {
     vrl::Json doc = vrl::report_json(report);

@@ -217,6 +217,33 @@ TEST(FingerProgram, DescriptionInMillimetresSearchedInItsUnit) {
   }
 }
 
+// --air: the search in that air is the search of the description whose
+// air record holds it, and the console and the page say which air it was.
+TEST(FingerProgram, SearchedInTheAirGivenAndSaysSo) {
+  ScratchDir dir("finger_air");
+  std::string edited = untuned_example("pendant4");
+  spit(dir / "m.dat", edited);
+  const std::string record = "1.2 1.4 101325. 0. 0. 0. 0.";
+  ASSERT_NE(edited.find(record), std::string::npos);
+  edited.replace(edited.find(record), record.size(), "1.1481813 1.3979671 101325 0 0 0 0");
+  spit(dir / "edited.dat", edited);
+  const ProgramRun air =
+      finger_in(dir, {"--input", "m.dat", "--air", "T=30,RH=90", "--json", "air.json", "--html", "air.html"});
+  ASSERT_EQ(air.status, 0) << air.err;
+  const ProgramRun hand = finger_in(dir, {"--input", "edited.dat", "--json", "hand.json"});
+  ASSERT_EQ(hand.status, 0) << hand.err;
+  const std::string said =
+      "played in 30 C, 90 % RH, 0.04 % CO2, 101.325 kPa: RHO 1.1481813, GAMMA 1.3979671, PATM 101325";
+  EXPECT_NE(air.out.find("\n" + said + "\n\n"), std::string::npos) << air.out;
+  EXPECT_EQ(hand.out.find("played in"), std::string::npos) << hand.out;
+  EXPECT_NE(slurp(dir / "air.html").find("Played in 30 C, 90 % RH"), std::string::npos);
+  const nlohmann::json a = nlohmann::json::parse(slurp(dir / "air.json"));
+  const nlohmann::json h = nlohmann::json::parse(slurp(dir / "hand.json"));
+  EXPECT_EQ(a["notes"], h["notes"]);
+  EXPECT_EQ(a["air"]["RHO"], 1.1481813);
+  EXPECT_FALSE(h.contains("air"));
+}
+
 TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
   struct Case {
     std::vector<std::string> args;

@@ -119,6 +119,7 @@ void write_finger_page(std::ostream& out, const FingerReport& report) {
   }
   const std::string against = report.targets.empty() ? "the targets given" : report.targets;
   if (report.with_targets) searched += " Cents against " + against + ".";
+  if (!report.air.empty()) searched += " Played in " + report.air + ".";
   h += "<p class=\"meta searched\" id=\"searched\">" + xml_escape(searched) + "</p>\n";
   h += "<dl class=\"summary\" id=\"summary\"" + float_attribute("data-rms-cents", after.rms_cents) +
        float_attribute("data-max-abs-cents", after.max_abs_cents) +
