@@ -70,18 +70,27 @@ int playability_cost(const Hand& hand, const std::vector<int>& row, const std::v
   return cost;
 }
 
-std::vector<std::size_t> playable_chart(const std::vector<std::vector<long>>& order,
-                                        const std::vector<std::vector<Evaluated>>& found,
-                                        const std::vector<FingeringSpace>& spaces, const Hand& hand, float cents,
-                                        int max_open_changes) {
+ChartChoice playable_chart(const std::vector<std::vector<long>>& order,
+                           const std::vector<std::vector<Evaluated>>& found, const std::vector<FingeringSpace>& spaces,
+                           const Hand& hand, float cents, int max_open_changes) {
   const std::size_t degrees = order.size();
-  // The candidates of each degree, as positions in rank order, and their rows.
+  ChartChoice choice;
+  choice.picks.assign(degrees, 0);
+  // The candidates of each degree, as positions in rank order, and their
+  // rows. A degree whose best fingering has no mode has none with one: it
+  // stands apart.
   std::vector<std::vector<std::size_t>> candidates(degrees);
   std::vector<std::vector<std::vector<int>>> rows(degrees);
+  std::vector<bool> apart(degrees, false);
   for (std::size_t k = 0; k < degrees; ++k) {
     if (order[k].empty()) continue;
     const Evaluated& best = found[k][static_cast<std::size_t>(order[k][0])];
-    const double limit = no_mode(best) ? -1.0 : std::fabs(static_cast<double>(best.cents)) + cents;
+    if (no_mode(best)) {
+      apart[k] = true;
+      choice.outside.push_back(static_cast<int>(k) + 1);
+      continue;
+    }
+    const double limit = std::fabs(static_cast<double>(best.cents)) + cents;
     for (std::size_t p = 0; p < order[k].size() && p < kMostPlayableCandidates; ++p) {
       const Evaluated& e = found[k][static_cast<std::size_t>(order[k][p])];
       if (p > 0 && (no_mode(e) || std::fabs(static_cast<double>(e.cents)) > limit)) continue;
@@ -90,7 +99,8 @@ std::vector<std::size_t> playable_chart(const std::vector<std::vector<long>>& or
     }
   }
   // Least (cost, sum of |cents|) of a path to each candidate; ties to the
-  // smaller position of the degree before.
+  // smaller position of the degree before. A path runs over the degrees
+  // between two that stand apart, each run on its own.
   struct Reach {
     long cost;
     double cents;
@@ -98,51 +108,57 @@ std::vector<std::size_t> playable_chart(const std::vector<std::vector<long>>& or
   };
   constexpr long kNone = std::numeric_limits<long>::max();
   const auto abs_cents = [&](std::size_t k, std::size_t c) {
-    const Evaluated& e = found[k][static_cast<std::size_t>(order[k][candidates[k][c]])];
-    return no_mode(e) ? 0.0 : std::fabs(static_cast<double>(e.cents));
+    return std::fabs(static_cast<double>(found[k][static_cast<std::size_t>(order[k][candidates[k][c]])].cents));
   };
   std::vector<std::vector<Reach>> reach(degrees);
-  for (std::size_t k = 0; k < degrees; ++k) {
-    reach[k].assign(candidates[k].size(), Reach{kNone, 0.0, 0});
-    for (std::size_t c = 0; c < candidates[k].size(); ++c) {
-      const long own = forked(rows[k][c], hand.opening) ? kForkCost : 0;
-      if (k == 0) {
-        reach[k][c] = {own, abs_cents(k, c), 0};
-        continue;
-      }
-      for (std::size_t a = 0; a < candidates[k - 1].size(); ++a) {
-        const Reach& r = reach[k - 1][a];
-        if (r.cost == kNone) continue;
-        if (max_open_changes >= 0 && hamming(rows[k - 1][a], rows[k][c]) > max_open_changes) continue;
-        const Reach next{r.cost + own + move_cost(hand, rows[k - 1][a], rows[k][c]), r.cents + abs_cents(k, c), a};
-        Reach& best = reach[k][c];
-        if (next.cost < best.cost || (next.cost == best.cost && next.cents < best.cents)) best = next;
+  for (std::size_t first = 0; first < degrees;) {
+    if (apart[first] || candidates[first].empty()) {
+      ++first;
+      continue;
+    }
+    std::size_t end = first;
+    while (end < degrees && !apart[end] && !candidates[end].empty()) ++end;
+    for (std::size_t k = first; k < end; ++k) {
+      reach[k].assign(candidates[k].size(), Reach{kNone, 0.0, 0});
+      for (std::size_t c = 0; c < candidates[k].size(); ++c) {
+        const long own = forked(rows[k][c], hand.opening) ? kForkCost : 0;
+        if (k == first) {
+          reach[k][c] = {own, abs_cents(k, c), 0};
+          continue;
+        }
+        for (std::size_t a = 0; a < candidates[k - 1].size(); ++a) {
+          const Reach& r = reach[k - 1][a];
+          if (r.cost == kNone) continue;
+          if (max_open_changes >= 0 && hamming(rows[k - 1][a], rows[k][c]) > max_open_changes) continue;
+          const Reach next{r.cost + own + move_cost(hand, rows[k - 1][a], rows[k][c]), r.cents + abs_cents(k, c), a};
+          Reach& best = reach[k][c];
+          if (next.cost < best.cost || (next.cost == best.cost && next.cents < best.cents)) best = next;
+        }
       }
     }
+    std::size_t last = 0;
+    bool any = false;
+    for (std::size_t c = 0; c < reach[end - 1].size(); ++c) {
+      const Reach& r = reach[end - 1][c];
+      if (r.cost == kNone) continue;
+      const Reach& b = reach[end - 1][last];
+      if (!any || r.cost < b.cost || (r.cost == b.cost && r.cents < b.cents)) last = c;
+      any = true;
+    }
+    if (!any) {
+      throw Error(Fault::kInvalid, "no chart of the fingerings within " + shortest_decimal(cents) +
+                                       " cents of each degree's best keeps within " + std::to_string(max_open_changes) +
+                                       (max_open_changes == 1 ? " changed hole" : " changed holes") +
+                                       " between neighbouring degrees");
+    }
+    std::size_t c = last;
+    for (std::size_t k = end; k-- > first;) {
+      choice.picks[k] = candidates[k][c];
+      c = reach[k][c].from;
+    }
+    first = end;
   }
-  std::vector<std::size_t> picks(degrees, 0);
-  if (degrees == 0) return picks;
-  std::size_t last = 0;
-  bool any = false;
-  for (std::size_t c = 0; c < reach[degrees - 1].size(); ++c) {
-    const Reach& r = reach[degrees - 1][c];
-    if (r.cost == kNone) continue;
-    const Reach& b = reach[degrees - 1][last];
-    if (!any || r.cost < b.cost || (r.cost == b.cost && r.cents < b.cents)) last = c;
-    any = true;
-  }
-  if (!any) {
-    throw Error(Fault::kInvalid, "no chart of the fingerings within " + shortest_decimal(cents) +
-                                     " cents of each degree's best keeps within " + std::to_string(max_open_changes) +
-                                     (max_open_changes == 1 ? " changed hole" : " changed holes") +
-                                     " between neighbouring degrees");
-  }
-  std::size_t c = last;
-  for (std::size_t k = degrees; k-- > 0;) {
-    picks[k] = candidates[k][c];
-    c = reach[k][c].from;
-  }
-  return picks;
+  return choice;
 }
 
 void add_playability(FingeringSearch& search, const Hand& hand) {

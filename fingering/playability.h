@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "fingering/chart.h"
 #include "fingering/layout.h"
 #include "fingering/space.h"
 #include "vrl/description.h"
@@ -60,16 +61,18 @@ int playability_cost(const Hand& hand, const std::vector<int>& row, const std::v
 
 // The playable chart: for each degree k, a position in order[k] (as
 // choose_chart takes them) whose fingering has a mode and lies within
-// `cents` of the degree's best |cents| (the best alone when it has no
-// mode), among the first kMostPlayableCandidates, and, with
-// max_open_changes not negative, at most that many holes changing between
-// neighbours; of those charts the one of least cost, then least sum of
-// |cents|, then the best ranks from the last degree back. Throws Error
-// (kInvalid) when no chart keeps within max_open_changes.
-std::vector<std::size_t> playable_chart(const std::vector<std::vector<long>>& order,
-                                        const std::vector<std::vector<Evaluated>>& found,
-                                        const std::vector<FingeringSpace>& spaces, const Hand& hand, float cents,
-                                        int max_open_changes);
+// `cents` of the degree's best |cents|, among the first
+// kMostPlayableCandidates, and, with max_open_changes not negative, at
+// most that many holes changing between neighbours; of those charts the
+// one of least cost, then least sum of |cents|, then the best ranks from
+// the last degree back. A degree whose every fingering tried finds no mode
+// stands apart, as in choose_chart: it takes its first-ranked fingering,
+// the degrees on either side of it are neither held to it nor to each
+// other, and no finger moved to or from it counts; outside lists it.
+// Throws Error (kInvalid) when no chart keeps within max_open_changes.
+ChartChoice playable_chart(const std::vector<std::vector<long>>& order,
+                           const std::vector<std::vector<Evaluated>>& found, const std::vector<FingeringSpace>& spaces,
+                           const Hand& hand, float cents, int max_open_changes);
 
 struct FingeringSearch;
 

@@ -154,6 +154,69 @@ TEST(Playability, PlayableChartOfTheTransverse) {
   }
 }
 
+// The path on three degrees of two holes, the middle one without a mode in
+// any row and its first-ranked row 11: the degrees beside it are chosen as
+// if it were not there (by cents alone, moves to it costing nothing, no
+// limit of changed holes to it), where a path through it would take 01 to
+// move one finger less, or find no chart at all under a limit of 0.
+TEST(Playability, PlayableChartLeavesADegreeWithoutAModeOutOfItsPath) {
+  const float nan = std::nanf("");
+  const std::vector<FingeringSpace> spaces(3, FingeringSpace({0, 0}, {0, 1}, -1));  // rows 00 01 10 11
+  const std::vector<Evaluated> near = {{500.0f, 1.0f}, {501.0f, 2.0f}, {530.0f, 50.0f}, {530.0f, 50.0f}};
+  const std::vector<Evaluated> none = {{0.0f, nan}, {0.0f, nan}, {0.0f, nan}, {0.0f, nan}};
+  const std::vector<std::vector<Evaluated>> found = {near, none, near};
+  const std::vector<std::vector<long>> order = {{0, 1, 2, 3}, {3, 0, 1, 2}, {0, 1, 2, 3}};
+  const Hand hand{{0, 1}, {FingerKind::kFinger, FingerKind::kFinger}, {0, 1}};
+  for (int limit : {-1, 0, 1, 2}) {
+    const ChartChoice c = playable_chart(order, found, spaces, hand, 3.0f, limit);
+    EXPECT_EQ(c.picks, (std::vector<std::size_t>{0, 0, 0})) << "limit " << limit;
+    EXPECT_EQ(c.outside, std::vector<int>{2}) << "limit " << limit;
+  }
+  // With a mode in the middle too, the path holds it: row 01 beside 11.
+  const std::vector<Evaluated> middle = {{500.0f, 40.0f}, {501.0f, 40.0f}, {530.0f, 40.0f}, {530.0f, 1.0f}};
+  const ChartChoice held = playable_chart(order, {near, middle, near}, spaces, hand, 3.0f, 1);
+  EXPECT_EQ(held.picks, (std::vector<std::size_t>{1, 0, 1}));
+  EXPECT_TRUE(held.outside.empty());
+}
+
+// A degree that finds no mode in any fingering stands apart from the
+// playable chart's path: the other degrees are chosen as they are when the
+// description stops before it (the notes of this one do not depend on the
+// count of degrees), and it keeps its first-ranked fingering.
+TEST(Playability, DegreeWithoutAModeTakesNoPartInThePath) {
+  Description high = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/diatonic6");
+  high.IDECAL = -10;  // the top degree finds no mode in any row
+  ASSERT_EQ(high.LEVRES, 0.0f);
+  Description five = high;
+  five.NTESS = 5;
+  for (int limit : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
+    FingeringSettings s;
+    s.hand = hand_of(default_layout(6), high);
+    s.prefer_playable = 3.0f;
+    s.max_open_changes = limit;
+    bool refused = false;
+    FingeringSearch shorter;
+    try {
+      shorter = search_fingerings(five, s);
+    } catch (const Error&) {
+      refused = true;
+    }
+    if (refused) {
+      EXPECT_THROW(search_fingerings(high, s), Error);
+      continue;
+    }
+    const FingeringSearch found = search_fingerings(high, s);
+    ASSERT_EQ(found.degrees.size(), 6u);
+    EXPECT_FALSE(std::isfinite(found.degrees[5].best[0].cents));
+    EXPECT_EQ(found.outside_chart, std::vector<int>{6});
+    EXPECT_EQ(found.degrees[5].chosen.row, found.degrees[5].best[0].row);
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(found.degrees[k].chosen.row, shorter.degrees[k].chosen.row) << "degree " << k + 1;
+    }
+  }
+}
+
 TEST(Playability, RefusedWithoutAHandOrAChart) {
   const Description d = example_description(std::filesystem::path(VRL_SOURCE_DIR) / "examples/pendant4");
   FingeringSettings s;

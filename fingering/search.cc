@@ -358,11 +358,10 @@ FingeringSearch search_fingerings(const Description& d, const FingeringSettings&
   if (settings.prefer_playable >= 0.0f && !settings.hand) {
     throw Error(Fault::kUsage, "the most playable fingerings need the hand that plays them (a layout)");
   }
-  const ChartChoice choice = settings.prefer_playable >= 0.0f
-                                 ? ChartChoice{playable_chart(order, found, spaces, *settings.hand,
-                                                              settings.prefer_playable, settings.max_open_changes),
-                                               {}}
-                                 : choose_chart(order, found, spaces, free, settings.max_open_changes);
+  const ChartChoice choice =
+      settings.prefer_playable >= 0.0f
+          ? playable_chart(order, found, spaces, *settings.hand, settings.prefer_playable, settings.max_open_changes)
+          : choose_chart(order, found, spaces, free, settings.max_open_changes);
   const std::vector<std::size_t>& picks = choice.picks;
 
   FingeringSearch result;

@@ -97,9 +97,9 @@ struct DegreeFingerings {
 struct FingeringSearch {
   long tried_per_degree = 0;     // the same for every degree
   bool every_fingering = false;  // all 2^(holes not kept closed) fingerings were tried
-  // With max_open_changes: the 1-based degrees none of whose fingerings
-  // tried finds a mode, which take no part in the chart's path (see
-  // search_fingerings), ascending.
+  // With max_open_changes or prefer_playable: the 1-based degrees none of
+  // whose fingerings tried finds a mode, which take no part in the chart's
+  // path (see search_fingerings and playable_chart), ascending.
   std::vector<int> outside_chart;
   std::vector<DegreeFingerings> degrees;
   Description chart;                    // the description with the chosen rows

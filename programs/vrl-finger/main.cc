@@ -98,10 +98,14 @@ std::string outside_text(const std::vector<int>& degrees, int limit) {
     list += parts[i];
   }
   const bool one = degrees.size() == 1;
+  const std::string beside =
+      limit >= 0 ? std::string("the holes changing beside ") + (one ? "it" : "them") + " are not held to " +
+                       std::to_string(limit)
+                 : std::string("the fingers moved beside ") + (one ? "it" : "them") + " count in no cost";
   return (one ? "degree " : "degrees ") + list + (one ? " finds" : " find") +
          " no mode in any fingering tried: the chart gives " + (one ? "it its" : "each its") +
-         " first-ranked fingering, and the holes changing beside " + (one ? "it" : "them") + " are not held to " +
-         std::to_string(limit) + " (" + (one ? "it takes" : "they take") + " no part in the chart's path)";
+         " first-ranked fingering, and " + beside + " (" + (one ? "it takes" : "they take") +
+         " no part in the chart's path)";
 }
 
 int run(const vrl::FingerOptions& o) {
