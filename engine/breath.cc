@@ -98,13 +98,13 @@ Found in_tune_between(JetNote& note, float va, float ca, float vb, float cb) {
 
 }  // namespace
 
+std::string reed_without_jet(std::string_view why) {
+  return "the excitation is the reed (IANCHE = 1), which has no jet: " + std::string(why);
+}
+
 BreathResult breath_sweep(const Description& d, const BreathSettings& s) {
   check_description(d);
-  if (d.IANCHE == 1) {
-    throw Error(Fault::kInvalid, "description", 0,
-                "the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow a blowing "
-                "pressure in this model");
-  }
+  if (d.IANCHE == 1) throw Error(Fault::kInvalid, "description", 0, reed_without_jet());
   const double rho = density_si(d.RHO, s.unit);
   if (!(rho > 0.0) || !std::isfinite(rho)) {
     throw Error(

@@ -20,6 +20,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "description/units.h"
@@ -83,6 +84,10 @@ struct BreathResult {
 
 // The in-tune search's tolerance: a note is in tune within it.
 constexpr float kBreathInTuneCents = 0.01f;
+
+// Why the reed (IANCHE 1) has no breath curve, as every program says it:
+// "the excitation is the reed (IANCHE = 1), which has no jet: " then why.
+std::string reed_without_jet(std::string_view why = "its pitch does not follow a blowing pressure in this model");
 
 // Every degree of d over the pressures of s. Throws an Error of kind
 // kInvalid (stream "description") when d's excitation is the reed

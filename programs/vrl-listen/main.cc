@@ -224,9 +224,10 @@ int run(ListenOptions& o) {
       }
       chosen = {report.breath->note};
       if (prepared.d.IANCHE == 1) {
-        report.no_model_breath = o.input +
-                                 ": the excitation is the reed (IANCHE = 1), which has no jet: the model's pitch "
-                                 "does not follow a blowing pressure, only the measured bend is shown";
+        report.no_model_breath =
+            o.input + ": " +
+            vrl::reed_without_jet(
+                "the model's pitch does not follow a blowing pressure, only the measured bend is shown");
       } else {
         vrl::BreathSettings sweep;
         sweep.low_pa = pressures.low;

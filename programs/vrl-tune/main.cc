@@ -472,9 +472,7 @@ int tune_run(const vrl::TuneOptions& o, const StudyPlan* study) {
                            : vrl::curve_file("--breath-curve", vrl::read_input_file(*o.breath_curve), *o.breath_curve,
                                              original.NTESS);
     if (original.IANCHE == 1) {
-      throw vrl::OptionError("--breath-curve: " + o.input +
-                             ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
-                             "a blowing pressure in this model");
+      throw vrl::OptionError("--breath-curve: " + o.input + ": " + vrl::reed_without_jet());
     }
     for (const vrl::VariedValue& v : settings.values) {
       if (v.record == vrl::TunedRecord::kVJET) {

@@ -398,9 +398,7 @@ int option_run(const vrl::VrlOptions& o, vrl::LengthUnit unit, const std::option
     // description that cannot be read is the run's to report.
     try {
       if (vrl::load_description(std::string_view(dat_text), o.input).IANCHE == 1) {
-        return usage_error("--breath: " + o.input +
-                           ": the excitation is the reed (IANCHE = 1), which has no jet: its pitch does not follow "
-                           "a blowing pressure in this model");
+        return usage_error("--breath: " + o.input + ": " + vrl::reed_without_jet());
       }
     } catch (const vrl::Error&) {
     }
