@@ -9,12 +9,6 @@
 
 namespace vrl {
 
-int sample_sign(float value, int running) {
-  if (value > 0.0f) return 1;
-  if (value < 0.0f) return -1;
-  return running;
-}
-
 void zero(int N, std::span<const float> AB, std::span<const float> ORD, int& ISIGNE, int& NZ, std::span<float> ZPOS,
           std::ostream* con) {
   std::array<int, kMaxZeros> IPAS{};   // 1-based index before each change
