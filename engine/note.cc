@@ -90,16 +90,18 @@ void prepare_note(Run& run, double inv_scol, std::ostream* con) {
   run.OREF = run.OGAM[static_cast<std::size_t>(run.NDEG - 1)];
 }
 
-void described_search(Run& run, std::ostream* con) {
+LvorelSweep note_sweep(const Run& run) {
+  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
+  return lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
+}
+
+void described_search(Run& run, std::ostream* con) { described_search(run, note_sweep(run), con); }
+
+void described_search(Run& run, const LvorelSweep& sweep, std::ostream* con) {
   run.OMIN = static_cast<double>(run.OREF) * static_cast<double>(0.7f);
   run.OMAX = static_cast<double>(run.OREF) * static_cast<double>(1.3f);
   if (con != nullptr) write_line(*con, " AVANT LE BALAYAGE EN FREQUENCE");
 
-  // The part of the resonator's response that does not change along the
-  // sweep is formed once.
-  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
-  const LvorelSweep sweep =
-      lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
   const SweepEnd end = sweep_points(run, sweep, run.OMIN, run.OMAX, run.NPTS, run.AB.data(), run.ORD.data());
   if (run.NPTS > 0) {
     run.OMEGA = end.OMEGA;
@@ -133,12 +135,11 @@ void sweep_around(const Run& run, const LvorelSweep& sweep, float centre, std::s
 
 }  // namespace
 
-void sound_search(Run& run, float AIM, bool described_ran) {
+void sound_search(Run& run, float AIM, bool described_ran) { sound_search(run, note_sweep(run), AIM, described_ran); }
+
+void sound_search(Run& run, const LvorelSweep& sweep, float AIM, bool described_ran) {
   SoundNote& s = run.sound;
   s.AIM = AIM;
-  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
-  const LvorelSweep sweep =
-      lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
   // The pole: X = G GPR / VINT - OMEGA^2 = 0.
   s.pole = sweep.GV > 0.0 && std::isfinite(sweep.GV) ? std::sqrt(sweep.GV) : std::numeric_limits<double>::quiet_NaN();
   const auto react = [&run, &sweep](float omega) {
