@@ -72,6 +72,25 @@ class SignWalk {
     previous_ = p;
   }
 
+  // The samples from to to - 1, consecutive points of the walk. Those that
+  // keep the running sign (of that sign, zero or NaN) change nothing but
+  // the previous point: passed over.
+  void samples(std::span<const float> AB, std::span<const float> ORD, std::size_t from, std::size_t to) {
+    std::size_t k = from;
+    while (k < to) {
+      if (running_ > 0) {
+        while (k < to && !(ORD[k] < 0.0f)) ++k;
+      } else if (running_ < 0) {
+        while (k < to && !(ORD[k] > 0.0f)) ++k;
+      }
+      if (k == to) break;
+      if (k > from) previous_ = {AB[k - 1], ORD[k - 1], true};
+      visit({AB[k], ORD[k], true}, false);
+      ++k;
+    }
+    if (to > from) previous_ = {AB[to - 1], ORD[to - 1], true};
+  }
+
  private:
   std::span<float> ZPOS_;
   const ReactanceAt& react_;
@@ -104,17 +123,22 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
   if (inside) {
     const float lo = static_cast<float>(pole * (1.0 - 0x1p-20));
     const float hi = static_cast<float>(pole * (1.0 + 0x1p-20));
-    for (; k < n && !(AB[k] >= lo); ++k) walk.visit({AB[k], ORD[k], true}, false);
+    while (k < n && !(AB[k] >= lo)) ++k;
+    walk.samples(AB, ORD, 0, k);
     if (k < n) {
       const float react_lo = react(lo);
       walk.visit({lo, react_lo, false}, false);
       walk.visit({hi, react(hi), false}, true);
-      for (; k < n; ++k) {
-        if (!(AB[k] <= hi)) walk.visit({AB[k], ORD[k], true}, false);
+      // Every later sample up to hi is left out, in runs of those above.
+      while (k < n) {
+        while (k < n && AB[k] <= hi) ++k;
+        const std::size_t from = k;
+        while (k < n && !(AB[k] <= hi)) ++k;
+        walk.samples(AB, ORD, from, k);
       }
     }
   }
-  for (; k < n; ++k) walk.visit({AB[k], ORD[k], true}, false);
+  walk.samples(AB, ORD, k, n);
 
   found.pole_bracket = pole_bracket(AB.first(n), pole);
   return found;
