@@ -148,8 +148,22 @@ void sound_search(Run& run, const LvorelSweep& sweep, float AIM, bool described_
     return lvorel_react(sweep, omega, MA, KA);
   };
 
+  const bool described_sweep = described_ran && AIM == run.OREF;
+  if (described_sweep) {
+    std::copy_n(run.AB.begin(), kSweepSamples, s.AB.begin());
+    s.ORD = run.ORD;
+  } else {
+    sweep_around(run, sweep, AIM, s.AB, s.ORD);
+  }
+  const TrueZeros found = true_zeros(s.AB, s.ORD, s.pole, react, s.ZPOS);
+  s.NZ = found.count;
+
+  // The pole's bracket in the described sweep: the one true_zeros found
+  // when the two sweeps are one.
   s.described_pole = false;
-  const int k = described_ran ? pole_bracket(std::span(run.AB).first(kSweepSamples), s.pole) : -1;
+  const int k = !described_ran    ? -1
+                : described_sweep ? found.pole_bracket
+                                  : pole_bracket(std::span(run.AB).first(kSweepSamples), s.pole);
   if (k >= 0 && std::isfinite(run.OTUBE)) {
     // The described choice lies at the pole when it was interpolated in
     // the pole's bracket, across a sign change of the samples there.
@@ -157,13 +171,6 @@ void sound_search(Run& run, const LvorelSweep& sweep, float AIM, bool described_
     const bool change = (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
     s.described_pole = change && run.AB[i] < run.OTUBE && run.OTUBE < run.AB[i + 1];
   }
-  if (described_ran && AIM == run.OREF) {
-    std::copy_n(run.AB.begin(), kSweepSamples, s.AB.begin());
-    s.ORD = run.ORD;
-  } else {
-    sweep_around(run, sweep, AIM, s.AB, s.ORD);
-  }
-  s.NZ = true_zeros(s.AB, s.ORD, s.pole, react, s.ZPOS).count;
 
   s.warning = mode_warning(AIM, s.ZPOS, s.NZ);
   if (s.NZ == 0) {

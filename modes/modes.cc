@@ -129,13 +129,9 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
       const float react_lo = react(lo);
       walk.visit({lo, react_lo, false}, false);
       walk.visit({hi, react(hi), false}, true);
-      // Every later sample up to hi is left out, in runs of those above.
-      while (k < n) {
-        while (k < n && AB[k] <= hi) ++k;
-        const std::size_t from = k;
-        while (k < n && !(AB[k] <= hi)) ++k;
-        walk.samples(AB, ORD, from, k);
-      }
+      // The samples up to hi are left out: the abscissae increase, so
+      // that every sample after them lies above.
+      while (k < n && AB[k] <= hi) ++k;
     }
   }
   walk.samples(AB, ORD, k, n);
