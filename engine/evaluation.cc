@@ -93,14 +93,8 @@ NoteSelection degree_as_in_full_run(int degree, int NTESS, const std::string& st
 void build_scale(Run& run) { gamme(run.DIAPAS, run.NTESS, run.IDECAL, run.OGAM, run.NOMNOT); }
 
 std::unique_ptr<Run> run_of(const Description& d) {
-  // The description copied in as the run is made, every other member
-  // value-initialised (zeroed): the run make_unique<Run>() then an
-  // assignment of d would give, without zeroing the description's part
-  // first.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-  std::unique_ptr<Run> run(new Run{d});
-#pragma GCC diagnostic pop
+  auto run = std::make_unique<Run>();
+  static_cast<Description&>(*run) = d;
   build_scale(*run);
   return run;
 }
