@@ -99,6 +99,15 @@ class SignWalk {
   Point previous_{0.0f, 0.0f, false};
 };
 
+// pole_bracket for increasing abscissae, the bracket known to lie at or
+// above start - 1: the sample before the first one above the pole.
+int bracket_from(std::span<const float> AB, double pole, std::size_t start) {
+  std::size_t i = std::max<std::size_t>(start, 1);
+  while (i < AB.size() && !(static_cast<double>(AB[i]) > pole)) ++i;
+  if (i >= AB.size() || !(static_cast<double>(AB[i - 1]) <= pole)) return -1;
+  return static_cast<int>(i - 1);
+}
+
 }  // namespace
 
 int pole_bracket(std::span<const float> AB, double pole) {
@@ -131,12 +140,13 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
       walk.visit({hi, react(hi), false}, true);
       // The samples up to hi are left out: the abscissae increase, so
       // that every sample after them lies above.
+      found.pole_bracket = bracket_from(AB.first(n), pole, k);
       while (k < n && AB[k] <= hi) ++k;
     }
+  } else if (std::isfinite(pole)) {
+    found.pole_bracket = bracket_from(AB.first(n), pole, 1);  // at most AB[0] itself: the pole is not inside
   }
   walk.samples(AB, ORD, k, n);
-
-  found.pole_bracket = pole_bracket(AB.first(n), pole);
   return found;
 }
 
