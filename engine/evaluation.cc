@@ -2,6 +2,7 @@
 #include "engine/note_loop.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -113,8 +114,9 @@ void evaluate_notes(Run& run, NoteSelection notes, const NoteLoopOptions& option
     } else {
       prepare_note(run, inv_scol, trace);
       const bool described = options.described || trace != nullptr;
-      if (described) described_search(run, trace);
-      if (seen) sound_search(run, aim_of(run, options.aim_hz), described);
+      const LvorelSweep sweep = note_sweep(run);
+      if (described) described_search(run, sweep, trace);
+      if (seen) sound_search(run, sweep, aim_of(run, options.aim_hz), described);
     }
     if (seen && on_note) on_note(run);
   }
@@ -138,27 +140,32 @@ NoteResult note_result(const Run& run, bool keep_sweep, bool sound) {
   r.DLEMB = run.DLEMB;
   r.LEMB = run.LEMB;
   const int nz = run.NZ > 0 ? run.NZ : 0;
-  r.zeros.assign(run.ZPOS.begin(), run.ZPOS.begin() + nz);
   r.warning = mode_warning(run.OREF, run.ZPOS, run.NZ);
   r.target_used_hz = r.target_hz();
   r.target_cents = r.CENTS;
   const std::size_t holes = run.NTROU > 0 ? static_cast<std::size_t>(run.NTROU) : 0;
-  r.open.resize(holes);
-  r.LCORRIGE.resize(holes);
-  for (std::size_t i = 0; i < holes; ++i) {
-    r.open[i] = run.CP[i] == 0.0f;
-    r.LCORRIGE[i] = run.LCORRIGE[i];
-  }
-  r.described = {r.OTUBE, r.CENTS, r.SJUS, r.zeros, r.warning, false};
+  r.open.assign(holes, false);
+  r.LCORRIGE.assign(run.LCORRIGE.begin(), run.LCORRIGE.begin() + static_cast<std::ptrdiff_t>(holes));
+  for (std::size_t i = 0; i < holes; ++i) r.open[i] = run.CP[i] == 0.0f;
+  // Each list of zeros copied once, straight from the run.
+  DescribedChoice& described = r.described;
+  described.OTUBE = r.OTUBE;
+  described.CENTS = r.CENTS;
+  described.SJUS = r.SJUS;
+  described.zeros.assign(run.ZPOS.begin(), run.ZPOS.begin() + nz);
+  described.warning = r.warning;
+  described.pole = false;
   if (sound) {
     const SoundNote& s = run.sound;
-    r.described.pole = s.described_pole;
+    described.pole = s.described_pole;
     r.OTUBE = s.OTUBE;
     r.CENTS = s.CENTS;
     r.SJUS = s.SJUS;
     r.zeros.assign(s.ZPOS.begin(), s.ZPOS.begin() + s.NZ);
     r.warning = s.warning;
     r.target_cents = r.CENTS;
+  } else {
+    r.zeros = described.zeros;
   }
   if (keep_sweep) {
     r.sweep.resize(static_cast<std::size_t>(kSweepSamples));

@@ -90,16 +90,18 @@ void prepare_note(Run& run, double inv_scol, std::ostream* con) {
   run.OREF = run.OGAM[static_cast<std::size_t>(run.NDEG - 1)];
 }
 
-void described_search(Run& run, std::ostream* con) {
+LvorelSweep note_sweep(const Run& run) {
+  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
+  return lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
+}
+
+void described_search(Run& run, std::ostream* con) { described_search(run, note_sweep(run), con); }
+
+void described_search(Run& run, const LvorelSweep& sweep, std::ostream* con) {
   run.OMIN = static_cast<double>(run.OREF) * static_cast<double>(0.7f);
   run.OMAX = static_cast<double>(run.OREF) * static_cast<double>(1.3f);
   if (con != nullptr) write_line(*con, " AVANT LE BALAYAGE EN FREQUENCE");
 
-  // The part of the resonator's response that does not change along the
-  // sweep is formed once.
-  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
-  const LvorelSweep sweep =
-      lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
   const SweepEnd end = sweep_points(run, sweep, run.OMIN, run.OMAX, run.NPTS, run.AB.data(), run.ORD.data());
   if (run.NPTS > 0) {
     run.OMEGA = end.OMEGA;
@@ -133,12 +135,11 @@ void sweep_around(const Run& run, const LvorelSweep& sweep, float centre, std::s
 
 }  // namespace
 
-void sound_search(Run& run, float AIM, bool described_ran) {
+void sound_search(Run& run, float AIM, bool described_ran) { sound_search(run, note_sweep(run), AIM, described_ran); }
+
+void sound_search(Run& run, const LvorelSweep& sweep, float AIM, bool described_ran) {
   SoundNote& s = run.sound;
   s.AIM = AIM;
-  const LvorelNote resonator = lvorel_note(run.NTROU, run.DTROU, run.LCORRIGE, run.CP, run.GAIN, run.PHASE);
-  const LvorelSweep sweep =
-      lvorel_sweep(resonator, run.PATM, run.GAMMA, run.RHO, run.VINT, run.LEMB, run.SEMB, run.GAIN);
   // The pole: X = G GPR / VINT - OMEGA^2 = 0.
   s.pole = sweep.GV > 0.0 && std::isfinite(sweep.GV) ? std::sqrt(sweep.GV) : std::numeric_limits<double>::quiet_NaN();
   const auto react = [&run, &sweep](float omega) {
@@ -147,8 +148,22 @@ void sound_search(Run& run, float AIM, bool described_ran) {
     return lvorel_react(sweep, omega, MA, KA);
   };
 
+  const bool described_sweep = described_ran && AIM == run.OREF;
+  if (described_sweep) {
+    std::copy_n(run.AB.begin(), kSweepSamples, s.AB.begin());
+    s.ORD = run.ORD;
+  } else {
+    sweep_around(run, sweep, AIM, s.AB, s.ORD);
+  }
+  const TrueZeros found = true_zeros(s.AB, s.ORD, s.pole, react, s.ZPOS);
+  s.NZ = found.count;
+
+  // The pole's bracket in the described sweep: the one true_zeros found
+  // when the two sweeps are one.
   s.described_pole = false;
-  const int k = described_ran ? pole_bracket(std::span(run.AB).first(kSweepSamples), s.pole) : -1;
+  const int k = !described_ran    ? -1
+                : described_sweep ? found.pole_bracket
+                                  : pole_bracket(std::span(run.AB).first(kSweepSamples), s.pole);
   if (k >= 0 && std::isfinite(run.OTUBE)) {
     // The described choice lies at the pole when it was interpolated in
     // the pole's bracket, across a sign change of the samples there.
@@ -156,13 +171,6 @@ void sound_search(Run& run, float AIM, bool described_ran) {
     const bool change = (run.ORD[i] > 0.0f && run.ORD[i + 1] < 0.0f) || (run.ORD[i] < 0.0f && run.ORD[i + 1] > 0.0f);
     s.described_pole = change && run.AB[i] < run.OTUBE && run.OTUBE < run.AB[i + 1];
   }
-  if (described_ran && AIM == run.OREF) {
-    std::copy_n(run.AB.begin(), kSweepSamples, s.AB.begin());
-    s.ORD = run.ORD;
-  } else {
-    sweep_around(run, sweep, AIM, s.AB, s.ORD);
-  }
-  s.NZ = true_zeros(s.AB, s.ORD, s.pole, react, s.ZPOS).count;
 
   s.warning = mode_warning(AIM, s.ZPOS, s.NZ);
   if (s.NZ == 0) {

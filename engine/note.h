@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "acoustics/lvorel.h"
 #include "engine/run.h"
 
 namespace vrl {
@@ -28,6 +29,13 @@ void evaluate_note(Run& run, double inv_scol, std::ostream* con);
 void prepare_note(Run& run, double inv_scol, std::ostream* con);
 void described_search(Run& run, std::ostream* con);
 
+// The factors of the resonator's response that stay fixed along any sweep
+// of the note (acoustics/lvorel.h), after prepare_note. The searches below
+// that take them give the same values to the bit as the ones without,
+// which form them again: a note searched both ways forms them once.
+LvorelSweep note_sweep(const Run& run);
+void described_search(Run& run, const LvorelSweep& sweep, std::ostream* con);
+
 // The note as it sounds, into run.sound, after prepare_note: the sweep
 // around AIM (an angular frequency), its true zeros and the one nearest
 // AIM, proxi's rule (a tie goes to the upper zero). described_ran: the
@@ -35,6 +43,7 @@ void described_search(Run& run, std::ostream* con);
 // and run.sound.described_pole says whether it took the pole. Nothing of
 // the described fields, nor the running sign, changes; nothing is traced.
 void sound_search(Run& run, float AIM, bool described_ran);
+void sound_search(Run& run, const LvorelSweep& sweep, float AIM, bool described_ran);
 
 // prepare_note and sound_search, without the described search.
 void evaluate_sound_note(Run& run, double inv_scol, float AIM);

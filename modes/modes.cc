@@ -2,7 +2,6 @@
 #include "modes/modes.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -41,10 +40,73 @@ float bisect(float a, float fa, float b, float fb, const ReactanceAt& react) {
   return interpolate(a, fa, b, fb);
 }
 
+// A point of the walk: a sample or a side of the pole.
 struct Point {
   float x, y;
   bool sample;  // one of the sweep's samples (not a side of the pole)
 };
+
+// The sign walk over the points in increasing order, each point seen once
+// as it comes (no list of them is formed): a sign change between two
+// consecutive points is a zero, except the one that reaches the pole's
+// upper side, which is the pole.
+class SignWalk {
+ public:
+  SignWalk(std::span<float> ZPOS, const ReactanceAt& react, TrueZeros& found)
+      : ZPOS_(ZPOS), react_(react), found_(found) {}
+
+  // The next point; upper_side: it is the pole's upper side, coming right
+  // after its lower side.
+  void visit(Point p, bool upper_side) {
+    const int sign = sample_sign(p.y, running_);
+    if (running_ != 0 && sign != running_) {
+      if (upper_side) {
+        found_.pole_crossing = true;  // from one side of the pole to the other
+      } else if (previous_.sample && p.sample) {
+        ZPOS_[static_cast<std::size_t>(found_.count++)] = interpolate(previous_.x, previous_.y, p.x, p.y);
+      } else {
+        ZPOS_[static_cast<std::size_t>(found_.count++)] = bisect(previous_.x, previous_.y, p.x, p.y, react_);
+      }
+    }
+    running_ = sign;
+    previous_ = p;
+  }
+
+  // The samples from to to - 1, consecutive points of the walk. Those that
+  // keep the running sign (of that sign, zero or NaN) change nothing but
+  // the previous point: passed over.
+  void samples(std::span<const float> AB, std::span<const float> ORD, std::size_t from, std::size_t to) {
+    std::size_t k = from;
+    while (k < to) {
+      if (running_ > 0) {
+        while (k < to && !(ORD[k] < 0.0f)) ++k;
+      } else if (running_ < 0) {
+        while (k < to && !(ORD[k] > 0.0f)) ++k;
+      }
+      if (k == to) break;
+      if (k > from) previous_ = {AB[k - 1], ORD[k - 1], true};
+      visit({AB[k], ORD[k], true}, false);
+      ++k;
+    }
+    if (to > from) previous_ = {AB[to - 1], ORD[to - 1], true};
+  }
+
+ private:
+  std::span<float> ZPOS_;
+  const ReactanceAt& react_;
+  TrueZeros& found_;
+  int running_ = 0;
+  Point previous_{0.0f, 0.0f, false};
+};
+
+// pole_bracket for increasing abscissae, the bracket known to lie at or
+// above start - 1: the sample before the first one above the pole.
+int bracket_from(std::span<const float> AB, double pole, std::size_t start) {
+  std::size_t i = std::max<std::size_t>(start, 1);
+  while (i < AB.size() && !(static_cast<double>(AB[i]) > pole)) ++i;
+  if (i >= AB.size() || !(static_cast<double>(AB[i - 1]) <= pole)) return -1;
+  return static_cast<int>(i - 1);
+}
 
 }  // namespace
 
@@ -63,43 +125,28 @@ TrueZeros true_zeros(std::span<const float> AB, std::span<const float> ORD, doub
   if (n == 0) return found;
 
   // The points: the samples, and the pole's two sides when the pole lies
-  // inside the sweep.
-  std::array<Point, kSweepSamples + 2> points{};
-  std::size_t count = 0;
-  std::size_t below = 0;  // the pole's lower side is points[below - 1] (0: none)
+  // inside the sweep, the samples between the two sides left out.
+  SignWalk walk(ZPOS, react, found);
   const bool inside = std::isfinite(pole) && pole > static_cast<double>(AB[0]) && pole < static_cast<double>(AB[n - 1]);
-  const float lo = static_cast<float>(pole * (1.0 - 0x1p-20));
-  const float hi = static_cast<float>(pole * (1.0 + 0x1p-20));
-  bool placed = false;
-  for (std::size_t k = 0; k < n; ++k) {  // at most kSweepSamples + 2 points
-    if (inside && !placed && AB[k] >= lo) {
-      points[count++] = {lo, react(lo), false};
-      below = count;
-      points[count++] = {hi, react(hi), false};
-      placed = true;
+  std::size_t k = 0;
+  if (inside) {
+    const float lo = static_cast<float>(pole * (1.0 - 0x1p-20));
+    const float hi = static_cast<float>(pole * (1.0 + 0x1p-20));
+    while (k < n && !(AB[k] >= lo)) ++k;
+    walk.samples(AB, ORD, 0, k);
+    if (k < n) {
+      const float react_lo = react(lo);
+      walk.visit({lo, react_lo, false}, false);
+      walk.visit({hi, react(hi), false}, true);
+      // The samples up to hi are left out: the abscissae increase, so
+      // that every sample after them lies above.
+      found.pole_bracket = bracket_from(AB.first(n), pole, k);
+      while (k < n && AB[k] <= hi) ++k;
     }
-    if (placed && AB[k] <= hi) continue;
-    points[count++] = {AB[k], ORD[k], true};
+  } else if (std::isfinite(pole)) {
+    found.pole_bracket = bracket_from(AB.first(n), pole, 1);  // at most AB[0] itself: the pole is not inside
   }
-
-  found.pole_bracket = pole_bracket(AB.first(n), pole);
-
-  int running = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int sign = sample_sign(points[i].y, running);
-    if (running != 0 && sign != running) {
-      const Point& a = points[i - 1];
-      const Point& b = points[i];
-      if (i == below) {
-        found.pole_crossing = true;  // from one side of the pole to the other
-      } else if (a.sample && b.sample) {
-        ZPOS[static_cast<std::size_t>(found.count++)] = interpolate(a.x, a.y, b.x, b.y);
-      } else {
-        ZPOS[static_cast<std::size_t>(found.count++)] = bisect(a.x, a.y, b.x, b.y, react);
-      }
-    }
-    running = sign;
-  }
+  walk.samples(AB, ORD, k, n);
   return found;
 }
 

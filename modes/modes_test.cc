@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,89 @@ TEST(TrueZeros, ExactlyZeroSamplesCarryTheSignBeforeThem) {
     const TrueZeros found = true_zeros(ab, c.ord, std::numeric_limits<double>::quiet_NaN(), flat, zpos);
     ASSERT_EQ(found.count, static_cast<int>(c.zeros.size()));
     for (std::size_t k = 0; k < c.zeros.size(); ++k) EXPECT_EQ(zpos[k], c.zeros[k]);
+  }
+}
+
+// The true zeros as modes.h states them, the points listed first: the
+// samples, the pole's two sides among them, the samples between the sides
+// dropped; then every sign change between consecutive points but the
+// pole's own. true_zeros walks the samples without the list, passing over
+// runs of one sign, and must give the same to the bit.
+TrueZeros listed_points(const std::vector<float>& ab, const std::vector<float>& ord, double pole,
+                        const ReactanceAt& react, std::vector<float>& zpos) {
+  struct Point {
+    float x, y;
+    bool sample;
+  };
+  std::vector<Point> points;
+  std::size_t upper = 0;  // the pole's upper side; 0: none
+  const bool inside = std::isfinite(pole) && pole > ab.front() && pole < ab.back();
+  const float lo = static_cast<float>(pole * (1.0 - 0x1p-20)), hi = static_cast<float>(pole * (1.0 + 0x1p-20));
+  for (std::size_t k = 0; k < ab.size(); ++k) {
+    if (inside && upper == 0 && ab[k] >= lo) {
+      points.push_back({lo, react(lo), false});
+      upper = points.size();
+      points.push_back({hi, react(hi), false});
+    }
+    if (upper != 0 && ab[k] <= hi) continue;
+    points.push_back({ab[k], ord[k], true});
+  }
+  TrueZeros found;
+  int running = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const int sign = sample_sign(points[i].y, running);
+    if (running != 0 && sign != running) {
+      const Point& a = points[i - 1];
+      const Point& b = points[i];
+      if (i == upper) {
+        found.pole_crossing = true;
+      } else if (a.sample && b.sample) {
+        const double x0 = a.x, x1 = b.x, y0 = a.y, y1 = b.y;
+        zpos[static_cast<std::size_t>(found.count++)] = static_cast<float>((x0 * y1 - x1 * y0) / (y1 - y0));
+      } else {
+        // Beside the pole: only whether it is found, and between which
+        // points, is checked (the bisection is the finder's own).
+        zpos[static_cast<std::size_t>(found.count++)] = std::numeric_limits<float>::infinity();
+      }
+    }
+    running = sign;
+  }
+  found.pole_bracket = pole_bracket(ab, pole);
+  return found;
+}
+
+// Runs of positive, negative, zero and NaN samples; the pole outside the
+// sweep, none, between two samples or on one (so that samples fall
+// between its two sides).
+TEST(TrueZeros, RunsOfOneSignAreWalkedAsTheListedPointsWould) {
+  std::mt19937 rng(11);
+  const float kinds[] = {2.0f, -3.0f, 0.5f, -0.25f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+  std::vector<float> ab;
+  for (int i = 0; i < kSweepSamples; ++i) ab.push_back(static_cast<float>(1000.0 * (1.0 + 1e-7 * i * i + 1e-3 * i)));
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<float> ord;
+    while (ord.size() < ab.size()) {
+      const float value = kinds[rng() % 6];
+      const std::size_t run_length = 1 + rng() % 12;
+      for (std::size_t k = 0; k < run_length && ord.size() < ab.size(); ++k) ord.push_back(value);
+    }
+    const std::size_t j = rng() % ab.size();
+    const double poles[] = {std::numeric_limits<double>::quiet_NaN(), 500.0, static_cast<double>(ab[j]),
+                            (static_cast<double>(ab[j]) + static_cast<double>(ab[(j + 1) % ab.size()])) * 0.5};
+    const double pole = poles[trial % 4];
+    const Curve curve{pole * (trial % 3 == 0 ? 0.99 : 1.01), pole, trial % 2 == 0 ? 1.0 : -1.0};
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", pole " + std::to_string(pole));
+    std::vector<float> want_zpos(ab.size() + 1, 0.0f), got_zpos(ab.size() + 1, 0.0f);
+    const TrueZeros want = listed_points(ab, ord, pole, curve, want_zpos);
+    const TrueZeros got = true_zeros(ab, ord, pole, curve, got_zpos);
+    ASSERT_EQ(got.count, want.count);
+    EXPECT_EQ(got.pole_crossing, want.pole_crossing);
+    EXPECT_EQ(got.pole_bracket, want.pole_bracket);
+    for (int k = 0; k < want.count; ++k) {
+      const std::size_t i = static_cast<std::size_t>(k);
+      if (std::isinf(want_zpos[i])) continue;
+      EXPECT_EQ(hex_bits(got_zpos[i]), hex_bits(want_zpos[i])) << "zero " << k + 1;
+    }
   }
 }
 

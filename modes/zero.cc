@@ -9,12 +9,6 @@
 
 namespace vrl {
 
-int sample_sign(float value, int running) {
-  if (value > 0.0f) return 1;
-  if (value < 0.0f) return -1;
-  return running;
-}
-
 void zero(int N, std::span<const float> AB, std::span<const float> ORD, int& ISIGNE, int& NZ, std::span<float> ZPOS,
           std::ostream* con) {
   std::array<int, kMaxZeros> IPAS{};   // 1-based index before each change
@@ -31,6 +25,14 @@ void zero(int N, std::span<const float> AB, std::span<const float> ORD, int& ISI
   int NCHG = 0;
   const float* samples = ORD.data();
   for (int I = 2; I <= N; ++I) {
+    // The samples that keep a running sign (those of that sign, the zeros
+    // and the NaNs) record nothing and leave it as it is: passed over.
+    if (running > 0) {
+      while (I <= N && !(samples[I - 1] < 0.0f)) ++I;
+    } else if (running < 0) {
+      while (I <= N && !(samples[I - 1] > 0.0f)) ++I;
+    }
+    if (I > N) break;
     const float before = samples[I - 2];
     const float here = samples[I - 1];
     const int sign = sample_sign(here, running);

@@ -10,7 +10,11 @@ namespace vrl {
 
 // +1 or -1 for a sample of that sign; the running sign for an exactly zero
 // sample or a NaN, which has no sign of its own.
-int sample_sign(float value, int running);
+inline int sample_sign(float value, int running) {
+  if (value > 0.0f) return 1;
+  if (value < 0.0f) return -1;
+  return running;
+}
 
 // Finds the sign changes of the curve (AB[k], ORD[k]), k = 0..N-1, and
 // returns the ones that are zeros rather than poles.

@@ -5,8 +5,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +169,69 @@ TEST(Zero, OnlyTheFirstTwentyChangesCount) {
   }
   EXPECT_EQ(r.ZPOS[19], 0.0f);
   EXPECT_EQ(r.ISIGNE, -1);  // the sign of sample 30, past the last recorded
+}
+
+// The finder as zero.h states it, one sample at a time: the running sign,
+// the changes and their products, the pole test, the interpolation. The
+// finder passes over runs of samples that keep the running sign, and must
+// give the same to the bit.
+Result walk_each_sample(const std::vector<float>& ORD, int isigne) {
+  std::vector<int> at;  // 0-based index of the sample before each change
+  std::vector<float> product;
+  int running = ORD.empty() ? isigne : sample_sign(ORD[0], isigne);
+  for (std::size_t i = 1; i < ORD.size(); ++i) {
+    const int sign = sample_sign(ORD[i], running);
+    if (running * sign <= 0 && at.size() < static_cast<std::size_t>(kMaxZeros)) {
+      at.push_back(static_cast<int>(i) - 1);
+      product.push_back(static_cast<float>(static_cast<double>(ORD[i]) * static_cast<double>(ORD[i - 1])));
+    }
+    running = sign;
+  }
+  Result r;
+  r.ISIGNE = running;
+  r.ZPOS.fill(0.0f);
+  std::vector<int> passed;
+  if (at.size() == 1) {
+    passed = at;
+  } else {
+    const std::size_t even = at.size() / 2 * 2;
+    double mean = 0.0;
+    for (std::size_t j = 0; j < even; ++j) mean += static_cast<double>(product[j]) * (1.0 / static_cast<double>(even));
+    for (std::size_t j = 0; j < at.size(); ++j) {
+      if (static_cast<double>(product[j]) >= mean * static_cast<double>(0.01f)) passed.push_back(at[j]);
+    }
+  }
+  r.NZ = static_cast<int>(passed.size());
+  for (std::size_t k = 0; k < passed.size(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(passed[k]);
+    const double x0 = static_cast<double>(i + 1), x1 = static_cast<double>(i + 2);
+    const double y0 = static_cast<double>(ORD[i]), y1 = static_cast<double>(ORD[i + 1]);
+    r.ZPOS[k] = static_cast<float>((x0 * y1 - x1 * y0) / (y1 - y0));
+  }
+  return r;
+}
+
+// Runs of positive, negative, zero and NaN samples of random lengths (some
+// past the twentieth change), from every starting sign.
+TEST(Zero, RunsOfOneSignAreWalkedAsEverySampleWould) {
+  std::mt19937 rng(7);
+  const float kinds[] = {2.0f, -3.0f, 0.5f, -0.25f, 0.0f, kNaN};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<float> ord;
+    const std::size_t length = rng() % 60;
+    while (ord.size() < length) {
+      const float value = kinds[rng() % 6];
+      const std::size_t run_length = 1 + rng() % 5;
+      for (std::size_t k = 0; k < run_length && ord.size() < length; ++k) ord.push_back(value);
+    }
+    const int isigne = static_cast<int>(rng() % 3) - 1;
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const Result want = walk_each_sample(ord, isigne);
+    const Result got = run(iota(static_cast<int>(length)), ord, isigne);
+    EXPECT_EQ(got.ISIGNE, want.ISIGNE);
+    ASSERT_EQ(got.NZ, want.NZ);
+    for (int k = 0; k < kMaxZeros; ++k) EXPECT_EQ(bits(got.ZPOS[k]), bits(want.ZPOS[k])) << "crossing " << k + 1;
+  }
 }
 
 TEST(Zero, NoSampleLeavesTheSignAlone) {
