@@ -186,6 +186,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--label", default="")
     a = parser.parse_args()
+    # The programs run in a scratch folder: every folder as an absolute path.
+    for name in ("base", "new", "base_source", "source"):
+        setattr(a, name, os.path.abspath(getattr(a, name)))
     here = os.path.abspath(a.source)
     work = tempfile.mkdtemp(prefix="vrl-compare-")
     t = Table()
