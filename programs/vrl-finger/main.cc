@@ -101,7 +101,8 @@ std::string outside_text(const std::vector<int>& degrees, int limit) {
   const std::string beside =
       limit >= 0 ? std::string("the holes changing beside ") + (one ? "it" : "them") + " are not held to " +
                        std::to_string(limit)
-                 : std::string("the fingers moved beside ") + (one ? "it" : "them") + " count in no cost";
+                 : std::string("the fingers moved beside ") + (one ? "it" : "them") +
+                       " weigh in no choice of a neighbour's fingering, though the costs shown count them";
   return (one ? "degree " : "degrees ") + list + (one ? " finds" : " find") +
          " no mode in any fingering tried: the chart gives " + (one ? "it its" : "each its") +
          " first-ranked fingering, and " + beside + " (" + (one ? "it takes" : "they take") +

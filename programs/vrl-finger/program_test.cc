@@ -306,6 +306,33 @@ TEST(FingerProgram, CommandLinesRefusedWriteNothing) {
   }
 }
 
+// The most playable chart with a degree that finds no mode (its target
+// far below the instrument): the warning says what the chart did with it,
+// and what it says agrees with the costs shown, which still count the
+// fingers moved to and from that degree.
+TEST(FingerProgram, PlayableChartSaysHowItTreatsADegreeWithoutMode) {
+  ScratchDir dir("finger_playable_apart");
+  spit(dir / "vrl.dat", slurp(kSource / "examples/transverse12/vrl.dat"));
+  spit(dir / "t.csv", "degree,target,weight\n5,30Hz,1\n");
+  const ProgramRun run =
+      finger_in(dir, {"--targets", "t.csv", "--prefer-playable", "10", "--best", "1", "--json", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string warning =
+      "degree 5 finds no mode in any fingering tried: the chart gives it its first-ranked fingering, and the fingers "
+      "moved beside it weigh in no choice of a neighbour's fingering, though the costs shown count them (it takes no "
+      "part in the chart's path)";
+  EXPECT_EQ(run.err, "vrl-finger: warning: " + warning + "\n");
+  const nlohmann::json doc = nlohmann::json::parse(run.out);
+  EXPECT_EQ(doc["warnings"].back(), warning);
+  const nlohmann::json& apart = doc["notes"][4]["chosen"];
+  const nlohmann::json& after = doc["notes"][5]["chosen"];
+  EXPECT_TRUE(apart["cents"].is_null());
+  ASSERT_GT(apart["open_changes"].get<int>(), 0);
+  ASSERT_GT(after["open_changes"].get<int>(), 0);
+  EXPECT_GE(apart["playability"].get<int>(), apart["open_changes"].get<int>());  // a finger moved costs 1 or more
+  EXPECT_GE(after["playability"].get<int>(), after["open_changes"].get<int>());
+}
+
 // A vessel of `holes` equal holes and `degrees` degrees, each row one
 // more hole open from the last (then all closed again), of inner volume
 // `volume` (m3): "0." finds no mode in any fingering.
