@@ -7,11 +7,19 @@
 
 namespace vrl {
 
+namespace {
+
+// Adds the option name, a file name filling value, when named holds it.
+template <typename T>
+void add_file_option(CLI::App& app, const NamedOptions& named, const char* name, T& value, const char* help) {
+  if (named(name)) app.add_option(name, value, help)->type_name("FILE");
+}
+
+}  // namespace
+
 void add_vrl_options(CLI::App& app, VrlOptions& o, const NamedOptions& named) {
-  if (named("--input")) {
-    app.add_option("--input", o.input, "instrument description (default vrl.dat)")->type_name("FILE");
-  }
-  if (named("--report")) app.add_option("--report", o.report, "report file (default vrl.out)")->type_name("FILE");
+  add_file_option(app, named, "--input", o.input, "instrument description (default vrl.dat)");
+  add_file_option(app, named, "--report", o.report, "report file (default vrl.out)");
   if (named("--degree")) {
     app.add_option(
            "--degree", o.degree,
@@ -19,24 +27,14 @@ void add_vrl_options(CLI::App& app, VrlOptions& o, const NamedOptions& named) {
            "not asked)")
         ->type_name("N");
   }
-  if (named("--json")) app.add_option("--json", o.json, "results as JSON (- : standard output)")->type_name("FILE");
-  if (named("--csv")) {
-    app.add_option("--csv", o.csv, "results as CSV, one row per note (- : standard output)")->type_name("FILE");
-  }
-  if (named("--html")) {
-    app.add_option("--html", o.html, "visual report as one HTML page (- : standard output)")->type_name("FILE");
-  }
-  if (named("--layout")) {
-    app.add_option("--layout", o.layout,
-                   "with --html, the page draws a fingering chart of the rows with the holes where this CSV "
-                   "(hole,x_mm,y_mm,finger) places them")
-        ->type_name("FILE");
-  }
-  if (named("--designer")) {
-    app.add_option("--designer", o.designer,
-                   "live designer: one HTML page in which the values can be changed (- : standard output)")
-        ->type_name("FILE");
-  }
+  add_file_option(app, named, "--json", o.json, "results as JSON (- : standard output)");
+  add_file_option(app, named, "--csv", o.csv, "results as CSV, one row per note (- : standard output)");
+  add_file_option(app, named, "--html", o.html, "visual report as one HTML page (- : standard output)");
+  add_file_option(app, named, "--layout", o.layout,
+                  "with --html, the page draws a fingering chart of the rows with the holes where this CSV "
+                  "(hole,x_mm,y_mm,finger) places them");
+  add_file_option(app, named, "--designer", o.designer,
+                  "live designer: one HTML page in which the values can be changed (- : standard output)");
   if (named("--sweep")) app.add_flag("--sweep", o.sweep, "the JSON keeps each note's 100 swept samples");
   if (named("--quiet")) app.add_flag("--quiet", o.quiet, "no console trace");
   add_target_options(app, o.target, "", named);
