@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
 
@@ -23,10 +24,6 @@ namespace vrl {
 namespace {
 
 const fs::path kTransverse = fs::path(VRL_SOURCE_DIR) / "examples/transverse12";
-
-ProgramRun finger_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_FINGER_BINARY, args, dir.path(), "");
-}
 
 TEST(PlayableChart, FewerForksWithinThreeCentsOfTheBest) {
   ScratchDir dir("vrl_playable");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
 #include "testing/tune_designs.h"
@@ -26,10 +27,6 @@ namespace vrl {
 namespace {
 
 const fs::path kSource = fs::path(VRL_SOURCE_DIR);
-
-ProgramRun finger_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_FINGER_BINARY, args, dir.path(), "");
-}
 
 std::uint32_t float_bits(const nlohmann::json& v) {
   return std::bit_cast<std::uint32_t>(static_cast<float>(v.get<double>()));

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/shortest.h"
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
-#include "testing/tune_in.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;

@@ -18,10 +18,10 @@
 
 #include "engine/note_loop.h"
 #include "render/html/html_report.h"
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
 #include "testing/tune_designs.h"
-#include "testing/tune_in.h"
 #include "vrl/description.h"
 
 namespace fs = std::filesystem;

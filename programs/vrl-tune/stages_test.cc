@@ -15,8 +15,8 @@
 
 #include "engine/breath.h"
 #include "testing/float_bits.h"
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
-#include "testing/tune_in.h"
 #include "vrl/description.h"
 #include "vrl/evaluation.h"
 

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/test_xml.h"
-#include "testing/tune_in.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,6 @@ namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
 
-ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
-  return run_program(VRL_BINARY, args, dir.path(), input);
-}
 TEST(TargetsProgram, DiatonicDesignFittedExactlyToItsTargets) {
   ScratchDir dir("vrl_targets_diatonic");
   fs::copy_file(kExamples / "diatonic6" / "vrl.dat", dir.path() / "vrl.dat");

@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/tune_designs.h"
-#include "testing/tune_in.h"
 
 namespace fs = std::filesystem;
 

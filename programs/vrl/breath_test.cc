@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/breath.h"
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/tune_designs.h"
 #include "vrl/description.h"
@@ -27,10 +28,6 @@ namespace vrl {
 namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
-
-ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
-  return run_program(VRL_BINARY, args, dir.path(), input);
-}
 
 // The CENTS of each note of the plain program's console, in order.
 std::vector<double> plain_cents(const std::string& console) {

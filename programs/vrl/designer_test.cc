@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/designer_page.h"
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 
 namespace fs = std::filesystem;
@@ -19,10 +20,6 @@ namespace vrl {
 namespace {
 
 const fs::path kPendant = fs::path(VRL_SOURCE_DIR) / "examples" / "pendant4" / "vrl.dat";
-
-ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return run_program(VRL_BINARY, args, dir.path(), "");
-}
 
 TEST(Designer, Base64) {
   const struct {

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/float_bits.h"
+#include "testing/program_runs.h"
 #include "testing/test_files.h"
 #include "testing/tune_designs.h"
 #include "vrl/description.h"
@@ -33,10 +34,6 @@ const fs::path kPendant = fs::path(VRL_SOURCE_DIR) / "examples" / "pendant4" / "
 const fs::path kTransverse = fs::path(VRL_SOURCE_DIR) / "examples" / "transverse12" / "vrl.dat";
 constexpr int kTransverseDegrees = 21;
 constexpr int kBlockLines = 4;  // a note's block in the report
-
-ProgramRun vrl_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
-  return run_program(VRL_BINARY, args, dir.path(), input);
-}
 
 // The number of lines of a text that ends with a line end.
 int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
