@@ -29,6 +29,19 @@ inline void spit(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
+// The lines of a text, without their line ends; a last line without one
+// counts.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // A directory of its own for one test, removed with the object.
 class ScratchDir {
  public:

@@ -32,13 +32,6 @@ std::uint32_t float_bits(const nlohmann::json& v) {
   return std::bit_cast<std::uint32_t>(static_cast<float>(v.get<double>()));
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 int changed_holes(const std::string& a, const std::string& b) {
   int n = 0;
   for (std::size_t h = 0; h < a.size() && h < b.size(); ++h) n += a[h] != b[h] ? 1 : 0;

@@ -31,13 +31,6 @@ namespace {
 
 const fs::path kExamples = fs::path(VRL_SOURCE_DIR) / "examples";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The cents column of `vrl --csv -` on a description, as text.
 std::vector<std::string> vrl_cents(const ScratchDir& dir, const std::string& name) {
   const ProgramRun run = run_program(

@@ -35,23 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using vrl::lines_of;
 using vrl::slurp;
 using vrl::spit;
 
 // The lines of a text, each without its line end; a final line end gives no
 // empty last line.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string joined(const std::vector<std::string>& lines, const std::string& end = "\n") {
   std::string text;
   for (const std::string& line : lines) text += line + end;

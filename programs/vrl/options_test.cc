@@ -39,7 +39,7 @@ constexpr int kBlockLines = 4;  // a note's block in the report
 int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // The lines of a text, each with its line end.
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> lines_with_ends(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
@@ -96,7 +96,7 @@ std::string element(const std::string& page, const std::string& mark, const std:
 // What the trace of a run shows for one degree: from its degree line to
 // the next degree line or the end.
 std::string trace_of_degree(const std::string& console, int degree) {
-  const std::vector<std::string> lines = lines_of(console);
+  const std::vector<std::string> lines = lines_with_ends(console);
   const auto is_degree_line = [](const std::string& line) { return line.starts_with(" degre ndeg ="); };
   auto first = lines.begin();
   for (int seen = 0; first != lines.end(); ++first) {
@@ -328,8 +328,8 @@ TEST(Options, DegreeGivenOnTheCommandLine) {
   const ProgramRun full = run_degree("0", "full");
   ASSERT_EQ(full.status, 0) << full.err;
   const JsonNotes full_json = split_notes(slurp(dir / "full.json"));
-  const std::vector<std::string> full_csv = lines_of(slurp(dir / "full.csv"));
-  const std::vector<std::string> full_report = lines_of(slurp(dir / "full.out"));
+  const std::vector<std::string> full_csv = lines_with_ends(slurp(dir / "full.csv"));
+  const std::vector<std::string> full_report = lines_with_ends(slurp(dir / "full.out"));
   const std::string full_page = slurp(dir / "full.html");
   ASSERT_EQ(full_json.notes.size(), static_cast<std::size_t>(kTransverseDegrees));
   ASSERT_EQ(full_csv.size(), static_cast<std::size_t>(kTransverseDegrees + 1));
@@ -401,7 +401,7 @@ TEST(Options, TypedDegreeKeepsTheDialoguesRule) {
   ASSERT_EQ(given.status, 0) << given.err;
 
   const auto cents = [](const std::string& csv) {
-    const std::string row = lines_of(csv).at(1);
+    const std::string row = lines_with_ends(csv).at(1);
     std::size_t at = 0;
     for (int comma = 0; comma < 4; ++comma) at = row.find(',', at) + 1;
     return std::stof(row.substr(at, row.find(',', at) - at));
